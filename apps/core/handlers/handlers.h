@@ -1,0 +1,24 @@
+// Every RPC method handler. A handler reads its parameters with the helpers of
+// params.h, takes the lock its method names, calls one library function and
+// builds the result object; no business rule lives here.
+#pragma once
+
+#include "common/error.h"
+#include "common/json.h"
+#include "core/core_state.h"
+
+namespace tessary::core {
+
+using HandlerResult = Result<json::Value>;
+using Handler = HandlerResult (*)(CoreState& state, const json::Value& params);
+
+// health.cpp
+HandlerResult handle_core_health(CoreState& state, const json::Value& params);
+
+// A method whose handler is not built yet.
+HandlerResult handle_not_available(CoreState& state, const json::Value& params);
+// A profile-scoped method whose handler is not built yet: no profile can be
+// open, so every lookup answers ProfileLocked.
+HandlerResult handle_profile_scoped_not_available(CoreState& state, const json::Value& params);
+
+}  // namespace tessary::core

@@ -1,0 +1,145 @@
+// The project's JSON value, reader and writer.
+//
+// Objects keep their members in insertion order. The reader keeps every
+// member it reads, repeated keys included, so that record readers can refuse
+// a repeated field; `find` answers the last member with a key, which is how a
+// repeated key counts everywhere else. `set` replaces an existing member.
+//
+// The writer has two key orders: sorted (ascending byte order, used for
+// responses and results) and as stored (insertion order, used for stored
+// records that keep their declared field order).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "common/expected.h"
+
+namespace tessary::json {
+
+class Value;
+using Array = std::vector<Value>;
+
+class Object {
+ public:
+  using Member = std::pair<std::string, Value>;
+
+  // The value of the last member named `key`, or nullptr.
+  const Value* find(std::string_view key) const;
+  Value* find(std::string_view key);
+  // How many members are named `key` (more than one only for read input).
+  std::size_t count(std::string_view key) const;
+  // Replaces the value of the last member named `key`, or appends it.
+  Value& set(std::string key, Value value);
+  // Appends a member without looking for an earlier one.
+  void append(std::string key, Value value);
+
+  bool empty() const { return members_.empty(); }
+  std::size_t size() const { return members_.size(); }
+  const std::vector<Member>& members() const { return members_; }
+  auto begin() const { return members_.begin(); }
+  auto end() const { return members_.end(); }
+
+ private:
+  std::vector<Member> members_;
+};
+
+enum class Kind : std::uint8_t { Null, Bool, Int, UInt, Float, String, Array, Object };
+
+class Value {
+ public:
+  Value() = default;
+  Value(std::nullptr_t) {}
+  Value(bool b) : v_(b) {}
+  Value(int i) : v_(static_cast<std::int64_t>(i)) { normalize(); }
+  Value(std::int64_t i) : v_(i) { normalize(); }
+  Value(std::uint64_t u) : v_(u) {}
+  Value(double d) : v_(d) {}
+  Value(const char* s) : v_(std::string(s)) {}
+  Value(std::string_view s) : v_(std::string(s)) {}
+  Value(std::string s) : v_(std::move(s)) {}
+  Value(Array a) : v_(std::move(a)) {}
+  Value(Object o) : v_(std::move(o)) {}
+
+  Kind kind() const { return static_cast<Kind>(v_.index()); }
+  bool is_null() const { return kind() == Kind::Null; }
+  bool is_bool() const { return kind() == Kind::Bool; }
+  bool is_string() const { return kind() == Kind::String; }
+  bool is_array() const { return kind() == Kind::Array; }
+  bool is_object() const { return kind() == Kind::Object; }
+  // Any of the three number kinds.
+  bool is_number() const;
+  // A whole number read without fraction or exponent (Int or UInt).
+  bool is_integer() const { return kind() == Kind::Int || kind() == Kind::UInt; }
+
+  // Typed access; nullptr or nullopt when the value is of another kind.
+  const bool* if_bool() const { return std::get_if<bool>(&v_); }
+  const std::string* if_string() const { return std::get_if<std::string>(&v_); }
+  std::string* if_string() { return std::get_if<std::string>(&v_); }
+  const Array* if_array() const { return std::get_if<Array>(&v_); }
+  Array* if_array() { return std::get_if<Array>(&v_); }
+  const Object* if_object() const { return std::get_if<Object>(&v_); }
+  Object* if_object() { return std::get_if<Object>(&v_); }
+  // Integers that fit the type; floats never count.
+  std::optional<std::int64_t> as_i64() const;
+  std::optional<std::uint64_t> as_u64() const;
+  // Any number as a double.
+  std::optional<double> as_f64() const;
+
+  // Member of an object by key (last occurrence); nullptr otherwise.
+  const Value* find(std::string_view key) const;
+
+  friend bool operator==(const Value& a, const Value& b);
+
+ private:
+  // Non-negative integers are always held as UInt, so equal numbers compare
+  // equal whichever constructor made them.
+  void normalize() {
+    if (auto* i = std::get_if<std::int64_t>(&v_); i && *i >= 0)
+      v_ = static_cast<std::uint64_t>(*i);
+  }
+  std::variant<std::monostate, bool, std::int64_t, std::uint64_t, double, std::string, Array,
+               Object>
+      v_;
+};
+
+bool operator==(const Object& a, const Object& b);
+
+// ----- reading ---------------------------------------------------------------
+
+// A reader failure: the description (for instance "expected value") and the
+// 1-based line and byte column where it was found.
+struct ParseError {
+  std::string description;
+  std::size_t line = 1;
+  std::size_t column = 0;
+  // "{description} at line {line} column {column}".
+  std::string to_string() const;
+};
+
+// Arrays and objects may nest this deep, the outermost counting as one.
+inline constexpr int kMaxNesting = 127;
+
+// Reads one whole JSON text (surrounding JSON white space allowed). Input that
+// is not valid UTF-8 inside strings is refused.
+Expected<Value, ParseError> parse(std::string_view text);
+
+// ----- writing ---------------------------------------------------------------
+
+enum class KeyOrder : std::uint8_t { Sorted, AsStored };
+
+// Compact JSON (no white space). Non-finite floats are written as null.
+void write(std::string& out, const Value& value, KeyOrder order = KeyOrder::Sorted);
+std::string to_string(const Value& value, KeyOrder order = KeyOrder::Sorted);
+// A JSON string literal with the escaping of the compact form.
+void write_string(std::string& out, std::string_view text);
+// The shortest text that reads back as `d` (finite values only).
+void write_double(std::string& out, double d);
+
+}  // namespace tessary::json

@@ -1,0 +1,68 @@
+#include "common/redact.h"
+
+#include "common/text.h"
+
+namespace tessary {
+namespace {
+
+bool is_ascii_alnum(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+bool scheme_qualifies(std::string_view s) {
+  if (s.empty() || s.size() > 16) return false;
+  for (char c : s)
+    if (!is_ascii_alnum(c) && c != '+' && c != '-' && c != '.') return false;
+  return true;
+}
+
+bool looks_like_path(std::string_view t) {
+  return t.starts_with('/') || t.starts_with("~/") || t.find(":\\") != std::string_view::npos;
+}
+
+std::string path_extension(std::string_view t) {
+  std::size_t slash = t.rfind('/');
+  std::string_view file = slash == std::string_view::npos ? t : t.substr(slash + 1);
+  std::size_t dot = file.rfind('.');
+  if (dot == std::string_view::npos) return "none";
+  std::string_view ext = file.substr(dot + 1);
+  if (ext.size() > 8) return "none";
+  for (char c : ext)
+    if (!is_ascii_alnum(c)) return "none";
+  return std::string(ext);
+}
+
+}  // namespace
+
+std::string redact_for_diagnostics(std::string_view text) {
+  std::string_view t = trim_unicode_white_space(text);
+  if (t.empty()) return {};
+
+  if (std::size_t sep = t.find("://"); sep != std::string_view::npos) {
+    std::string_view scheme = t.substr(0, sep);
+    if (scheme_qualifies(scheme)) {
+      std::string_view rest = t.substr(sep + 3);
+      std::string_view host = rest.substr(0, rest.find_first_of("/?#"));
+      std::size_t more = rest.size() - host.size();
+      if (std::size_t at = host.rfind('@'); at != std::string_view::npos)
+        host = host.substr(at + 1);
+      std::string out(scheme);
+      out += "://";
+      out += host;
+      if (more > 0) {
+        out += "/[";
+        out += std::to_string(more);
+        out += " chars]";
+      }
+      return out;
+    }
+  }
+
+  if (looks_like_path(t))
+    return "[path len=" + std::to_string(t.size()) + " ext=" + path_extension(t) + "]";
+
+  if (t.size() > 64) return "[redacted len=" + std::to_string(t.size()) + "]";
+  return std::string(t);
+}
+
+}  // namespace tessary

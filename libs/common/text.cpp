@@ -1,0 +1,96 @@
+#include "common/text.h"
+
+#include <unicode/uchar.h>
+
+namespace tessary {
+
+bool is_valid_utf8(std::string_view text) {
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i < n) {
+    // Fast path over ASCII, eight bytes at a time.
+    while (i + 8 <= n) {
+      std::uint64_t w;
+      __builtin_memcpy(&w, s + i, 8);
+      if (w & 0x8080808080808080ULL) break;
+      i += 8;
+    }
+    if (i >= n) break;
+    unsigned char c = s[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t len;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+      len = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      len = 3;
+      if (c == 0xE0) lo = 0xA0;
+      if (c == 0xED) hi = 0x9F;  // no surrogates
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      len = 4;
+      if (c == 0xF0) lo = 0x90;
+      if (c == 0xF4) hi = 0x8F;
+    } else {
+      return false;
+    }
+    if (i + len > n) return false;
+    if (s[i + 1] < lo || s[i + 1] > hi) return false;
+    for (std::size_t k = 2; k < len; ++k)
+      if ((s[i + k] & 0xC0) != 0x80) return false;
+    i += len;
+  }
+  return true;
+}
+
+bool is_unicode_white_space(char32_t c) {
+  if (c < 0x80) return c == ' ' || (c >= 0x09 && c <= 0x0D);
+  return u_isUWhiteSpace(static_cast<UChar32>(c));
+}
+
+char32_t decode_utf8(std::string_view text, std::size_t& pos) {
+  auto b = [&](std::size_t k) { return static_cast<unsigned char>(text[pos + k]); };
+  unsigned char c = b(0);
+  char32_t cp;
+  std::size_t len;
+  if (c < 0x80) {
+    cp = c;
+    len = 1;
+  } else if (c < 0xE0) {
+    cp = c & 0x1F;
+    len = 2;
+  } else if (c < 0xF0) {
+    cp = c & 0x0F;
+    len = 3;
+  } else {
+    cp = c & 0x07;
+    len = 4;
+  }
+  for (std::size_t k = 1; k < len && pos + k < text.size(); ++k) cp = (cp << 6) | (b(k) & 0x3F);
+  pos += len;
+  return cp;
+}
+
+std::string_view trim_unicode_white_space(std::string_view text) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t next = start;
+    if (!is_unicode_white_space(decode_utf8(text, next))) break;
+    start = next;
+  }
+  std::size_t end = text.size();
+  while (end > start) {
+    // Step back to the first byte of the last code point.
+    std::size_t first = end - 1;
+    while (first > start && (static_cast<unsigned char>(text[first]) & 0xC0) == 0x80) --first;
+    std::size_t p = first;
+    if (!is_unicode_white_space(decode_utf8(text, p))) break;
+    end = first;
+  }
+  return text.substr(start, end - start);
+}
+
+}  // namespace tessary
