@@ -1,0 +1,42 @@
+// Passphrase key derivation: Argon2id behind a guard of floors and ceilings.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/json.h"
+#include "vault/crypto_error.h"
+#include "vault/key.h"
+#include "vault/sealed_blob.h"
+
+namespace tessary::vault {
+
+struct KdfParams {
+  std::string algorithm = "argon2id";
+  std::uint32_t version = 1;  // parameter-set version; not used by the derivation
+  std::uint32_t m_cost_kib = 131072;
+  std::uint32_t t_cost = 3;
+  std::uint32_t parallelism = 4;
+
+  friend bool operator==(const KdfParams&, const KdfParams&) = default;
+};
+
+// The floors and ceilings that `derive_kek` enforces.
+inline constexpr std::uint32_t kMinMemoryKib = 8192;
+inline constexpr std::uint32_t kMaxMemoryKib = 1048576;
+inline constexpr std::uint32_t kMaxPasses = 16;
+inline constexpr std::uint32_t kMaxLanes = 16;
+inline constexpr std::size_t kMinSaltSize = 16;
+inline constexpr std::size_t kSaltSize = 32;
+
+// The smallest parameters that pass the guard (8 MiB, one pass, one lane).
+inline KdfParams floor_kdf_params() { return {"argon2id", 1, kMinMemoryKib, 1, 1}; }
+
+// Derives a key-encryption key from the passphrase with Argon2id (version
+// 0x13). With `enforce`, parameters outside the floors and ceilings are
+// refused before any derivation runs.
+CryptoResult<Key32> derive_kek(std::string_view passphrase, ByteView salt, const KdfParams& params,
+                               bool enforce);
+
+}  // namespace tessary::vault
