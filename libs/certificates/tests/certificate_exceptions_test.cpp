@@ -1,0 +1,151 @@
+#include "certificates/certificate_exceptions.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace tessary::certificates {
+namespace {
+
+constexpr UnixSeconds kNow = 1'700'000'000;
+
+ExceptionRequest temporary(std::string host, std::uint16_t port, std::string kind,
+                           std::int64_t seconds) {
+  return {std::move(host), port, std::move(kind), seconds, ExceptionScope::Temporary};
+}
+
+class CertificateExceptionsTest : public ::testing::Test {
+ protected:
+  Result<CertificateException> grant(const ExceptionRequest& request, bool hsts = false) {
+    return grant_certificate_exception(list, request, kNow, hsts);
+  }
+  std::vector<CertificateException> list;
+};
+
+TEST_F(CertificateExceptionsTest, GrantStoresNormalizedHostAndTrimmedKind) {
+  auto granted = grant(temporary("  Example.COM.. ", 8443, " \tdate_invalid ", 3600));
+  ASSERT_TRUE(granted.ok());
+  EXPECT_EQ(granted->host, "example.com");
+  EXPECT_EQ(granted->port, 8443);
+  EXPECT_EQ(granted->error_kind, "date_invalid");
+  EXPECT_EQ(granted->granted_at, kNow);
+  EXPECT_EQ(granted->expires_at, kNow + 3600);
+  EXPECT_EQ(granted->scope, ExceptionScope::Temporary);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].host, "example.com");
+  EXPECT_EQ(list[0].error_kind, "date_invalid");
+
+  EXPECT_TRUE(has_certificate_exception(list, "EXAMPLE.com.", 8443, "date_invalid", kNow));
+  EXPECT_FALSE(has_certificate_exception(list, "example.com", 443, "date_invalid", kNow));
+  EXPECT_FALSE(has_certificate_exception(list, "example.com", 8443, "Date_Invalid", kNow));
+  // The check takes the kind as given: blanks around it do not match.
+  EXPECT_FALSE(has_certificate_exception(list, "example.com", 8443, " date_invalid", kNow));
+  EXPECT_FALSE(has_certificate_exception(list, "example.com", 8443, "", kNow));
+}
+
+TEST_F(CertificateExceptionsTest, RefusalsInOrderLeaveTheListUnchanged) {
+  ASSERT_TRUE(grant(temporary("kept.example", 443, "unknown", 60)).ok());
+  const std::string hsts =
+      "This site uses HSTS, so its certificate errors cannot be bypassed. No exception was "
+      "created.";
+  const std::string pin =
+      "This site does not match a certificate pin you saved, so it cannot be bypassed. Remove the "
+      "pin first if it is no longer correct.";
+  const std::string no_host = "A certificate exception needs a host.";
+  const std::string no_kind = "A certificate exception needs the error it covers.";
+  const std::string seven_days = "A certificate exception can last at most 7 days.";
+  const std::string one_day = "A certificate exception can last at most 1 days.";
+  struct Case {
+    ExceptionRequest request;
+    bool hsts;
+    std::string message;
+  } cases[] = {
+      // HSTS comes first, even when everything else is wrong too.
+      {temporary("", 443, "pin_mismatch", 0), true, hsts},
+      {temporary("a.example", 443, "unknown", 60), true, hsts},
+      {temporary("", 443, "PIN_MISMATCH", 0), false, pin},
+      {temporary("a.example", 443, "Pin_Mismatch", 60), false, pin},
+      // Blanks around the word do not make a pin mismatch bypassable.
+      {temporary("a.example", 443, " pin_mismatch\t", 60), false, pin},
+      {temporary("...", 443, "", 0), false, no_host},
+      {temporary(" .. \t", 443, "unknown", 60), false, no_host},
+      {temporary("a.example", 443, " \u2003 ", 0), false, no_kind},
+      {temporary("a.example", 443, "unknown", 0), false, seven_days},
+      {temporary("a.example", 443, "unknown", -5), false, seven_days},
+      {temporary("a.example", 443, "unknown", 604'801), false, seven_days},
+      {temporary("a.example", 443, "unknown", std::numeric_limits<std::int64_t>::min()), false,
+       seven_days},
+      {{"a.example", 443, "unknown", 86'401, ExceptionScope::Session}, false, one_day},
+      {{"a.example", 443, "unknown", 0, ExceptionScope::Session}, false, one_day},
+  };
+  for (const Case& c : cases) {
+    auto result = grant(c.request, c.hsts);
+    ASSERT_FALSE(result.ok()) << c.message;
+    EXPECT_EQ(result.error().code, ErrorCode::CertificateInvalid);
+    EXPECT_EQ(result.error().message, c.message);
+    EXPECT_EQ(result.error().severity, Severity::Error);
+    EXPECT_FALSE(result.error().retryable);
+    EXPECT_EQ(result.error().recommended_action,
+              "Do not continue unless you understand the risk. Verify the certificate details "
+              "shown.");
+    EXPECT_TRUE(result.error().diagnostics.empty());
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].host, "kept.example");
+  }
+}
+
+TEST_F(CertificateExceptionsTest, DurationLimitsAreInclusive) {
+  EXPECT_TRUE(grant(temporary("a.example", 1, "k", 1)).ok());
+  EXPECT_TRUE(grant(temporary("a.example", 2, "k", 604'800)).ok());
+  EXPECT_TRUE(grant({"a.example", 3, "k", 86'400, ExceptionScope::Session}).ok());
+  auto session = grant({"a.example", 4, "k", 1, ExceptionScope::Session});
+  ASSERT_TRUE(session.ok());
+  EXPECT_EQ(session->scope, ExceptionScope::Session);
+  EXPECT_EQ(list.size(), 4u);
+}
+
+TEST_F(CertificateExceptionsTest, RegrantReplacesAndMovesToTheEnd) {
+  ASSERT_TRUE(grant(temporary("a.example", 443, "unknown", 60)).ok());
+  ASSERT_TRUE(grant(temporary("a.example", 8443, "unknown", 60)).ok());
+  ASSERT_TRUE(grant(temporary("a.example", 443, "other", 60)).ok());
+  ASSERT_TRUE(grant_certificate_exception(list, temporary("A.EXAMPLE.", 443, " unknown ", 120),
+                                          kNow + 10, false)
+                  .ok());
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[0].port, 8443);
+  EXPECT_EQ(list[1].error_kind, "other");
+  EXPECT_EQ(list[2].port, 443);
+  EXPECT_EQ(list[2].error_kind, "unknown");
+  EXPECT_EQ(list[2].granted_at, kNow + 10);
+  EXPECT_EQ(list[2].expires_at, kNow + 130);
+}
+
+TEST_F(CertificateExceptionsTest, ExpiryIsExclusiveAndExpiredEntriesStay) {
+  ASSERT_TRUE(grant(temporary("a.example", 443, "unknown", 100)).ok());
+  EXPECT_TRUE(has_certificate_exception(list, "a.example", 443, "unknown", kNow));
+  EXPECT_TRUE(has_certificate_exception(list, "a.example", 443, "unknown", kNow + 99));
+  EXPECT_FALSE(has_certificate_exception(list, "a.example", 443, "unknown", kNow + 100));
+  EXPECT_EQ(list.size(), 1u);
+  // A new grant after expiry replaces the stale one.
+  ASSERT_TRUE(grant_certificate_exception(list, temporary("a.example", 443, "unknown", 100),
+                                          kNow + 200, false)
+                  .ok());
+  EXPECT_EQ(list.size(), 1u);
+  EXPECT_TRUE(has_certificate_exception(list, "a.example", 443, "unknown", kNow + 250));
+}
+
+TEST_F(CertificateExceptionsTest, ExpiryTimeSaturates) {
+  constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
+  auto granted = grant_certificate_exception(list, temporary("a.example", 443, "k", 604'800),
+                                             kMax - 5, false);
+  ASSERT_TRUE(granted.ok());
+  EXPECT_EQ(granted->expires_at, kMax);
+}
+
+TEST(ExceptionScopeName, WireTexts) {
+  EXPECT_EQ(exception_scope_name(ExceptionScope::Session), "session");
+  EXPECT_EQ(exception_scope_name(ExceptionScope::Temporary), "temporary");
+}
+
+}  // namespace
+}  // namespace tessary::certificates
