@@ -50,7 +50,11 @@ class Object {
   std::vector<Member> members_;
 };
 
+// The enumerators share their names with the types they stand for.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
 enum class Kind : std::uint8_t { Null, Bool, Int, UInt, Float, String, Array, Object };
+#pragma GCC diagnostic pop
 
 class Value {
  public:

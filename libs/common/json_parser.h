@@ -1,0 +1,78 @@
+// The streaming JSON reader underneath json::parse, exposed for readers of
+// typed records that must report problems at the exact place they meet them
+// (the request line reader is one).
+//
+// Positions follow one convention throughout: `error` names the byte just
+// consumed, `peek_error` the byte about to be read (the last byte of the text
+// when the text has ended). Columns count bytes from 1.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "common/json.h"
+
+namespace tessary::json {
+
+class Parser {
+ public:
+  explicit Parser(std::string_view text) : text_(text) {}
+
+  // Skips JSON white space (space, tab, line feed, carriage return) and
+  // returns the next byte, or -1 at the end of the text.
+  int skip_whitespace();
+  int peek() const { return index_ < text_.size() ? static_cast<unsigned char>(text_[index_]) : -1; }
+  void eat() { ++index_; }
+  std::size_t index() const { return index_; }
+
+  ParseError error(std::string description) const;
+  ParseError peek_error(std::string description) const;
+
+  // Reads any value at the cursor, white space first.
+  Expected<Value, ParseError> parse_value();
+  // Reads a string whose opening quote has just been consumed.
+  Expected<std::string, ParseError> parse_string_body();
+  // Consumes the value at the cursor (white space already skipped) and
+  // returns an "invalid type: {what}, expected {expected}" error describing
+  // it, positioned after it; a malformed value gives its own error instead.
+  ParseError invalid_type(std::string_view expected);
+  // After a whole document: only white space may follow.
+  Expected<void, ParseError> expect_end();
+  // ':' between an object key and its value.
+  Expected<void, ParseError> parse_object_colon();
+  // Closing brackets after a typed reader has taken what it wanted.
+  Expected<void, ParseError> end_array();
+  Expected<void, ParseError> end_object();
+
+  // The nesting budget: `enter` before consuming an opening bracket (fails
+  // with "recursion limit exceeded" at the bracket), `leave` after its close.
+  Expected<void, ParseError> enter();
+  void leave() { ++remaining_depth_; }
+
+  // A description made without a position gets the current one.
+  ParseError at_current(std::string description) const { return error(std::move(description)); }
+
+ private:
+  Expected<void, ParseError> parse_ident(std::string_view rest);
+  Expected<Value, ParseError> parse_number(bool positive);
+  Expected<double, ParseError> parse_long_integer(bool positive, std::uint64_t significand);
+  Expected<double, ParseError> parse_decimal(bool positive, std::uint64_t significand, int exponent);
+  Expected<double, ParseError> parse_exponent(bool positive, std::uint64_t significand, int exponent);
+  Expected<double, ParseError> f64_from_parts(bool positive, std::uint64_t significand, int exponent);
+  Expected<void, ParseError> parse_escape(std::string& out);
+  Expected<unsigned, ParseError> decode_hex_escape();
+  Expected<Value, ParseError> parse_array_body();
+  Expected<Value, ParseError> parse_object_body();
+
+  std::string_view text_;
+  std::size_t index_ = 0;
+  int remaining_depth_ = kMaxNesting + 1;
+};
+
+// The description of a value in "invalid type" errors: "integer `5`",
+// "floating point `1.5`", "boolean `true`", "null", "string \"x\"", "map",
+// "sequence".
+std::string describe_for_error(const Value& value);
+
+}  // namespace tessary::json

@@ -1,0 +1,73 @@
+#include "common/json.h"
+
+#include <limits>
+
+namespace tessary::json {
+
+const Value* Object::find(std::string_view key) const {
+  for (auto it = members_.rbegin(); it != members_.rend(); ++it)
+    if (it->first == key) return &it->second;
+  return nullptr;
+}
+
+Value* Object::find(std::string_view key) {
+  for (auto it = members_.rbegin(); it != members_.rend(); ++it)
+    if (it->first == key) return &it->second;
+  return nullptr;
+}
+
+std::size_t Object::count(std::string_view key) const {
+  std::size_t n = 0;
+  for (const auto& m : members_) n += m.first == key;
+  return n;
+}
+
+Value& Object::set(std::string key, Value value) {
+  if (Value* v = find(key)) {
+    *v = std::move(value);
+    return *v;
+  }
+  members_.emplace_back(std::move(key), std::move(value));
+  return members_.back().second;
+}
+
+void Object::append(std::string key, Value value) {
+  members_.emplace_back(std::move(key), std::move(value));
+}
+
+bool operator==(const Object& a, const Object& b) { return a.members() == b.members(); }
+
+bool Value::is_number() const {
+  Kind k = kind();
+  return k == Kind::Int || k == Kind::UInt || k == Kind::Float;
+}
+
+std::optional<std::int64_t> Value::as_i64() const {
+  if (auto* i = std::get_if<std::int64_t>(&v_)) return *i;
+  if (auto* u = std::get_if<std::uint64_t>(&v_)) {
+    if (*u <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+      return static_cast<std::int64_t>(*u);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::uint64_t> Value::as_u64() const {
+  if (auto* u = std::get_if<std::uint64_t>(&v_)) return *u;
+  return std::nullopt;
+}
+
+std::optional<double> Value::as_f64() const {
+  if (auto* i = std::get_if<std::int64_t>(&v_)) return static_cast<double>(*i);
+  if (auto* u = std::get_if<std::uint64_t>(&v_)) return static_cast<double>(*u);
+  if (auto* d = std::get_if<double>(&v_)) return *d;
+  return std::nullopt;
+}
+
+const Value* Value::find(std::string_view key) const {
+  const Object* o = if_object();
+  return o ? o->find(key) : nullptr;
+}
+
+bool operator==(const Value& a, const Value& b) { return a.v_ == b.v_; }
+
+}  // namespace tessary::json

@@ -1,0 +1,155 @@
+#include "common/json.h"
+
+#include <gtest/gtest.h>
+
+#include "common/json_parser.h"
+
+namespace tessary::json {
+namespace {
+
+std::string parse_error_of(std::string_view text) {
+  auto r = parse(text);
+  return r.ok() ? "ok: " + to_string(*r) : r.error().to_string();
+}
+
+struct ErrorCase {
+  std::string input;
+  std::string expected;
+};
+
+class JsonReaderErrors : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(JsonReaderErrors, ReportsDescriptionAndPosition) {
+  EXPECT_EQ(parse_error_of(GetParam().input), GetParam().expected) << GetParam().input;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, JsonReaderErrors,
+    ::testing::Values(
+        ErrorCase{"", "EOF while parsing a value at line 1 column 0"},
+        ErrorCase{"   ", "EOF while parsing a value at line 1 column 3"},
+        ErrorCase{"[1,2", "EOF while parsing a list at line 1 column 4"},
+        ErrorCase{"{\"a\":1", "EOF while parsing an object at line 1 column 6"},
+        ErrorCase{"\"abc", "EOF while parsing a string at line 1 column 4"},
+        ErrorCase{"{\"a\":1,", "EOF while parsing a value at line 1 column 7"},
+        ErrorCase{"x", "expected value at line 1 column 1"},
+        ErrorCase{"\xC2\xA0{}", "expected value at line 1 column 1"},
+        ErrorCase{"{\"a\" 1}", "expected `:` at line 1 column 6"},
+        ErrorCase{"[1 2]", "expected `,` or `]` at line 1 column 4"},
+        ErrorCase{"{\"a\":1 \"b\":2}", "expected `,` or `}` at line 1 column 8"},
+        ErrorCase{"nul", "EOF while parsing a value at line 1 column 3"},
+        ErrorCase{"trux", "expected ident at line 1 column 4"},
+        ErrorCase{"{1:2}", "key must be a string at line 1 column 2"},
+        ErrorCase{"\"\\q\"", "invalid escape at line 1 column 3"},
+        ErrorCase{"\"\\u12G4\"", "invalid escape at line 1 column 6"},
+        ErrorCase{"\"\\u12", "EOF while parsing a string at line 1 column 5"},
+        ErrorCase{"01", "invalid number at line 1 column 2"},
+        ErrorCase{"-x", "invalid number at line 1 column 2"},
+        ErrorCase{"1.", "EOF while parsing a value at line 1 column 2"},
+        ErrorCase{"1.x", "invalid number at line 1 column 3"},
+        ErrorCase{"1e", "EOF while parsing a value at line 1 column 2"},
+        ErrorCase{"1e+x", "invalid number at line 1 column 4"},
+        ErrorCase{"1e400", "number out of range at line 1 column 5"},
+        ErrorCase{"\"\\uDC00\"", "lone leading surrogate in hex escape at line 1 column 7"},
+        ErrorCase{"\"\\uD800\"", "unexpected end of hex escape at line 1 column 8"},
+        ErrorCase{"\"\\uD800\\n\"", "unexpected end of hex escape at line 1 column 9"},
+        ErrorCase{"\"\\uD800\\u0041\"", "lone leading surrogate in hex escape at line 1 column 13"},
+        ErrorCase{"\"a\tb\"", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 3"},
+        ErrorCase{std::string("\"a\0b\"", 5), "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 3"},
+        ErrorCase{"[1,]", "trailing comma at line 1 column 4"},
+        ErrorCase{"{\"a\":1,}", "trailing comma at line 1 column 8"},
+        ErrorCase{"{} x", "trailing characters at line 1 column 4"},
+        ErrorCase{"{}\xC2\xA0", "trailing characters at line 1 column 3"},
+        ErrorCase{"[\n  1,\n  x]", "expected value at line 3 column 3"},
+        ErrorCase{"\"\xFF\"", "invalid unicode code point at line 1 column 3"}));
+
+TEST(JsonReader, NestingBudget) {
+  std::string ok = std::string(127, '[') + std::string(127, ']');
+  EXPECT_TRUE(parse(ok).ok());
+  std::string deep = std::string(128, '[') + std::string(128, ']');
+  EXPECT_EQ(parse_error_of(deep), "recursion limit exceeded at line 1 column 128");
+  std::string huge(1 << 20, '[');
+  EXPECT_EQ(parse_error_of(huge), "recursion limit exceeded at line 1 column 128");
+}
+
+TEST(JsonReader, NumbersKeepTheirKind) {
+  auto v = parse("[0,-0,18446744073709551615,18446744073709551616,-9223372036854775808,"
+                 "-9223372036854775809,1.5,2e3,-1e-400,1e-400]");
+  ASSERT_TRUE(v.ok());
+  const Array& a = *v->if_array();
+  EXPECT_EQ(a[0].kind(), Kind::UInt);
+  EXPECT_EQ(a[1].kind(), Kind::Float);
+  EXPECT_EQ(*a[2].as_u64(), 18446744073709551615ull);
+  EXPECT_EQ(a[3].kind(), Kind::Float);
+  EXPECT_EQ(*a[4].as_i64(), INT64_MIN);
+  EXPECT_EQ(a[5].kind(), Kind::Float);
+  EXPECT_EQ(to_string(*v), "[0,-0.0,18446744073709551615,1.8446744073709552e19,"
+                           "-9223372036854775808,-9.223372036854776e18,1.5,2000.0,-0.0,0.0]");
+  std::string thousands = "1" + std::string(5000, '0');
+  EXPECT_EQ(parse_error_of(thousands), "number out of range at line 1 column 5001");
+  EXPECT_EQ(parse_error_of("0." + std::string(5000, '1')), "ok: 0.1111111111111111");
+}
+
+TEST(JsonReader, StringsAndRepeatedKeys) {
+  auto v = parse(R"({"k":"a\"\\\/\b\f\n\r\t\u00e9\ud83d\ude00","k":2,"z":null})");
+  ASSERT_TRUE(v.ok());
+  const Object& o = *v->if_object();
+  EXPECT_EQ(o.size(), 3u);
+  EXPECT_EQ(o.count("k"), 2u);
+  EXPECT_EQ(*o.find("k")->as_u64(), 2u);
+  EXPECT_EQ(*o.members()[0].second.if_string(), "a\"\\/\b\f\n\r\t\xC3\xA9\xF0\x9F\x98\x80");
+  EXPECT_EQ(to_string(*v), R"({"k":2,"z":null})");
+}
+
+TEST(JsonWriter, CompactFormSortsKeysAndEscapes) {
+  Object inner;
+  inner.set("b", 1);
+  inner.set("a", Array{true, false, nullptr, -5});
+  Object o;
+  o.set("z", std::string("q\"\\\x01\x1f\x7f/\xC3\xA9\b\t\n\f\r"));
+  o.set("\xC3\xA9", 1.0);
+  o.set("A", Value(std::move(inner)));
+  o.set("m", 0.1);
+  EXPECT_EQ(to_string(Value(o)),
+            "{\"A\":{\"a\":[true,false,null,-5],\"b\":1},\"m\":0.1,"
+            "\"z\":\"q\\\"\\\\\\u0001\\u001f\x7f/\xC3\xA9\\b\\t\\n\\f\\r\",\"\xC3\xA9\":1.0}");
+  EXPECT_EQ(to_string(Value(o), KeyOrder::AsStored).substr(0, 6), "{\"z\":\"");
+  EXPECT_EQ(to_string(Value(std::numeric_limits<double>::infinity())), "null");
+}
+
+TEST(JsonWriter, DoublesShortestForm) {
+  struct Row {
+    double d;
+    const char* text;
+  } rows[] = {{1.0, "1.0"}, {-2.5, "-2.5"}, {1e20, "1e20"}, {1e16, "1e16"}, {1e15, "1000000000000000.0"},
+              {123456.789, "123456.789"}, {1e-7, "1e-7"}, {0.0001, "0.0001"}, {1.5e-5, "0.000015"},
+              {5e-324, "5e-324"}, {1.7976931348623157e308, "1.7976931348623157e308"}};
+  for (const auto& r : rows) EXPECT_EQ(to_string(Value(r.d)), r.text) << r.text;
+}
+
+TEST(JsonParser, InvalidTypeDescriptions) {
+  struct Row {
+    std::string input;
+    std::string expected;
+  } rows[] = {
+      {"5", "invalid type: integer `5`, expected a string at line 1 column 1"},
+      {"-7", "invalid type: integer `-7`, expected a string at line 1 column 2"},
+      {"1.5e3", "invalid type: floating point `1500.0`, expected a string at line 1 column 5"},
+      {"-0", "invalid type: floating point `-0.0`, expected a string at line 1 column 2"},
+      {"true", "invalid type: boolean `true`, expected a string at line 1 column 4"},
+      {"null", "invalid type: null, expected a string at line 1 column 4"},
+      {"[1]", "invalid type: sequence, expected a string at line 1 column 0"},
+      {"{}", "invalid type: map, expected a string at line 1 column 0"},
+      {R"("a\"b\u0001\t")", R"(invalid type: string "a\"b\u{1}\t", expected a string at line 1 column 14)"},
+      {"nulx", "expected ident at line 1 column 4"},
+      {"?", "expected value at line 1 column 1"},
+  };
+  for (const auto& r : rows) {
+    Parser p(r.input);
+    p.skip_whitespace();
+    EXPECT_EQ(p.invalid_type("a string").to_string(), r.expected) << r.input;
+  }
+}
+
+}  // namespace
+}  // namespace tessary::json
