@@ -1,0 +1,115 @@
+#include "storage/migrations.h"
+
+#include <string>
+#include <vector>
+
+#include "common/text.h"
+#include "common/time.h"
+#include "storage/storage_error.h"
+
+namespace tessary::storage {
+
+namespace {
+
+// Not STRICT, unlike the data tables: the ledger keeps its first form.
+constexpr std::string_view kCreateLedger =
+    "CREATE TABLE IF NOT EXISTS schema_version ("
+    "version INTEGER PRIMARY KEY, "
+    "name TEXT NOT NULL, "
+    "applied_at INTEGER NOT NULL)";
+
+struct LedgerRow {
+  std::uint32_t version = 0;
+  std::string name;
+};
+
+DbResult<std::vector<LedgerRow>> read_ledger(Connection& connection) {
+  TRY_ASSIGN(Statement statement,
+             connection.prepare("SELECT version, name FROM schema_version ORDER BY version ASC"));
+  std::vector<LedgerRow> rows;
+  while (true) {
+    TRY_ASSIGN(const bool has_row, statement.step());
+    if (!has_row) break;
+    TRY_ASSIGN(const std::int64_t version, statement.column_int64(0));
+    if (version < 0 || version > 0xffffffffLL) {
+      return unexpected(DbError{0, "a ledger version is out of range: " + std::to_string(version)});
+    }
+    TRY_ASSIGN(std::string name, statement.column_text(1));
+    if (!is_valid_utf8(name)) return unexpected(DbError{0, "a ledger name is not valid UTF-8"});
+    rows.push_back(LedgerRow{static_cast<std::uint32_t>(version), std::move(name)});
+  }
+  return rows;
+}
+
+DbResult<void> record_step(Connection& connection, const Migration& step, std::int64_t applied_at) {
+  TRY_ASSIGN(Statement insert,
+             connection.prepare("INSERT INTO schema_version (version, name, applied_at) "
+                                "VALUES (?1, ?2, ?3)"));
+  TRY(insert.bind_int64(1, step.version));
+  TRY(insert.bind_text(2, step.name));
+  TRY(insert.bind_int64(3, applied_at));
+  return insert.run();
+}
+
+Result<void> apply_step(Connection& connection, const Migration& step, std::int64_t applied_at) {
+  auto transaction = Transaction::begin(connection);
+  if (!transaction.ok()) return storage_error(kOperationFailed, transaction.error());
+  if (auto batch = connection.execute_batch(step.sql); !batch.ok()) {
+    transaction->rollback();
+    return migration_failed_error(batch.error(), step.version);
+  }
+  if (auto recorded = record_step(connection, step, applied_at); !recorded.ok()) {
+    transaction->rollback();
+    return storage_error(kOperationFailed, recorded.error());
+  }
+  if (auto committed = transaction->commit(); !committed.ok()) {
+    return storage_error(kOperationFailed, committed.error());
+  }
+  return {};
+}
+
+}  // namespace
+
+Result<std::uint32_t> run_migrations(Connection& connection, std::span<const Migration> steps) {
+  if (auto created = connection.execute_batch(kCreateLedger); !created.ok()) {
+    return storage_error("The migration ledger could not be created.", created.error());
+  }
+  auto ledger = read_ledger(connection);
+  if (!ledger.ok()) return storage_error(kOperationFailed, ledger.error());
+  const std::vector<LedgerRow>& recorded = *ledger;
+  const std::uint32_t last_recorded = recorded.empty() ? 0 : recorded.back().version;
+
+  if (steps.empty()) return last_recorded;
+
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    if (steps[i].version != i + 1) {
+      return with_diagnostic(
+          with_diagnostic(storage_error_plain("The database schema definition is inconsistent and "
+                                              "was not applied."),
+                          "expected_version", std::to_string(i + 1)),
+          "found_version", std::to_string(steps[i].version));
+    }
+  }
+  if (recorded.size() > steps.size()) {
+    return with_diagnostic(
+        with_diagnostic(storage_error_plain("This data was written by a newer version of Tessary "
+                                            "and cannot be opened."),
+                        "database_version", std::to_string(last_recorded)),
+        "supported_version", std::to_string(steps.size()));
+  }
+  for (std::size_t i = 0; i < recorded.size(); ++i) {
+    if (recorded[i].version != steps[i].version || recorded[i].name != steps[i].name) {
+      return with_diagnostic(storage_error_plain("The database schema history does not match "
+                                                 "this build and was not changed."),
+                             "at_version", std::to_string(recorded[i].version));
+    }
+  }
+
+  const std::int64_t applied_at = unix_seconds_now();
+  for (std::size_t i = recorded.size(); i < steps.size(); ++i) {
+    TRY(apply_step(connection, steps[i], applied_at));
+  }
+  return static_cast<std::uint32_t>(steps.size());
+}
+
+}  // namespace tessary::storage
