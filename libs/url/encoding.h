@@ -1,0 +1,56 @@
+// Percent-encoding and application/x-www-form-urlencoded pairs, as the URL
+// Standard defines them.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessary::url {
+
+// The percent-encode sets, each a superset of the one before it (except
+// that SpecialQuery and Path both extend Query).
+enum class EncodeSet : unsigned char {
+  C0Control,       // C0 controls and every byte above 0x7E
+  Fragment,        // + space " < > `
+  Query,           // C0Control + space " # < >
+  SpecialQuery,    // Query + '
+  Path,            // Query + ? ^ ` { }
+  Userinfo,        // Path + / : ; = @ [ \ ] |
+  Component,       // Userinfo + $ % & + ,
+  FormUrlencoded,  // Component + ! ' ( ) ~
+};
+
+// True when the byte is in the set (bytes above 0x7E always are).
+bool in_encode_set(unsigned char byte, EncodeSet set);
+
+// Appends `bytes` with every byte of the set written as "%" and two
+// upper-case hexadecimal digits. With `space_as_plus` a blank becomes "+"
+// (the form serializer's rule).
+void percent_encode_append(std::string& out, std::string_view bytes, EncodeSet set,
+                           bool space_as_plus = false);
+std::string percent_encode(std::string_view bytes, EncodeSet set);
+
+// Percent-decodes to bytes: "%" with two hexadecimal digits becomes that
+// byte, any other "%" stays.
+std::string percent_decode(std::string_view input);
+
+// Reads bytes as UTF-8, each ill-formed sequence becoming U+FFFD (the
+// standard's "UTF-8 decode without BOM or fail" replacement rule).
+std::string utf8_decode_lossy(std::string_view bytes);
+
+struct FormPair {
+  std::string name;
+  std::string value;
+  friend bool operator==(const FormPair&, const FormPair&) = default;
+};
+
+// The application/x-www-form-urlencoded parser: split at "&", skip empty
+// pieces, split each at its first "=", "+" as blank, percent-decode, UTF-8
+// with replacement.
+std::vector<FormPair> form_urlencoded_parse(std::string_view input);
+// The serializer: pairs as name "=" value joined by "&", both encoded with
+// the FormUrlencoded set and blanks as "+".
+std::string form_urlencoded_serialize(const std::vector<FormPair>& pairs);
+
+}  // namespace tessary::url

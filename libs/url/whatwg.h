@@ -1,0 +1,140 @@
+// The address parser: the URL Standard's basic URL parser, serializer and host
+// parser, usable on its own.
+//
+// A parsed `Url` holds its serialization (`href`) and the positions of its
+// components inside it, so reading a component or the whole address costs
+// nothing. Parsing never throws and never aborts: bad input is a `ParseError`.
+// Input is read as UTF-8; ill-formed sequences count as U+FFFD.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/expected.h"
+
+namespace tessary::url {
+
+// Why the parser refused an input. `parse_error_text` gives the fixed short
+// text of each.
+enum class ParseError : std::uint8_t {
+  EmptyHost,               // "empty host"
+  IdnaError,               // "invalid international domain name"
+  InvalidPort,             // "invalid port number"
+  InvalidIpv4Address,      // "invalid IPv4 address"
+  InvalidIpv6Address,      // "invalid IPv6 address"
+  InvalidDomainCharacter,  // "invalid domain character"
+  RelativeUrlWithoutBase,  // "relative URL without a base"
+  Overflow,                // "URLs more than 4 GB are not supported"
+};
+std::string_view parse_error_text(ParseError error);
+
+// What kind of host an address has. `None` is the null host; `Empty` is the
+// empty host (file addresses, and "scheme://" addresses of other schemes).
+enum class HostType : std::uint8_t { None, Empty, Domain, Ipv4, Ipv6, Opaque };
+
+// A parsed host: its type and its serialization (an IPv6 address in
+// brackets, an IPv4 address in dotted decimal, a domain in ASCII form).
+struct Host {
+  HostType type = HostType::None;
+  std::string text;
+};
+
+class Url {
+ public:
+  // The basic URL parser of the URL Standard without state override, against
+  // an optional base address.
+  static Expected<Url, ParseError> parse(std::string_view input, const Url* base = nullptr);
+
+  // The serialization, fragment included.
+  std::string_view href() const { return href_; }
+  // The scheme in ASCII lower case, without ":".
+  std::string_view scheme() const { return std::string_view(href_).substr(0, scheme_end_); }
+  // http, https, ws, wss, ftp and file.
+  bool is_special() const { return special_; }
+  std::string_view username() const;
+  std::string_view password() const;
+  bool has_credentials() const { return !username().empty() || !password().empty(); }
+
+  HostType host_type() const { return host_type_; }
+  // False only for the null host; the empty host counts as a host.
+  bool has_host() const { return host_type_ != HostType::None; }
+  // The serialized host; empty for the null and the empty host.
+  std::string_view host() const;
+  // The port, unless none was written or it is the scheme's default.
+  std::optional<std::uint16_t> port() const { return port_; }
+
+  // The serialized path: the opaque path as it stands, or "/" and each
+  // segment ("" for an empty path list).
+  std::string_view path() const;
+  bool has_opaque_path() const { return opaque_path_; }
+  // Without the leading "?" / "#"; nullopt when the address has none.
+  std::optional<std::string_view> query() const;
+  std::optional<std::string_view> fragment() const;
+
+  // The ASCII serialization of the address's origin: "scheme://host[:port]"
+  // for tuple origins, "null" for opaque ones.
+  std::string origin() const;
+
+  // Replaces the query: nullopt removes it with its "?"; a text is
+  // percent-encoded as the parser's query state does (a leading "?" is kept
+  // as part of the query).
+  void set_query(std::optional<std::string_view> query);
+  // Replaces the fragment in the same way, with the fragment encoding.
+  void set_fragment(std::optional<std::string_view> fragment);
+
+  friend bool operator==(const Url& a, const Url& b) { return a.href_ == b.href_; }
+
+ private:
+  friend class Parser;
+  static constexpr std::uint32_t kAbsent = 0xFFFFFFFFu;
+
+  std::string href_;
+  std::uint32_t scheme_end_ = 0;      // position of ":"
+  std::uint32_t username_end_ = 0;    // end of the user name (after "//")
+  std::uint32_t host_start_ = 0;
+  std::uint32_t host_end_ = 0;
+  std::uint32_t path_start_ = 0;      // after any "/." that keeps "//" from reading as a host
+  std::uint32_t query_start_ = kAbsent;     // position of "?"
+  std::uint32_t fragment_start_ = kAbsent;  // position of "#"
+  std::optional<std::uint16_t> port_;
+  HostType host_type_ = HostType::None;
+  bool special_ = false;
+  bool opaque_path_ = false;
+};
+
+// The default port of a special scheme (http and ws 80, https and wss 443,
+// ftp 21); nullopt for every other scheme, file included.
+std::optional<std::uint16_t> default_port(std::string_view scheme);
+// True for the six special schemes (lower case, exact).
+bool is_special_scheme(std::string_view scheme);
+
+// The host parser. `is_opaque` is true for hosts of non-special addresses.
+// The input must not be empty unless `is_opaque`.
+Expected<Host, ParseError> parse_host(std::string_view input, bool is_opaque);
+
+// The URL Standard's "domain to ASCII" with beStrict false (IDNA UTS #46,
+// nontransitional); fails with IdnaError (or EmptyHost for an empty result).
+Expected<std::string, ParseError> domain_to_ascii(std::string_view domain);
+
+// The URL Standard's "domain to Unicode": the converted text, and whether
+// the conversion reported any error.
+struct DomainToUnicode {
+  std::string text;
+  bool had_errors = false;
+};
+DomainToUnicode domain_to_unicode(std::string_view domain);
+
+// The IPv4 parser of the URL Standard (decimal, octal and hexadecimal
+// numbers, one to four parts).
+std::optional<std::uint32_t> parse_ipv4(std::string_view input);
+// The IPv6 parser of the URL Standard (the text inside the brackets).
+std::optional<std::array<std::uint16_t, 8>> parse_ipv6(std::string_view input);
+// Host serialization of addresses: dotted decimal; compressed lower-case
+// hexadecimal without brackets.
+std::string serialize_ipv4(std::uint32_t address);
+std::string serialize_ipv6(const std::array<std::uint16_t, 8>& address);
+
+}  // namespace tessary::url
