@@ -1,0 +1,61 @@
+#include "permissions/permission_kind.h"
+
+namespace tessary::permissions {
+namespace {
+
+constexpr std::array<std::string_view, kPermissionKindCount> kKindNames = {
+    "camera",         "microphone", "geolocation",     "notifications",
+    "clipboard_read", "clipboard_write", "midi",       "usb",
+    "bluetooth",      "serial",     "hid",             "motion_sensors",
+    "background_sync", "persistent_storage", "popups", "automatic_downloads",
+};
+
+constexpr std::array<std::string_view, kPermissionDecisionCount> kDecisionNames = {
+    "ask", "allow_once", "allow_session", "allow", "block", "block_permanent",
+};
+
+}  // namespace
+
+std::string_view permission_kind_name(PermissionKind kind) {
+  return kKindNames[static_cast<std::size_t>(kind)];
+}
+
+std::optional<PermissionKind> permission_kind_from_name(std::string_view text) {
+  for (std::size_t i = 0; i < kKindNames.size(); ++i) {
+    if (kKindNames[i] == text) return static_cast<PermissionKind>(i);
+  }
+  return std::nullopt;
+}
+
+std::string_view permission_decision_name(PermissionDecision decision) {
+  return kDecisionNames[static_cast<std::size_t>(decision)];
+}
+
+std::optional<PermissionDecision> permission_decision_from_name(std::string_view text) {
+  for (std::size_t i = 0; i < kDecisionNames.size(); ++i) {
+    if (kDecisionNames[i] == text) return static_cast<PermissionDecision>(i);
+  }
+  return std::nullopt;
+}
+
+std::string_view decision_source_name(DecisionSource source) {
+  switch (source) {
+    case DecisionSource::Explicit:
+      return "explicit";
+    case DecisionSource::Default:
+      return "default";
+    case DecisionSource::ProfilePolicy:
+      return "profile_policy";
+  }
+  return "default";
+}
+
+bool is_device_or_sensor_kind(PermissionKind kind) {
+  return kind >= PermissionKind::Midi && kind <= PermissionKind::MotionSensors;
+}
+
+bool is_allowing_decision(PermissionDecision decision) {
+  return decision >= PermissionDecision::AllowOnce && decision <= PermissionDecision::Allow;
+}
+
+}  // namespace tessary::permissions
