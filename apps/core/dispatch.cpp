@@ -1,0 +1,55 @@
+#include "core/dispatch.h"
+
+#include <array>
+#include <string>
+
+namespace tessary::core {
+namespace {
+
+struct Method {
+  std::string_view name;
+  Handler handler;
+};
+
+// Every method the core serves. Handlers that take the profiles mutex do so
+// themselves, around their session lookup and work.
+constexpr std::array<Method, 26> kMethods = {{
+    {"core.health", handle_core_health},
+    {"profile.create", handle_not_available},
+    {"profile.list", handle_not_available},
+    {"profile.unlock", handle_not_available},
+    {"profile.lock", handle_not_available},
+    {"history.addVisit", handle_profile_scoped_not_available},
+    {"history.search", handle_profile_scoped_not_available},
+    {"bookmark.add", handle_profile_scoped_not_available},
+    {"profile.pipelinePolicy", handle_not_available},
+    {"dns.setOpenModes", handle_not_available},
+    {"dns.effectiveMode", handle_not_available},
+    {"proxy.effectiveChromium", handle_not_available},
+    {"blocking.classify", handle_not_available},
+    {"permissions.check", handle_profile_scoped_not_available},
+    {"permissions.recordDecision", handle_profile_scoped_not_available},
+    {"permissions.dashboard", handle_profile_scoped_not_available},
+    {"downloads.classify", handle_not_available},
+    {"certificates.grantException", handle_profile_scoped_not_available},
+    {"certificates.checkException", handle_profile_scoped_not_available},
+    {"certificates.evaluatePins", handle_profile_scoped_not_available},
+    {"url.inspect", handle_not_available},
+    {"url.strip", handle_not_available},
+    {"url.isThirdParty", handle_not_available},
+    {"vesk.review", handle_not_available},
+    {"update.check", handle_not_available},
+    {"update.buildRequest", handle_not_available},
+}};
+
+}  // namespace
+
+HandlerResult dispatch(CoreState& state, std::string_view method, const json::Value& params) {
+  for (const Method& m : kMethods)
+    if (m.name == method) return m.handler(state, params);
+  std::string message = "Unknown method: ";
+  message += method;
+  return core_error_new(ErrorCode::ProtocolViolation, message);
+}
+
+}  // namespace tessary::core

@@ -1,0 +1,17 @@
+// The response line: {"id":..., then "result" or "error"}, compact, with the
+// error object's keys in their fixed order.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "common/error.h"
+#include "common/json.h"
+
+namespace tessary::core {
+
+// Appends the response line (without its newline) to `out`.
+void write_result_line(std::string& out, std::string_view id, const json::Value& result);
+void write_error_line(std::string& out, std::string_view id, const CoreError& error);
+
+}  // namespace tessary::core

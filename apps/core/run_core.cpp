@@ -1,0 +1,95 @@
+#include "core/run_core.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "common/text.h"
+#include "core/dispatch.h"
+#include "core/line_reader.h"
+#include "core/request.h"
+#include "core/response.h"
+#include "core/startup.h"
+
+namespace tessary::core {
+namespace {
+
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+bool is_blank(std::string_view line) { return trim_unicode_white_space(line).empty(); }
+
+// Answers one line that is not blank into `out`.
+void answer(CoreState& state, std::string_view line, std::string& out) {
+  auto request = parse_request(line);
+  if (!request.ok()) {
+    write_error_line(out, "unknown",
+                     core_error_new(ErrorCode::ProtocolViolation,
+                                    "Malformed request: " + request.error().to_string()));
+    return;
+  }
+  HandlerResult result = dispatch(state, request->method, request->params);
+  if (result.ok()) {
+    write_result_line(out, request->id, *result);
+  } else {
+    write_error_line(out, request->id, result.error());
+  }
+}
+
+void serve(CoreState& state) {
+  LineReader reader(STDIN_FILENO);
+  std::string out;
+  out.reserve(128);
+  for (;;) {
+    std::string_view line;
+    std::string failure;
+    LineReader::Status status = reader.next(line, failure);
+    if (status == LineReader::Status::End) return;
+    if (status == LineReader::Status::Failed) {
+      log_line("stdin closed: " + failure);
+      return;
+    }
+    if (!is_valid_utf8(line)) {
+      log_line("stdin closed: stream did not contain valid UTF-8");
+      return;
+    }
+    if (line.ends_with('\n')) {
+      line.remove_suffix(1);
+      if (line.ends_with('\r')) line.remove_suffix(1);
+    }
+    if (is_blank(line)) continue;
+
+    out.clear();
+    answer(state, line, out);
+    out += '\n';
+    if (!write_all(STDOUT_FILENO, out)) {
+      log_line("stdout closed; exiting");
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+int run_core(const std::vector<std::string>& args) {
+  std::optional<std::string> data_dir = scan_data_dir(args);
+  log_line("starting (data-dir: " + (data_dir ? *data_dir : std::string("<none>")) + ")");
+  auto state = start_core(data_dir);
+  if (!state.ok()) {
+    log_line("failed to initialise: " + core_error_display(state.error()));
+    return 1;
+  }
+  serve(**state);
+  return 0;
+}
+
+}  // namespace tessary::core

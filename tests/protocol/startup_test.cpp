@@ -1,0 +1,109 @@
+// Start-up: the command line, the first log line, the data directory and the
+// ways the process ends.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "core_process.h"
+#include "temp_dir.h"
+
+namespace tessary::protocol {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ArgsCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string shown;     // what the start-up line shows as the data directory
+  std::string created;   // directory expected inside the working directory, or ""
+};
+
+class CommandLine : public ::testing::TestWithParam<ArgsCase> {};
+
+TEST_P(CommandLine, ChoosesTheDataDirectory) {
+  const ArgsCase& c = GetParam();
+  TempDir cwd;
+  RunOptions options;
+  options.args = c.args;
+  options.cwd = cwd.str();
+  CoreRun run = run_core("", options);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "[core] starting (data-dir: " + c.shown + ")\n");
+  std::vector<std::string> dirs;
+  for (const auto& e : fs::recursive_directory_iterator(cwd.path()))
+    if (e.is_directory()) dirs.push_back(fs::relative(e.path(), cwd.path()).string());
+  if (c.created.empty()) {
+    EXPECT_TRUE(dirs.empty());
+  } else {
+    EXPECT_TRUE(fs::is_directory(cwd.path() / c.created));
+    struct stat st;
+    ASSERT_EQ(stat((cwd.path() / c.created).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLine,
+    ::testing::Values(
+        ArgsCase{"none", {}, "<none>", ""},
+        ArgsCase{"one", {"--data-dir", "a/b/c"}, "a/b/c", "a/b/c"},
+        ArgsCase{"later_wins", {"--data-dir", "first", "--data-dir", "second"}, "second", "second"},
+        ArgsCase{"trailing_option_clears", {"--data-dir", "x", "--data-dir"}, "<none>", ""},
+        ArgsCase{"option_as_value", {"--data-dir", "--data-dir"}, "--data-dir", "--data-dir"},
+        ArgsCase{"dash_value", {"--data-dir", "-v"}, "-v", "-v"},
+        ArgsCase{"equals_form_ignored", {"--data-dir=x"}, "<none>", ""},
+        ArgsCase{"others_ignored", {"--verbose", "run", "--data-dir", "d", "extra"}, "d", "d"},
+        ArgsCase{"empty_value_creates_nothing", {"--data-dir", ""}, "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Startup, UncreatableDataDirectoryFails) {
+  TempDir dir;
+  std::ofstream(dir.path() / "file") << "x";
+  RunOptions options;
+  options.args = {"--data-dir", (dir.path() / "file" / "sub").string()};
+  CoreRun run = run_core("[\"1\",\"core.health\"]\n", options);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "[core] starting (data-dir: " + options.args[1] +
+                         ")\n[core] failed to initialise: [StorageFailure] The Tessary data "
+                         "directory could not be created.\n");
+}
+
+TEST(Startup, MissingTmpdirDoesNotMatter) {
+  RunOptions options;
+  options.env = {{"TMPDIR", "/nonexistent/tessary"}};
+  CoreRun run = run_core("[\"1\",\"core.health\"]\n", options);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(lines_of(run.out).size(), 1u);
+}
+
+TEST(Startup, ClosedStandardDescriptors) {
+  RunOptions closed_in;
+  closed_in.close_stdin = true;
+  CoreRun run = run_core("", closed_in);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "[core] starting (data-dir: <none>)\n");
+
+  // A standard output closed from the start is /dev/null: the core serves on.
+  RunOptions closed_out;
+  closed_out.close_stdout = true;
+  run = run_core("[\"1\",\"core.health\"]\n[\"2\",\"core.health\"]\n", closed_out);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "[core] starting (data-dir: <none>)\n");
+}
+
+TEST(Startup, ArgumentsMustBeUtf8) {
+  RunOptions options;
+  options.args = {"--data-dir", "bad\xff"};
+  CoreRun run = run_core("", options);
+  EXPECT_NE(run.status, 0);
+  EXPECT_EQ(run.err.find("[core] starting"), std::string::npos);
+  EXPECT_NE(run.err.find("not valid UTF-8"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tessary::protocol
