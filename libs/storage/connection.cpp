@@ -160,6 +160,8 @@ DbResult<void> Statement::run() {
   return {};
 }
 
+void Statement::reset() { sqlite3_reset(stmt_); }
+
 DbResult<std::string> Statement::column_text(int column) const {
   if (sqlite3_column_type(stmt_, column) != SQLITE_TEXT) return unexpected(wrong_class(column, "TEXT"));
   const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));

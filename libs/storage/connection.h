@@ -78,6 +78,8 @@ class Statement {
   DbResult<bool> step();
   // Steps a statement that yields no rows to completion.
   DbResult<void> run();
+  // Makes the statement ready to run again; bindings stay until rebound.
+  void reset();
 
   // Column readers for the current row, numbered from 0. Each demands the
   // column's storage class (TEXT, BLOB, INTEGER) and fails on any other;
