@@ -26,25 +26,6 @@ bool write_all(int fd, std::string_view bytes) {
   return true;
 }
 
-bool is_blank(std::string_view line) { return trim_unicode_white_space(line).empty(); }
-
-// Answers one line that is not blank into `out`.
-void answer(CoreState& state, std::string_view line, std::string& out) {
-  auto request = parse_request(line);
-  if (!request.ok()) {
-    write_error_line(out, "unknown",
-                     core_error_new(ErrorCode::ProtocolViolation,
-                                    "Malformed request: " + request.error().to_string()));
-    return;
-  }
-  HandlerResult result = dispatch(state, request->method, request->params);
-  if (result.ok()) {
-    write_result_line(out, request->id, *result);
-  } else {
-    write_error_line(out, request->id, result.error());
-  }
-}
-
 void serve(CoreState& state) {
   LineReader reader(STDIN_FILENO);
   std::string out;
@@ -58,19 +39,13 @@ void serve(CoreState& state) {
       log_line("stdin closed: " + failure);
       return;
     }
-    if (!is_valid_utf8(line)) {
+    out.clear();
+    LineOutcome outcome = process_line(state, line, out);
+    if (outcome == LineOutcome::NotUtf8) {
       log_line("stdin closed: stream did not contain valid UTF-8");
       return;
     }
-    if (line.ends_with('\n')) {
-      line.remove_suffix(1);
-      if (line.ends_with('\r')) line.remove_suffix(1);
-    }
-    if (is_blank(line)) continue;
-
-    out.clear();
-    answer(state, line, out);
-    out += '\n';
+    if (outcome == LineOutcome::Skipped) continue;
     if (!write_all(STDOUT_FILENO, out)) {
       log_line("stdout closed; exiting");
       return;
@@ -79,6 +54,28 @@ void serve(CoreState& state) {
 }
 
 }  // namespace
+
+LineOutcome process_line(CoreState& state, std::string_view line, std::string& out) {
+  if (!is_valid_utf8(line)) return LineOutcome::NotUtf8;
+  if (line.ends_with('\n')) {
+    line.remove_suffix(1);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+  }
+  if (trim_unicode_white_space(line).empty()) return LineOutcome::Skipped;
+
+  auto request = parse_request(line);
+  if (!request.ok()) {
+    write_error_line(out, "unknown",
+                     core_error_new(ErrorCode::ProtocolViolation,
+                                    "Malformed request: " + request.error().to_string()));
+  } else if (HandlerResult result = dispatch(state, request->method, request->params); result.ok()) {
+    write_result_line(out, request->id, *result);
+  } else {
+    write_error_line(out, request->id, result.error());
+  }
+  out += '\n';
+  return LineOutcome::Answered;
+}
 
 int run_core(const std::vector<std::string>& args) {
   std::optional<std::string> data_dir = scan_data_dir(args);

@@ -13,29 +13,44 @@ constexpr bool needs_escape(unsigned char c) { return c < 0x20 || c == '"' || c 
 
 void write_value(std::string& out, const Value& v, KeyOrder order);
 
+// Members to write: each key once, with the value of its last occurrence
+// (objects read from text may repeat a key), in key order or as stored.
 void write_object(std::string& out, const Object& o, KeyOrder order) {
-  out.push_back('{');
   const auto& members = o.members();
   bool first = true;
   auto emit = [&](const Object::Member& m) {
-    if (!first) out.push_back(',');
+    out.push_back(first ? '{' : ',');
     first = false;
     write_string(out, m.first);
     out.push_back(':');
     write_value(out, m.second, order);
   };
-  if (order == KeyOrder::AsStored) {
-    for (const auto& m : members)
-      if (o.find(m.first) == &m.second) emit(m);  // a repeated key counts once, last value
+  // The common case: keys already strictly ascending, hence unique.
+  bool ascending = true;
+  for (std::size_t i = 1; i < members.size() && ascending; ++i)
+    ascending = members[i - 1].first < members[i].first;
+  if (ascending) {
+    for (const auto& m : members) emit(m);
   } else {
-    std::vector<const Object::Member*> sorted;
-    sorted.reserve(members.size());
-    for (const auto& m : members)
-      if (o.find(m.first) == &m.second) sorted.push_back(&m);
-    std::sort(sorted.begin(), sorted.end(),
-              [](const Object::Member* a, const Object::Member* b) { return a->first < b->first; });
-    for (const auto* m : sorted) emit(*m);
+    std::vector<std::size_t> index(members.size());
+    for (std::size_t i = 0; i < index.size(); ++i) index[i] = i;
+    std::stable_sort(index.begin(), index.end(), [&](std::size_t a, std::size_t b) {
+      return members[a].first < members[b].first;
+    });
+    // Within a run of equal keys the last index is the last occurrence.
+    std::vector<bool> keep(members.size(), false);
+    for (std::size_t i = 0; i < index.size(); ++i)
+      if (i + 1 == index.size() || members[index[i]].first != members[index[i + 1]].first)
+        keep[index[i]] = true;
+    if (order == KeyOrder::Sorted) {
+      for (std::size_t i : index)
+        if (keep[i]) emit(members[i]);
+    } else {
+      for (std::size_t i = 0; i < members.size(); ++i)
+        if (keep[i]) emit(members[i]);
+    }
   }
+  if (first) out.push_back('{');
   out.push_back('}');
 }
 
@@ -82,10 +97,26 @@ void write_value(std::string& out, const Value& v, KeyOrder order) {
 
 }  // namespace
 
+// True when one of the eight bytes of `w` needs an escape.
+inline bool block_needs_escape(std::uint64_t w) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+  auto has_zero = [](std::uint64_t x) { return (x - kOnes) & ~x & kHigh; };
+  std::uint64_t below_space = (w - kOnes * 0x20) & ~w & kHigh;
+  return (below_space | has_zero(w ^ (kOnes * '"')) | has_zero(w ^ (kOnes * '\\'))) != 0;
+}
+
 void write_string(std::string& out, std::string_view text) {
   out.push_back('"');
   std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  std::size_t i = 0;
+  while (i + 8 <= text.size()) {
+    std::uint64_t w;
+    std::memcpy(&w, text.data() + i, 8);
+    if (block_needs_escape(w)) break;
+    i += 8;
+  }
+  for (; i < text.size(); ++i) {
     auto c = static_cast<unsigned char>(text[i]);
     if (!needs_escape(c)) continue;
     out.append(text.data() + start, i - start);
