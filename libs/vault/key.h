@@ -60,3 +60,31 @@ void wipe_key(std::span<std::uint8_t, Key32::kSize> key);
 void wipe_bytes(void* data, std::size_t size);
 
 }  // namespace tessary::vault
+
+namespace tessary::vault {
+
+// A heap buffer for decrypted secrets of any length; wiped when it goes away
+// and, like Key32, only ever moved.
+class SecretBytes {
+ public:
+  SecretBytes() = default;
+  explicit SecretBytes(std::size_t size);
+  SecretBytes(const SecretBytes&) = delete;
+  SecretBytes& operator=(const SecretBytes&) = delete;
+  SecretBytes(SecretBytes&& other) noexcept;
+  SecretBytes& operator=(SecretBytes&& other) noexcept;
+  ~SecretBytes();
+
+  std::uint8_t* data() { return data_; }
+  const std::uint8_t* data() const { return data_; }
+  std::size_t size() const { return size_; }
+  std::span<std::uint8_t> span() { return {data_, size_}; }
+  std::span<const std::uint8_t> span() const { return {data_, size_}; }
+
+ private:
+  void release();
+  std::uint8_t* data_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+}  // namespace tessary::vault

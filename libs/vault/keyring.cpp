@@ -1,0 +1,96 @@
+#include "vault/keyring.h"
+
+#include "vault/internal.h"
+
+namespace tessary::vault {
+namespace {
+
+constexpr std::string_view kCryptoFailed = "A cryptographic operation failed.";
+constexpr std::string_view kRecordNotAuthentic =
+    "A stored record failed authentication and was not decrypted.";
+constexpr std::string_view kWrongPassphrase =
+    "The profile could not be unlocked with that passphrase.";
+constexpr std::string_view kKeyringNotOpened = "The profile keyring could not be opened.";
+
+Bytes record_associated_data(std::string_view profile_id, StoreKind kind,
+                             std::string_view record_id) {
+  return build_associated_data({{"app", "tessary"},
+                                {"profile", profile_id},
+                                {"store", store_kind_name(kind)},
+                                {"record", record_id}});
+}
+
+}  // namespace
+
+CoreError crypto_failure_error(const CryptoError& error) {
+  return with_cause(core_error_new(ErrorCode::CryptoFailure, kCryptoFailed), error.message());
+}
+
+StoreKey UnlockedKeyring::derive_store_key(StoreKind kind) const {
+  return vault::derive_store_key(profile_id_, master_key_, kind);
+}
+
+std::string UnlockedKeyring::url_hash(StoreKind kind, std::string_view url) const {
+  return vault::url_hash(profile_id_, master_key_, kind, url);
+}
+
+Result<std::string> UnlockedKeyring::seal_record(StoreKind kind, std::string_view record_id,
+                                                 std::string_view plaintext) const {
+  StoreKey key = derive_store_key(kind);  // wiped when it goes out of scope
+  Bytes ad = record_associated_data(profile_id_, kind, record_id);
+  auto sealed = seal(key, ad, as_bytes(plaintext));
+  if (!sealed.ok()) return crypto_failure_error(sealed.error());
+  return sealed->to_json();
+}
+
+Result<std::string> UnlockedKeyring::open_record(StoreKind kind, std::string_view record_id,
+                                                 std::string_view sealed_json) const {
+  StoreKey key = derive_store_key(kind);  // wiped when it goes out of scope
+  Bytes ad = record_associated_data(profile_id_, kind, record_id);
+  auto blob = SealedBlob::from_json(sealed_json);
+  if (!blob.ok()) return crypto_failure_error(blob.error());
+  if (!internal::check_sealed_shape(*blob).ok())
+    return core_error_new(ErrorCode::CryptoFailure, kRecordNotAuthentic);
+  std::string plaintext(blob->ct.size() - kTagSize, '\0');
+  auto opened = internal::open_into(
+      key, ad, *blob,
+      std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(plaintext.data()), plaintext.size()));
+  if (!opened.ok()) return core_error_new(ErrorCode::CryptoFailure, kRecordNotAuthentic);
+  return plaintext;
+}
+
+Result<NewKeyring> create_keyring_with_passphrase(std::string_view profile_id,
+                                                  std::string_view passphrase,
+                                                  const KdfParams& params) {
+  Key32 master_key = Key32::random();  // wiped on every path that does not hand it on
+  auto envelope = create_passphrase_envelope(profile_id, EnvelopeType::Passphrase, master_key,
+                                             passphrase, params, /*enforce=*/true);
+  if (!envelope.ok()) return crypto_failure_error(envelope.error());
+  return NewKeyring{UnlockedKeyring(std::string(profile_id), std::move(master_key)),
+                    std::move(envelope).value()};
+}
+
+Result<NewKeyring> create_keyring_with_kek(std::string_view profile_id, const Key32& kek) {
+  Key32 master_key = Key32::random();
+  auto envelope = create_envelope(profile_id, EnvelopeType::OsCredential, master_key, kek);
+  if (!envelope.ok()) return crypto_failure_error(envelope.error());
+  return NewKeyring{UnlockedKeyring(std::string(profile_id), std::move(master_key)),
+                    std::move(envelope).value()};
+}
+
+Result<UnlockedKeyring> open_keyring_with_passphrase(std::string_view profile_id,
+                                                     const KeyEnvelope& envelope,
+                                                     std::string_view passphrase) {
+  auto master_key = unlock_envelope(envelope, profile_id, passphrase, /*enforce=*/true);
+  if (!master_key.ok()) return core_error_new(ErrorCode::CryptoFailure, kWrongPassphrase);
+  return UnlockedKeyring(std::string(profile_id), std::move(master_key).value());
+}
+
+Result<UnlockedKeyring> open_keyring_with_kek(std::string_view profile_id,
+                                              const KeyEnvelope& envelope, const Key32& kek) {
+  auto master_key = open_envelope(envelope, profile_id, kek);
+  if (!master_key.ok()) return core_error_new(ErrorCode::CryptoFailure, kKeyringNotOpened);
+  return UnlockedKeyring(std::string(profile_id), std::move(master_key).value());
+}
+
+}  // namespace tessary::vault
