@@ -1,0 +1,175 @@
+#include "url/encoding.h"
+
+#include <array>
+#include <cstdint>
+
+#include "url/ascii.h"
+
+namespace tessary::url {
+namespace {
+
+constexpr std::uint8_t bit(EncodeSet set) { return static_cast<std::uint8_t>(1u << static_cast<unsigned>(set)); }
+
+// One bit per set for every byte, built from the sets' definitions.
+constexpr std::array<std::uint8_t, 256> make_set_table() {
+  std::array<std::uint8_t, 256> table{};
+  auto add = [&table](std::string_view chars, std::initializer_list<EncodeSet> sets) {
+    for (char c : chars)
+      for (EncodeSet s : sets) table[static_cast<unsigned char>(c)] |= bit(s);
+  };
+  for (int b = 0; b < 256; ++b)
+    if (b < 0x20 || b > 0x7E) table[b] = 0xFF;  // in every set
+  using enum EncodeSet;
+  add(" \"<>", {Fragment, Query, SpecialQuery, Path, Userinfo, Component, FormUrlencoded});
+  add("`", {Fragment, Path, Userinfo, Component, FormUrlencoded});
+  add("#", {Query, SpecialQuery, Path, Userinfo, Component, FormUrlencoded});
+  add("'", {SpecialQuery, FormUrlencoded});
+  add("?^{}", {Path, Userinfo, Component, FormUrlencoded});
+  add("/:;=@[\\]|", {Userinfo, Component, FormUrlencoded});
+  add("$%&+,", {Component, FormUrlencoded});
+  add("!()~", {FormUrlencoded});
+  return table;
+}
+constexpr std::array<std::uint8_t, 256> kSetTable = make_set_table();
+
+constexpr char kUpperHex[] = "0123456789ABCDEF";
+
+// Decodes "+" as blank (when asked), percent escapes, then UTF-8 with
+// replacement.
+std::string form_decode(std::string_view text) {
+  std::string bytes;
+  bytes.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '+') {
+      bytes.push_back(' ');
+    } else if (c == '%' && i + 2 < text.size() && ascii::hex_value(text[i + 1]) >= 0 &&
+               ascii::hex_value(text[i + 2]) >= 0) {
+      bytes.push_back(static_cast<char>(ascii::hex_value(text[i + 1]) * 16 + ascii::hex_value(text[i + 2])));
+      i += 2;
+    } else {
+      bytes.push_back(c);
+    }
+  }
+  return utf8_decode_lossy(bytes);
+}
+
+}  // namespace
+
+bool in_encode_set(unsigned char byte, EncodeSet set) { return (kSetTable[byte] & bit(set)) != 0; }
+
+void percent_encode_append(std::string& out, std::string_view bytes, EncodeSet set,
+                           bool space_as_plus) {
+  const std::uint8_t mask = bit(set);
+  for (char c : bytes) {
+    auto b = static_cast<unsigned char>(c);
+    if (space_as_plus && b == ' ') {
+      out.push_back('+');
+    } else if (kSetTable[b] & mask) {
+      char esc[3] = {'%', kUpperHex[b >> 4], kUpperHex[b & 0xF]};
+      out.append(esc, 3);
+    } else {
+      out.push_back(c);
+    }
+  }
+}
+
+std::string percent_encode(std::string_view bytes, EncodeSet set) {
+  std::string out;
+  out.reserve(bytes.size());
+  percent_encode_append(out, bytes, set);
+  return out;
+}
+
+std::string percent_decode(std::string_view input) {
+  std::string out;
+  out.reserve(input.size());
+  for (std::size_t i = 0; i < input.size(); ++i) {
+    if (input[i] == '%' && i + 2 < input.size() && ascii::hex_value(input[i + 1]) >= 0 &&
+        ascii::hex_value(input[i + 2]) >= 0) {
+      out.push_back(static_cast<char>(ascii::hex_value(input[i + 1]) * 16 + ascii::hex_value(input[i + 2])));
+      i += 2;
+    } else {
+      out.push_back(input[i]);
+    }
+  }
+  return out;
+}
+
+std::string utf8_decode_lossy(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t n = bytes.size();
+  std::size_t i = 0;
+  while (i < n) {
+    unsigned char c = s[i];
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+      ++i;
+      continue;
+    }
+    // The longest well-formed prefix of a sequence is replaced by one
+    // U+FFFD (the "maximal subpart" practice of the Encoding Standard).
+    std::size_t len = 0;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+      len = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      len = 3;
+      if (c == 0xE0) lo = 0xA0;
+      if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      len = 4;
+      if (c == 0xF0) lo = 0x90;
+      if (c == 0xF4) hi = 0x8F;
+    }
+    std::size_t k = 1;
+    if (len != 0) {
+      while (k < len && i + k < n) {
+        unsigned char t = s[i + k];
+        unsigned char tlo = k == 1 ? lo : 0x80, thi = k == 1 ? hi : 0xBF;
+        if (t < tlo || t > thi) break;
+        ++k;
+      }
+    }
+    if (len != 0 && k == len) {
+      out.append(bytes.substr(i, len));
+    } else {
+      out.append("\xEF\xBF\xBD");
+    }
+    i += k;
+  }
+  return out;
+}
+
+std::vector<FormPair> form_urlencoded_parse(std::string_view input) {
+  std::vector<FormPair> pairs;
+  std::size_t start = 0;
+  while (start <= input.size()) {
+    std::size_t amp = input.find('&', start);
+    if (amp == std::string_view::npos) amp = input.size();
+    std::string_view piece = input.substr(start, amp - start);
+    if (!piece.empty()) {
+      std::size_t eq = piece.find('=');
+      std::string_view name = piece.substr(0, eq);
+      std::string_view value = eq == std::string_view::npos ? std::string_view() : piece.substr(eq + 1);
+      pairs.push_back({form_decode(name), form_decode(value)});
+    }
+    start = amp + 1;
+  }
+  return pairs;
+}
+
+std::string form_urlencoded_serialize(const std::vector<FormPair>& pairs) {
+  std::string out;
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    if (i > 0) out.push_back('&');
+    percent_encode_append(out, pairs[i].name, EncodeSet::FormUrlencoded, true);
+    out.push_back('=');
+    percent_encode_append(out, pairs[i].value, EncodeSet::FormUrlencoded, true);
+  }
+  return out;
+}
+
+}  // namespace tessary::url

@@ -1,0 +1,15 @@
+// Inside the parser library: the host parser writing straight into an
+// address's serialization, so the common host costs no extra string.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "url/whatwg.h"
+
+namespace tessary::url {
+
+// Appends the serialized host to `out`; on failure `out` is left as it was.
+Expected<HostType, ParseError> append_host(std::string& out, std::string_view input, bool is_opaque);
+
+}  // namespace tessary::url

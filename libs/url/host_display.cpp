@@ -1,0 +1,95 @@
+// How a host is shown in the address bar: its Unicode form, unless a label
+// mixes scripts or is made only of letters that pass for Latin ones, in
+// which case the ASCII ("xn--") form is shown.
+
+#include <unicode/uscript.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "common/text.h"
+#include "url/host.h"
+#include "url/whatwg.h"
+
+namespace tessary::url {
+namespace {
+
+// Letters of other scripts that look like Latin letters: Cyrillic, Greek
+// and Armenian look-alikes, the script small l and the fullwidth Latin small
+// letters. Only membership matters (Greek small nu stands twice).
+constexpr std::u32string_view kConfusables =
+    U"\u0430\u0435\u043E\u0440\u0441\u0445\u0443\u0456\u0458\u0455\u0501\u051B"
+    U"\u03BD"
+    U"\u051D\u04BD\u04BB\u04CF"
+    U"\u0410\u0412\u0415\u041A\u041C\u041D\u041E\u0420\u0421\u0422\u0423\u0425\u0405\u0406\u0408"
+    U"\u03BF\u03B1\u03B9\u03BA\u03BD\u03C1\u03C4\u03C5\u03C7\u03B3"
+    U"\u0391\u0392\u0395\u0396\u0397\u0399\u039A\u039C\u039D\u039F\u03A1\u03A4\u03A5\u03A7"
+    U"\u0585\u057D\u0581"
+    U"\u2113"
+    U"\uFF41\uFF42\uFF43\uFF44\uFF45\uFF46\uFF47\uFF48\uFF49\uFF4A\uFF4B\uFF4C\uFF4D"
+    U"\uFF4E\uFF4F\uFF50\uFF51\uFF52\uFF53\uFF54\uFF55\uFF56\uFF57\uFF58\uFF59\uFF5A";
+static_assert(kConfusables.size() == 86);
+
+bool is_confusable(char32_t c) { return kConfusables.find(c) != std::u32string_view::npos; }
+
+UScriptCode script_of(char32_t c) {
+  UErrorCode status = U_ZERO_ERROR;
+  UScriptCode script = uscript_getScript(static_cast<UChar32>(c), &status);
+  return U_SUCCESS(status) ? script : USCRIPT_UNKNOWN;
+}
+
+bool all_in(const std::vector<UScriptCode>& scripts, std::initializer_list<UScriptCode> allowed) {
+  return std::all_of(scripts.begin(), scripts.end(), [&](UScriptCode s) {
+    return std::find(allowed.begin(), allowed.end(), s) != allowed.end();
+  });
+}
+
+// The reason a label's Unicode form is refused, if it is.
+std::optional<HomographReason> check_label(std::string_view label) {
+  std::vector<char32_t> wide;  // the label's characters above U+007F
+  // Scripts of all its characters, ASCII letters (Latin) included.
+  std::vector<UScriptCode> scripts;
+  for (std::size_t pos = 0; pos < label.size();) {
+    char32_t c = decode_utf8(label, pos);
+    if (c >= 0x80) wide.push_back(c);
+    UScriptCode script = script_of(c);
+    if (script == USCRIPT_COMMON || script == USCRIPT_INHERITED) continue;
+    if (std::find(scripts.begin(), scripts.end(), script) == scripts.end()) scripts.push_back(script);
+  }
+  if (wide.empty()) return std::nullopt;
+  if (scripts.size() > 1) {
+    if (all_in(scripts, {USCRIPT_HAN, USCRIPT_HIRAGANA, USCRIPT_KATAKANA}) ||
+        all_in(scripts, {USCRIPT_HANGUL, USCRIPT_HAN}))
+      return std::nullopt;
+    return HomographReason::MixedScripts;
+  }
+  if (scripts.size() == 1 && scripts[0] == USCRIPT_LATIN) return std::nullopt;
+  if (std::all_of(wide.begin(), wide.end(), is_confusable)) return HomographReason::WholeScriptConfusable;
+  return std::nullopt;
+}
+
+bool is_plain_ascii(std::string_view host) {
+  return std::all_of(host.begin(), host.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }) &&
+         host.find("xn--") == std::string_view::npos;
+}
+
+}  // namespace
+
+HostDisplay check_host_homograph(std::string_view host) {
+  if (is_plain_ascii(host)) return {std::string(host), false, std::nullopt};
+  DomainToUnicode unicode = domain_to_unicode(host);
+  if (unicode.had_errors || !is_valid_utf8(unicode.text))
+    return {std::string(host), true, HomographReason::ToUnicodeFailed};
+  std::string_view text = unicode.text;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t dot = text.find('.', start);
+    if (dot == std::string_view::npos) dot = text.size();
+    if (auto reason = check_label(text.substr(start, dot - start)))
+      return {std::string(host), true, *reason};
+    start = dot + 1;
+  }
+  return {std::move(unicode.text), false, std::nullopt};
+}
+
+}  // namespace tessary::url

@@ -1,0 +1,75 @@
+// Registrable domains by the Public Suffix List, through libpsl and the
+// system's list.
+
+#include <libpsl.h>
+
+#include "url/host.h"
+
+namespace tessary::url {
+namespace {
+
+// The newest list the system has: the installed list file, or the copy
+// built into libpsl when that is newer. Loaded once, never changed.
+const psl_ctx_t* suffix_list() {
+  static const psl_ctx_t* const ctx = [] {
+    const psl_ctx_t* latest = psl_latest(nullptr);
+    return latest != nullptr ? latest : psl_builtin();
+  }();
+  return ctx;
+}
+
+// Whether `candidate` (a NUL-terminated tail of the looked-up host) is a
+// public suffix. libpsl compares labels byte for byte, applies wildcard and
+// exception rules, and treats a single unknown label as a suffix.
+bool is_public_suffix(const psl_ctx_t* ctx, const char* candidate, std::string_view text) {
+  if (text.find('\0') != std::string_view::npos)
+    return text.find('.') == std::string_view::npos;  // no rule holds a NUL
+  if (ctx == nullptr) return text.find('.') == std::string_view::npos;
+  return psl_is_public_suffix2(ctx, candidate, PSL_TYPE_ANY) != 0;
+}
+
+// The length of the public suffix at the end of `domain`: the longest tail
+// made of whole labels that is a public suffix.
+std::size_t public_suffix_length(std::string_view domain) {
+  const std::string copy(domain);  // terminated for libpsl
+  const psl_ctx_t* ctx = suffix_list();
+  std::size_t start = 0;
+  while (true) {
+    std::size_t dot = copy.find('.', start);
+    if (dot == std::string::npos) {
+      // The last label stands as a suffix by the implicit rule (an empty
+      // last label gives an empty suffix).
+      return copy.size() - start;
+    }
+    // A tail whose first label is empty matches no rule.
+    if (dot != start) {
+      std::string_view tail = std::string_view(copy).substr(start);
+      if (is_public_suffix(ctx, copy.c_str() + start, tail)) return tail.size();
+    }
+    start = dot + 1;
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> registrable_domain(std::string_view host) {
+  if (host.starts_with('[')) return std::nullopt;
+  if (parse_strict_ipv4(host) || is_strict_ipv6(host)) return std::nullopt;
+  std::string_view lookup = host;
+  std::size_t suffix_len = 0;
+  if (lookup.ends_with('.')) {
+    lookup.remove_suffix(1);
+    suffix_len = 1;
+  }
+  suffix_len += public_suffix_length(lookup);
+  if (suffix_len == 0 || suffix_len > host.size() || host.size() < suffix_len + 2)
+    return std::nullopt;
+  // The suffix's own leading dot, then the label in front of it.
+  const std::size_t suffix_dot = host.size() - suffix_len - 1;
+  const std::size_t label_dot = host.rfind('.', suffix_dot == 0 ? 0 : suffix_dot - 1);
+  if (suffix_dot == 0 || label_dot == std::string_view::npos || label_dot >= suffix_dot)
+    return std::string(host);
+  return std::string(host.substr(label_dot + 1));
+}
+
+}  // namespace tessary::url

@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include "url/encoding.h"
+
+namespace tessary::url {
+namespace {
+
+TEST(PercentEncodeSets, EachSetAddsItsCharacters) {
+  struct Row {
+    EncodeSet set;
+    const char* encoded;  // printable ASCII bytes in the set
+  };
+  const Row rows[] = {
+      {EncodeSet::C0Control, ""},
+      {EncodeSet::Fragment, " \"<>`"},
+      {EncodeSet::Query, " \"#<>"},
+      {EncodeSet::SpecialQuery, " \"#'<>"},
+      {EncodeSet::Path, " \"#<>?^`{}"},
+      {EncodeSet::Userinfo, " \"#/:;<=>?@[\\]^`{|}"},
+      {EncodeSet::Component, " \"#$%&+,/:;<=>?@[\\]^`{|}"},
+      {EncodeSet::FormUrlencoded, " !\"#$%&'()+,/:;<=>?@[\\]^`{|}~"},
+  };
+  for (const Row& row : rows) {
+    std::string in_set;
+    for (int b = 0x20; b <= 0x7E; ++b)
+      if (in_encode_set(static_cast<unsigned char>(b), row.set)) in_set.push_back(static_cast<char>(b));
+    EXPECT_EQ(in_set, row.encoded) << static_cast<int>(row.set);
+    EXPECT_TRUE(in_encode_set(0x00, row.set));
+    EXPECT_TRUE(in_encode_set(0x1F, row.set));
+    EXPECT_TRUE(in_encode_set(0x7F, row.set));
+    EXPECT_TRUE(in_encode_set(0xFF, row.set));
+  }
+}
+
+TEST(PercentEncode, UpperCaseHexAndPlusForBlank) {
+  EXPECT_EQ(percent_encode("a b\xC3\xA9/", EncodeSet::Path), "a%20b%C3%A9/");
+  std::string out;
+  percent_encode_append(out, "a b*-._~", EncodeSet::FormUrlencoded, true);
+  EXPECT_EQ(out, "a+b*-._%7E");
+}
+
+TEST(PercentDecode, OnlyWellFormedEscapes) {
+  EXPECT_EQ(percent_decode("%41%4a%zz%4%"), "AJ%zz%4%");
+  EXPECT_EQ(percent_decode("%00"), std::string(1, '\0'));
+}
+
+TEST(Utf8DecodeLossy, MaximalSubpartsBecomeOneReplacement) {
+  const std::string r = "\xEF\xBF\xBD";
+  EXPECT_EQ(utf8_decode_lossy("ok \xC3\xA9"), "ok \xC3\xA9");
+  EXPECT_EQ(utf8_decode_lossy("\xFF"), r);
+  EXPECT_EQ(utf8_decode_lossy("\xE2\x82"), r);          // truncated: one
+  EXPECT_EQ(utf8_decode_lossy("\xE0\x80"), r + r);      // overlong start: two
+  EXPECT_EQ(utf8_decode_lossy("\xED\xA0\x80"), r + r + r);  // surrogate
+  EXPECT_EQ(utf8_decode_lossy("\xF4\x90\x80\x80"), r + r + r + r);
+}
+
+TEST(FormUrlencoded, ParseSplitsDecodesAndKeepsOrder) {
+  auto pairs = form_urlencoded_parse("a=1&&b&c=x+y%20z&a=%C3%A9=&%FF=%zz&=v");
+  std::vector<FormPair> expected = {
+      {"a", "1"}, {"b", ""}, {"c", "x y z"}, {"a", "\xC3\xA9="}, {"\xEF\xBF\xBD", "%zz"}, {"", "v"}};
+  EXPECT_EQ(pairs, expected);
+  EXPECT_TRUE(form_urlencoded_parse("").empty());
+  EXPECT_TRUE(form_urlencoded_parse("&&&").empty());
+}
+
+TEST(FormUrlencoded, SerializeRoundTrips) {
+  std::vector<FormPair> pairs = {{"a b", "c&d=e"}, {"\xC3\xA9", ""}, {"*-._", "~!'()"}};
+  std::string text = form_urlencoded_serialize(pairs);
+  EXPECT_EQ(text, "a+b=c%26d%3De&%C3%A9=&*-._=%7E%21%27%28%29");
+  EXPECT_EQ(form_urlencoded_parse(text), pairs);
+}
+
+}  // namespace
+}  // namespace tessary::url

@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include "url/host.h"
+
+namespace tessary::url {
+namespace {
+
+struct Row {
+  const char* host;
+  const char* shown;
+  std::optional<HomographReason> reason;  // forced exactly when present
+};
+
+TEST(HostHomograph, ShownInUnicodeUnlessRefused) {
+  using enum HomographReason;
+  const Row rows[] = {
+      {"www.example.com", "www.example.com", std::nullopt},
+      {"", "", std::nullopt},
+      {"EXAMPLE.com", "EXAMPLE.com", std::nullopt},  // plain ASCII is shown as given
+      // Latin with accents stays Unicode.
+      {"xn--mnchen-3ya.de", "m\xC3\xBCnchen.de", std::nullopt},
+      // Cyrillic "apple", every letter a look-alike: refused.
+      {"xn--80ak6aa92e.com", "xn--80ak6aa92e.com", WholeScriptConfusable},
+      // The same word with one Cyrillic letter that is not a look-alike.
+      {"xn--80akrta.com", "\xD0\xB0\xD1\x80\xD1\x80\xD0\xBB\xD0\xB5.com", std::nullopt},
+      // A Cyrillic word that is no look-alike at all.
+      {"xn--e1afmkfd.com", "\xD0\xBF\xD1\x80\xD0\xB8\xD0\xBC\xD0\xB5\xD1\x80.com", std::nullopt},
+      // Cyrillic a followed by Latin letters.
+      {"xn--pple-43d.com", "xn--pple-43d.com", MixedScripts},
+      // Han with Hiragana, Hangul with Han pass; Hangul with Katakana does not.
+      {"xn--38jv62nb2a.jp", "\xE6\x97\xA5\xE6\x9C\xAC\xE3\x81\x94.jp", std::nullopt},
+      {"xn--vcsv450a.kr", "\xED\x95\x9C\xE5\x9B\xBD.kr", std::nullopt},
+      {"xn--lck9270c.kr", "xn--lck9270c.kr", MixedScripts},
+      // Greek with a letter outside the list.
+      {"xn--mxacd.gr", "\xCE\xB1\xCE\xB2\xCE\xB3.gr", std::nullopt},
+      // Invalid Punycode, and a label that decodes to characters IDNA maps.
+      {"xn--zz-.com", "xn--zz-.com", ToUnicodeFailed},
+      {"xn--mi7cc.com", "xn--mi7cc.com", ToUnicodeFailed},
+      // The first failing label decides.
+      {"xn--pple-43d.xn--80ak6aa92e.com", "xn--pple-43d.xn--80ak6aa92e.com", MixedScripts},
+      // Unicode given directly is checked the same way.
+      {"\xD0\xB0\xD1\x80\xD1\x80\xD3\x8F\xD0\xB5.com", "\xD0\xB0\xD1\x80\xD1\x80\xD3\x8F\xD0\xB5.com",
+       WholeScriptConfusable},
+  };
+  for (const Row& row : rows) {
+    HostDisplay d = check_host_homograph(row.host);
+    EXPECT_EQ(d.text, row.shown) << row.host;
+    EXPECT_EQ(d.forced_punycode, row.reason.has_value()) << row.host;
+    EXPECT_EQ(d.reason, row.reason) << row.host;
+  }
+}
+
+TEST(HostHomograph, ReasonBytes) {
+  EXPECT_EQ(static_cast<int>(HomographReason::MixedScripts), 0);
+  EXPECT_EQ(static_cast<int>(HomographReason::WholeScriptConfusable), 1);
+  EXPECT_EQ(static_cast<int>(HomographReason::ToUnicodeFailed), 2);
+  EXPECT_EQ(kNoHomographReason, 0xFF);
+}
+
+}  // namespace
+}  // namespace tessary::url

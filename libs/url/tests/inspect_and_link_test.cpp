@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include "url/inspect.h"
+#include "url/vesk_link.h"
+
+namespace tessary::url {
+namespace {
+
+TEST(InspectText, AddressOrSearch) {
+  struct Row {
+    const char* text;
+    std::optional<std::string> scheme;
+    std::optional<SchemeClass> scheme_class;
+    std::optional<std::string> display_host;
+    bool forced;
+    bool is_search;
+  };
+  const Row rows[] = {
+      {"how to bake bread", {}, {}, {}, false, true},
+      {"bread", {}, {}, {}, false, true},
+      {"example.com", {}, {}, {}, false, false},
+      {"example.com recipes", {}, {}, {}, false, true},
+      {"", {}, {}, {}, false, true},
+      {"https://Example.com/x", "https", SchemeClass::Web, "example.com", false, false},
+      {"file:///tmp/a.txt", "file", SchemeClass::LocalFile, {}, false, false},
+      {"about:blank", "about", SchemeClass::Internal, {}, false, false},
+      {"https://xn--80ak6aa92e.com/", "https", SchemeClass::Web, "xn--80ak6aa92e.com", true, false},
+      {"https://xn--mnchen-3ya.de/", "https", SchemeClass::Web, "m\xC3\xBCnchen.de", false, false},
+  };
+  for (const Row& row : rows) {
+    TextInspection r = inspect_text(row.text);
+    EXPECT_EQ(r.scheme, row.scheme) << row.text;
+    EXPECT_EQ(r.scheme_class, row.scheme_class) << row.text;
+    EXPECT_EQ(r.display_host, row.display_host) << row.text;
+    EXPECT_EQ(r.forced_punycode, row.forced) << row.text;
+    EXPECT_EQ(r.is_search, row.is_search) << row.text;
+  }
+}
+
+TEST(VeskLink, SignedLinkWithHostAction) {
+  auto r = review_vesk_link("quorlane://open?a=1&exp=1700000000&sig=abc");
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r->scheme, "quorlane");
+  EXPECT_EQ(r->action, "open");
+  std::vector<FormPair> expected = {{"a", "1"}, {"exp", "1700000000"}, {"sig", "abc"}};
+  EXPECT_EQ(r->parameters, expected);
+  EXPECT_TRUE(r->is_signed);
+  EXPECT_EQ(r->expiry, "1700000000");
+  EXPECT_EQ(r->warnings, std::vector<std::string>{
+                             "This quorlane:// link asks Tessary to take an action. Review it before confirming."});
+  EXPECT_EQ(r->token, "quorlane://open?a=1&exp=1700000000&sig=abc");
+}
+
+TEST(VeskLink, ActionsAndSignatures) {
+  struct Row {
+    const char* link;
+    const char* scheme;
+    const char* action;
+    bool is_signed;
+    std::optional<std::string> expiry;
+  };
+  const Row rows[] = {
+      {"pindara:///approve/item", "pindara", "approve", false, {}},
+      {"PINDARA:/approve", "pindara", "approve", false, {}},
+      {"sorvane:opaque-thing?sig=1", "sorvane", "", true, {}},
+      {"lumbrel://OpEn/x?Sig=1&SIGNATURE=2", "lumbrel", "OpEn", false, {}},
+      {"lumbrel://x?signature=&exp=a+b&exp=2", "lumbrel", "x", true, "a b"},
+      {"  quorlane://go  ", "quorlane", "go", false, {}},
+  };
+  for (const Row& row : rows) {
+    auto r = review_vesk_link(row.link);
+    ASSERT_TRUE(r.ok()) << row.link;
+    EXPECT_EQ(r->scheme, row.scheme) << row.link;
+    EXPECT_EQ(r->action, row.action) << row.link;
+    EXPECT_EQ(r->is_signed, row.is_signed) << row.link;
+    EXPECT_EQ(r->expiry, row.expiry) << row.link;
+    EXPECT_EQ(r->warnings.size(), row.is_signed ? 1u : 2u) << row.link;
+    EXPECT_EQ(r->token, row.link);
+  }
+  auto unsigned_link = review_vesk_link("pindara://x");
+  ASSERT_TRUE(unsigned_link.ok());
+  EXPECT_TRUE(unsigned_link->parameters.empty());
+  EXPECT_EQ(unsigned_link->warnings.back(), "This link is not signed; its origin cannot be verified.");
+}
+
+TEST(VeskLink, Rejections) {
+  auto other = review_vesk_link("https://example.com/?sig=1");
+  ASSERT_FALSE(other.ok());
+  EXPECT_EQ(other.error().code, ErrorCode::VeskLinkRejected);
+  EXPECT_EQ(other.error().message, "This is not a Quorlane-family link.");
+  EXPECT_EQ(other.error().severity, Severity::Error);
+  EXPECT_EQ(other.error().recommended_action, "This link failed validation and was not opened.");
+  EXPECT_TRUE(other.error().diagnostics.empty());
+
+  auto garbage = review_vesk_link("not a link");
+  ASSERT_FALSE(garbage.ok());
+  EXPECT_EQ(garbage.error().code, ErrorCode::InvalidUrl);
+
+  // A no-break space in front is trimmed by the address check but not by
+  // the second, untrimmed parse.
+  auto nbsp = review_vesk_link("\xC2\xA0pindara://open");
+  ASSERT_FALSE(nbsp.ok());
+  EXPECT_EQ(nbsp.error().code, ErrorCode::VeskLinkRejected);
+  EXPECT_EQ(nbsp.error().message, "The link could not be parsed.");
+}
+
+}  // namespace
+}  // namespace tessary::url

@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include "url/host.h"
+
+namespace tessary::url {
+namespace {
+
+TEST(RegistrableDomain, ByThePublicSuffixList) {
+  struct Row {
+    const char* host;
+    std::optional<std::string> expected;
+  };
+  const Row rows[] = {
+      {"example.com", "example.com"},
+      {"www.example.com", "example.com"},
+      {"a.b.example.co.uk", "example.co.uk"},
+      {"example.co.uk", "example.co.uk"},
+      {"co.uk", std::nullopt},
+      {"com", std::nullopt},
+      {"localhost", std::nullopt},
+      {"", std::nullopt},
+      // Wildcard and exception rules (*.ck, !www.ck).
+      {"a.b.ck", "a.b.ck"},
+      {"b.ck", std::nullopt},
+      {"x.www.ck", "www.ck"},
+      // Private-section suffixes count too.
+      {"user.github.io", "user.github.io"},
+      {"github.io", std::nullopt},
+      // Unknown suffix: the last label stands as the suffix.
+      {"a.b.unknowntld", "b.unknowntld"},
+      // Capitals match no rule, so the last label is the suffix.
+      {"www.Example.CO.UK", "CO.UK"},
+      {"Example.COM", "Example.COM"},
+      // A trailing dot is kept.
+      {"example.com.", "example.com."},
+      {"www.example.co.uk.", "example.co.uk."},
+      {"co.uk.", std::nullopt},
+      // Addresses have none.
+      {"192.168.1.1", std::nullopt},
+      {"::1", std::nullopt},
+      {"[::1]", std::nullopt},
+      {"[x", std::nullopt},
+      {"999.1.1.1", "1.1"},
+      // Empty labels match no rule.
+      {"a..com", ".com"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(registrable_domain(row.host), row.expected) << row.host;
+}
+
+}  // namespace
+}  // namespace tessary::url

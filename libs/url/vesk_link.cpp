@@ -1,0 +1,60 @@
+// Review of the product family's own links. The review lists what a link
+// asks for; it verifies nothing.
+
+#include "url/vesk_link.h"
+
+#include <algorithm>
+
+#include "url/address.h"
+#include "url/whatwg.h"
+
+namespace tessary::url {
+namespace {
+
+CoreError link_rejected(std::string_view message) {
+  return core_error_new(ErrorCode::VeskLinkRejected, message);
+}
+
+// The host as written, else the first path segment, else "".
+std::string link_action(const Url& link) {
+  if (link.has_host() && !link.host().empty()) return std::string(link.host());
+  std::string_view path = link.path();
+  if (!link.has_opaque_path() && path.starts_with('/')) {
+    path.remove_prefix(1);
+    return std::string(path.substr(0, path.find('/')));
+  }
+  return {};
+}
+
+}  // namespace
+
+std::vector<FormPair> parse_link_query(std::string_view query) {
+  return form_urlencoded_parse(query);
+}
+
+Result<VeskLinkReview> review_vesk_link(std::string_view link) {
+  TRY_ASSIGN(ParsedAddress address, parse_address(link));
+  if (address.scheme_class != SchemeClass::Vesk)
+    return link_rejected("This is not a Quorlane-family link.");
+  // The text as received, without the trimming parse_address does.
+  auto parsed = Url::parse(link);
+  if (!parsed) return link_rejected("The link could not be parsed.");
+
+  VeskLinkReview review;
+  review.scheme = address.scheme;
+  review.action = link_action(*parsed);
+  if (auto query = parsed->query()) review.parameters = parse_link_query(*query);
+  review.is_signed = std::any_of(review.parameters.begin(), review.parameters.end(),
+                                 [](const FormPair& p) { return p.name == "signature" || p.name == "sig"; });
+  auto exp = std::find_if(review.parameters.begin(), review.parameters.end(),
+                          [](const FormPair& p) { return p.name == "exp"; });
+  if (exp != review.parameters.end()) review.expiry = exp->value;
+  review.warnings.push_back("This " + review.scheme +
+                            ":// link asks Tessary to take an action. Review it before confirming.");
+  if (!review.is_signed)
+    review.warnings.push_back("This link is not signed; its origin cannot be verified.");
+  review.token = std::string(link);
+  return review;
+}
+
+}  // namespace tessary::url

@@ -1,0 +1,538 @@
+// The basic URL parser of the URL Standard, without state override.
+//
+// The parser writes the serialization as it reads: every component is
+// appended to `href_` in serialization order, and the positions that the
+// accessors need are noted on the way. Path segments are written as "/" and
+// the encoded segment; "." and ".." segments are resolved by cutting the
+// text back.
+
+#include <limits>
+
+#include "common/text.h"
+#include "url/ascii.h"
+#include "url/encoding.h"
+#include "url/host_append.h"
+#include "url/whatwg.h"
+
+namespace tessary::url {
+namespace {
+
+bool is_scheme_char(char c) {
+  return ascii::is_alpha(c) || ascii::is_digit(c) || c == '+' || c == '-' || c == '.';
+}
+
+bool is_tab_or_newline(char c) { return c == '\t' || c == '\n' || c == '\r'; }
+
+// C0 control or space.
+bool is_c0_or_space(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+
+bool is_single_dot(std::string_view s) { return s == "." || ascii::iequals(s, "%2e"); }
+
+bool is_double_dot(std::string_view s) {
+  return s == ".." || ascii::iequals(s, ".%2e") || ascii::iequals(s, "%2e.") || ascii::iequals(s, "%2e%2e");
+}
+
+bool is_windows_drive_letter(std::string_view s) {
+  return s.size() == 2 && ascii::is_alpha(s[0]) && (s[1] == ':' || s[1] == '|');
+}
+
+bool is_normalized_windows_drive_letter(std::string_view s) {
+  return s.size() == 2 && ascii::is_alpha(s[0]) && s[1] == ':';
+}
+
+// "starts with a Windows drive letter" for the rest of the input.
+bool starts_with_windows_drive_letter(std::string_view s) {
+  if (s.size() < 2 || !is_windows_drive_letter(s.substr(0, 2))) return false;
+  if (s.size() == 2) return true;
+  char c = s[2];
+  return c == '/' || c == '\\' || c == '?' || c == '#';
+}
+
+// Input as the parser reads it: valid UTF-8, C0 controls and spaces trimmed
+// from both ends, tabs and newlines removed.
+std::string_view prepare_input(std::string_view input, std::string& storage) {
+  if (!is_valid_utf8(input)) {
+    storage = utf8_decode_lossy(input);
+    input = storage;
+  }
+  while (!input.empty() && is_c0_or_space(input.front())) input.remove_prefix(1);
+  while (!input.empty() && is_c0_or_space(input.back())) input.remove_suffix(1);
+  bool has_tab_or_newline = false;
+  for (char c : input) {
+    if (is_tab_or_newline(c)) {
+      has_tab_or_newline = true;
+      break;
+    }
+  }
+  if (!has_tab_or_newline) return input;
+  std::string cleaned;
+  cleaned.reserve(input.size());
+  for (char c : input)
+    if (!is_tab_or_newline(c)) cleaned.push_back(c);
+  storage = std::move(cleaned);
+  return storage;
+}
+
+}  // namespace
+
+std::string_view parse_error_text(ParseError error) {
+  switch (error) {
+    case ParseError::EmptyHost: return "empty host";
+    case ParseError::IdnaError: return "invalid international domain name";
+    case ParseError::InvalidPort: return "invalid port number";
+    case ParseError::InvalidIpv4Address: return "invalid IPv4 address";
+    case ParseError::InvalidIpv6Address: return "invalid IPv6 address";
+    case ParseError::InvalidDomainCharacter: return "invalid domain character";
+    case ParseError::RelativeUrlWithoutBase: return "relative URL without a base";
+    case ParseError::Overflow: return "URLs more than 4 GB are not supported";
+  }
+  return "invalid URL";
+}
+
+bool is_special_scheme(std::string_view scheme) {
+  return scheme == "http" || scheme == "https" || scheme == "ws" || scheme == "wss" ||
+         scheme == "ftp" || scheme == "file";
+}
+
+std::optional<std::uint16_t> default_port(std::string_view scheme) {
+  if (scheme == "http" || scheme == "ws") return 80;
+  if (scheme == "https" || scheme == "wss") return 443;
+  if (scheme == "ftp") return 21;
+  return std::nullopt;
+}
+
+class Parser {
+ public:
+  Parser(std::string_view input, const Url* base) : in_(input), base_(base) {}
+
+  Expected<Url, ParseError> run() {
+    url_.href_.reserve(in_.size() + 8);
+    auto status = parse_scheme_start();
+    if (!status.ok()) return unexpected(status.error());
+    close_path();
+    if (out().size() >= Url::kAbsent) return unexpected(ParseError::Overflow);
+    return std::move(url_);
+  }
+
+ private:
+  using Status = Expected<void, ParseError>;
+
+  std::string& out() { return url_.href_; }
+  std::uint32_t pos() const { return static_cast<std::uint32_t>(url_.href_.size()); }
+  bool at_end(std::size_t p) const { return p >= in_.size(); }
+  bool is(std::size_t p, char c) const { return p < in_.size() && in_[p] == c; }
+  // "/" always separates path segments; "\" does so in special addresses.
+  bool is_slash(std::size_t p) const {
+    return p < in_.size() && (in_[p] == '/' || (url_.special_ && in_[p] == '\\'));
+  }
+  std::string_view scheme() const { return url_.scheme(); }
+
+  // ----- scheme ------------------------------------------------------------
+
+  Status parse_scheme_start() {
+    std::size_t p = 0;
+    if (!at_end(p) && ascii::is_alpha(in_[p])) {
+      while (!at_end(p) && is_scheme_char(in_[p])) ++p;
+      if (is(p, ':')) return after_scheme(p);
+    }
+    return no_scheme();
+  }
+
+  // `colon` is the position of the ":" that ends the scheme.
+  Status after_scheme(std::size_t colon) {
+    for (std::size_t i = 0; i < colon; ++i) out().push_back(ascii::lower(in_[i]));
+    url_.scheme_end_ = pos();
+    out().push_back(':');
+    url_.special_ = is_special_scheme(scheme());
+    std::size_t p = colon + 1;
+    if (scheme() == "file") return file_state(p);
+    if (url_.special_) {
+      if (base_ != nullptr && base_->scheme() == scheme()) {
+        if (is(p, '/') && is(p + 1, '/')) return special_authority_ignore_slashes(p + 2);
+        return relative_state(p);
+      }
+      if (is(p, '/') && is(p + 1, '/')) p += 2;
+      return special_authority_ignore_slashes(p);
+    }
+    if (is(p, '/')) {
+      if (is(p + 1, '/')) return authority_state(p + 2);
+      set_null_host();
+      url_.path_start_ = pos();
+      return path_state(p + 1);
+    }
+    return opaque_path_state(p);
+  }
+
+  Status no_scheme() {
+    if (base_ == nullptr || (base_->opaque_path_ && !is(0, '#')))
+      return unexpected(ParseError::RelativeUrlWithoutBase);
+    if (base_->opaque_path_) {
+      write_base_scheme();
+      set_null_host();
+      url_.opaque_path_ = true;
+      url_.path_start_ = pos();
+      out() += base_->path();
+      copy_base_query();
+      return fragment_state(1);
+    }
+    write_base_scheme();
+    if (scheme() == "file") return file_state(0);
+    return relative_state(0);
+  }
+
+  void write_base_scheme() {
+    out() += base_->scheme();
+    url_.scheme_end_ = pos();
+    out().push_back(':');
+    url_.special_ = base_->special_;
+  }
+
+  // ----- relative references -------------------------------------------------
+
+  Status relative_state(std::size_t p) {
+    if (is_slash(p)) return relative_slash_state(p + 1);
+    copy_base_authority();
+    url_.path_start_ = pos();
+    out() += base_->path();
+    if (is(p, '?')) return query_state(p + 1);
+    if (is(p, '#')) {
+      copy_base_query();
+      return fragment_state(p + 1);
+    }
+    if (!at_end(p)) {
+      shorten_path();
+      return path_state(p);
+    }
+    copy_base_query();
+    return {};
+  }
+
+  Status relative_slash_state(std::size_t p) {
+    if (is_slash(p)) {
+      if (url_.special_) return special_authority_ignore_slashes(p + 1);
+      return authority_state(p + 1);
+    }
+    copy_base_authority();
+    url_.path_start_ = pos();
+    return path_state(p);
+  }
+
+  // The schemes are equal, so the base's positions carry over unchanged.
+  void copy_base_authority() {
+    url_.host_type_ = base_->host_type_;
+    url_.port_ = base_->port_;
+    if (!base_->has_host()) {
+      set_null_host();
+      return;
+    }
+    out().append(base_->href_, base_->scheme_end_ + 1, base_->path_start_ - base_->scheme_end_ - 1);
+    url_.username_end_ = base_->username_end_;
+    url_.host_start_ = base_->host_start_;
+    url_.host_end_ = base_->host_end_;
+  }
+
+  void copy_base_query() {
+    if (auto q = base_->query()) {
+      close_path();
+      url_.query_start_ = pos();
+      out().push_back('?');
+      out() += *q;
+    }
+  }
+
+  void set_null_host() {
+    url_.host_type_ = HostType::None;
+    url_.username_end_ = url_.host_start_ = url_.host_end_ = pos();
+  }
+
+  // ----- authority -------------------------------------------------------------
+
+  Status special_authority_ignore_slashes(std::size_t p) {
+    while (is(p, '/') || is(p, '\\')) ++p;
+    return authority_state(p);
+  }
+
+  Status authority_state(std::size_t p) {
+    out() += "//";
+    const std::uint32_t userinfo_start = pos();
+    std::size_t end = p;
+    while (!at_end(end) && in_[end] != '?' && in_[end] != '#' && !is_slash(end)) ++end;
+    std::string_view authority = in_.substr(p, end - p);
+    std::size_t host_from = p;
+    url_.username_end_ = userinfo_start;
+    // Everything before the last "@" is user information; earlier "@"
+    // signs are encoded with it.
+    if (std::size_t at = authority.rfind('@'); at != std::string_view::npos) {
+      std::string_view userinfo = authority.substr(0, at);
+      std::size_t colon = userinfo.find(':');
+      percent_encode_append(out(), userinfo.substr(0, colon), EncodeSet::Userinfo);
+      url_.username_end_ = pos();
+      if (colon != std::string_view::npos && colon + 1 < userinfo.size()) {
+        out().push_back(':');
+        percent_encode_append(out(), userinfo.substr(colon + 1), EncodeSet::Userinfo);
+      }
+      if (pos() > userinfo_start) out().push_back('@');
+      host_from = p + at + 1;
+      if (host_from == end) return unexpected(ParseError::EmptyHost);
+    }
+    return host_state(host_from, end);
+  }
+
+  Status host_state(std::size_t p, std::size_t end) {
+    std::size_t host_end = end;
+    bool inside_brackets = false;
+    for (std::size_t i = p; i < end; ++i) {
+      char c = in_[i];
+      if (c == '[') {
+        inside_brackets = true;
+      } else if (c == ']') {
+        inside_brackets = false;
+      } else if (c == ':' && !inside_brackets) {
+        host_end = i;
+        break;
+      }
+    }
+    std::string_view buffer = in_.substr(p, host_end - p);
+    if (buffer.empty() && (host_end != end || url_.special_))
+      return unexpected(ParseError::EmptyHost);
+    url_.host_start_ = pos();
+    auto type = append_host(out(), buffer, !url_.special_);
+    if (!type.ok()) return unexpected(type.error());
+    url_.host_type_ = *type;
+    url_.host_end_ = pos();
+    if (host_end != end) {
+      auto status = port_state(host_end + 1, end);
+      if (!status.ok()) return status;
+    }
+    return path_start_state(end);
+  }
+
+  Status port_state(std::size_t p, std::size_t end) {
+    if (p == end) return {};
+    std::uint32_t value = 0;
+    for (std::size_t i = p; i < end; ++i) {
+      if (!ascii::is_digit(in_[i])) return unexpected(ParseError::InvalidPort);
+      value = value * 10 + static_cast<std::uint32_t>(in_[i] - '0');
+      if (value > 65535) value = 65536;  // out of range, whatever follows
+    }
+    if (value > 65535) return unexpected(ParseError::InvalidPort);
+    auto port = static_cast<std::uint16_t>(value);
+    if (default_port(scheme()) == port) return {};
+    url_.port_ = port;
+    out().push_back(':');
+    out() += std::to_string(port);
+    return {};
+  }
+
+  // ----- file addresses --------------------------------------------------------
+
+  Status file_state(std::size_t p) {
+    url_.special_ = true;
+    if (is(p, '/') || is(p, '\\')) return file_slash_state(p + 1);
+    const bool base_is_file = base_ != nullptr && base_->scheme() == "file";
+    if (!base_is_file) {
+      write_empty_host();
+      url_.path_start_ = pos();
+      return path_state(p);
+    }
+    copy_base_authority();
+    url_.path_start_ = pos();
+    out() += base_->path();
+    if (is(p, '?')) return query_state(p + 1);
+    if (is(p, '#')) {
+      copy_base_query();
+      return fragment_state(p + 1);
+    }
+    if (at_end(p)) {
+      copy_base_query();
+      return {};
+    }
+    if (!starts_with_windows_drive_letter(in_.substr(p)))
+      shorten_path();
+    else
+      out().resize(url_.path_start_);
+    return path_state(p);
+  }
+
+  Status file_slash_state(std::size_t p) {
+    if (is(p, '/') || is(p, '\\')) return file_host_state(p + 1);
+    if (base_ != nullptr && base_->scheme() == "file") {
+      copy_base_authority();
+      url_.path_start_ = pos();
+      if (!starts_with_windows_drive_letter(in_.substr(p))) {
+        std::string_view base_path = base_->path();
+        // The base's first segment, when it is a normalized drive letter.
+        if (base_path.size() >= 3 && (base_path.size() == 3 || base_path[3] == '/') &&
+            is_normalized_windows_drive_letter(base_path.substr(1, 2)))
+          out() += base_path.substr(0, 3);
+      }
+      return path_state(p);
+    }
+    write_empty_host();
+    url_.path_start_ = pos();
+    return path_state(p);
+  }
+
+  Status file_host_state(std::size_t p) {
+    std::size_t end = p;
+    while (!at_end(end) && in_[end] != '/' && in_[end] != '\\' && in_[end] != '?' &&
+           in_[end] != '#')
+      ++end;
+    std::string_view buffer = in_.substr(p, end - p);
+    if (is_windows_drive_letter(buffer)) {
+      // A drive letter where the host would be starts the path instead.
+      write_empty_host();
+      url_.path_start_ = pos();
+      return path_state(p);
+    }
+    if (buffer.empty()) {
+      write_empty_host();
+      return path_start_state(end);
+    }
+    out() += "//";
+    url_.username_end_ = url_.host_start_ = pos();
+    auto type = append_host(out(), buffer, false);
+    if (!type.ok()) return unexpected(type.error());
+    url_.host_type_ = *type;
+    if (std::string_view(out()).substr(url_.host_start_) == "localhost") {
+      out().resize(url_.host_start_);
+      url_.host_type_ = HostType::Empty;
+    }
+    url_.host_end_ = pos();
+    return path_start_state(end);
+  }
+
+  void write_empty_host() {
+    out() += "//";
+    url_.username_end_ = url_.host_start_ = url_.host_end_ = pos();
+    url_.host_type_ = HostType::Empty;
+  }
+
+  // ----- path ------------------------------------------------------------------
+
+  Status path_start_state(std::size_t p) {
+    url_.path_start_ = pos();
+    if (url_.special_) {
+      if (is_slash(p)) ++p;
+      return path_state(p);
+    }
+    if (is(p, '?')) return query_state(p + 1);
+    if (is(p, '#')) return fragment_state(p + 1);
+    if (!at_end(p)) {
+      if (is(p, '/')) ++p;
+      return path_state(p);
+    }
+    return {};
+  }
+
+  // Reads segments from `p` (the first character of a segment) to the end
+  // of the path.
+  Status path_state(std::size_t p) {
+    const EncodeSet set = EncodeSet::Path;
+    while (true) {
+      const std::uint32_t segment_start = pos();
+      out().push_back('/');
+      std::size_t end = p;
+      while (!at_end(end) && !is_slash(end) && in_[end] != '?' && in_[end] != '#') ++end;
+      percent_encode_append(out(), in_.substr(p, end - p), set);
+      std::string_view segment = std::string_view(out()).substr(segment_start + 1);
+      const bool last = !is_slash(end);
+      if (is_double_dot(segment)) {
+        out().resize(segment_start);
+        shorten_path();
+        if (last) out().push_back('/');
+      } else if (is_single_dot(segment)) {
+        out().resize(last ? segment_start + 1 : segment_start);
+      } else if (url_.special_ && scheme() == "file" && segment_start == url_.path_start_ &&
+                 is_windows_drive_letter(segment)) {
+        out()[segment_start + 2] = ':';
+      }
+      if (last) {
+        if (is(end, '?')) return query_state(end + 1);
+        if (is(end, '#')) return fragment_state(end + 1);
+        return {};
+      }
+      p = end + 1;
+    }
+  }
+
+  // Removes the last segment, except a lone drive letter of a file path.
+  void shorten_path() {
+    std::string_view path = std::string_view(out()).substr(url_.path_start_);
+    if (path.empty()) return;
+    std::size_t last = path.rfind('/');
+    if (scheme() == "file" && last == 0 && is_normalized_windows_drive_letter(path.substr(1)))
+      return;
+    out().resize(url_.path_start_ + last);
+  }
+
+  // A path of a host-less address that begins with an empty segment gets
+  // "/." in front, so that the serialization does not read as a host.
+  void close_path() {
+    if (path_closed_) return;
+    path_closed_ = true;
+    if (url_.opaque_path_ || url_.host_type_ != HostType::None) return;
+    std::string_view path = std::string_view(out()).substr(url_.path_start_);
+    if (path.size() >= 2 && path[0] == '/' && path[1] == '/') {
+      out().insert(url_.path_start_, "/.");
+      url_.path_start_ += 2;
+    }
+  }
+
+  Status opaque_path_state(std::size_t p) {
+    set_null_host();
+    url_.opaque_path_ = true;
+    url_.path_start_ = pos();
+    std::size_t end = p;
+    while (!at_end(end) && in_[end] != '?' && in_[end] != '#') ++end;
+    for (std::size_t i = p; i < end; ++i) {
+      char c = in_[i];
+      if (c == ' ' && i + 1 == end && end < in_.size()) {
+        // A blank right before "?" or "#" is encoded so that it survives a
+        // round trip.
+        out() += "%20";
+      } else {
+        percent_encode_append(out(), std::string_view(&in_[i], 1), EncodeSet::C0Control);
+      }
+    }
+    if (is(end, '?')) return query_state(end + 1);
+    if (is(end, '#')) return fragment_state(end + 1);
+    return {};
+  }
+
+  // ----- query and fragment ----------------------------------------------------
+
+  Status query_state(std::size_t p) {
+    close_path();
+    url_.query_start_ = pos();
+    out().push_back('?');
+    std::size_t hash = in_.find('#', p);
+    std::size_t end = hash == std::string_view::npos ? in_.size() : hash;
+    percent_encode_append(out(), in_.substr(p, end - p),
+                          url_.special_ ? EncodeSet::SpecialQuery : EncodeSet::Query);
+    if (hash != std::string_view::npos) return fragment_state(hash + 1);
+    return {};
+  }
+
+  Status fragment_state(std::size_t p) {
+    close_path();
+    url_.fragment_start_ = pos();
+    out().push_back('#');
+    percent_encode_append(out(), in_.substr(std::min(p, in_.size())), EncodeSet::Fragment);
+    return {};
+  }
+
+  std::string_view in_;
+  const Url* base_;
+  Url url_;
+  bool path_closed_ = false;
+};
+
+Expected<Url, ParseError> Url::parse(std::string_view input, const Url* base) {
+  if (input.size() >= Url::kAbsent) return unexpected(ParseError::Overflow);
+  std::string storage;
+  std::string_view prepared = prepare_input(input, storage);
+  return Parser(prepared, base).run();
+}
+
+}  // namespace tessary::url
