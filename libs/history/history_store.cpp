@@ -1,0 +1,167 @@
+#include "history/history_store.h"
+
+#include <array>
+
+#include "history/lowercase.h"
+#include "history/sealed_payload.h"
+#include "storage/storage_error.h"
+
+namespace tessary::history {
+
+namespace {
+
+using storage::kOperationFailed;
+using storage::storage_error;
+using vault::StoreKind;
+
+// The id of the row filed under `url_hash`, if any. A failing lookup is an
+// error, never "no row": taking it for one would file a second row for the
+// same URL.
+storage::DbResult<std::optional<std::string>> find_visit(storage::Connection& connection,
+                                                         const std::string& url_hash) {
+  TRY_ASSIGN(storage::Statement find,
+             connection.prepare("SELECT id FROM visits WHERE url_hash = ?1 LIMIT 1"));
+  TRY(find.bind_text(1, url_hash));
+  TRY_ASSIGN(const bool found, find.step());
+  if (!found) return std::optional<std::string>();
+  TRY_ASSIGN(std::string id, find.column_text(0));
+  return std::optional<std::string>(std::move(id));
+}
+
+storage::DbResult<void> count_visit(storage::Connection& connection, const std::string& id,
+                                    std::int64_t visited_at) {
+  TRY_ASSIGN(storage::Statement update,
+             connection.prepare("UPDATE visits SET visit_count = visit_count + 1, "
+                                "visited_at = ?2 WHERE id = ?1"));
+  TRY(update.bind_text(1, id));
+  TRY(update.bind_int64(2, visited_at));
+  return update.run();
+}
+
+storage::DbResult<void> insert_visit(storage::Connection& connection, const std::string& id,
+                                     const std::string& url_hash, const std::string& sealed,
+                                     std::int64_t visited_at) {
+  TRY_ASSIGN(storage::Statement insert,
+             connection.prepare("INSERT INTO visits (id, url_hash, sealed, visited_at, "
+                                "visit_count) VALUES (?1, ?2, ?3, ?4, 1)"));
+  TRY(insert.bind_text(1, id));
+  TRY(insert.bind_text(2, url_hash));
+  TRY(insert.bind_blob(3, sealed));
+  TRY(insert.bind_int64(4, visited_at));
+  return insert.run();
+}
+
+struct StoredVisit {
+  std::string id;
+  std::string sealed;
+  std::int64_t visited_at = 0;
+  std::int64_t visit_count = 0;
+};
+
+storage::DbResult<std::vector<StoredVisit>> read_all_visits(storage::Connection& connection) {
+  TRY_ASSIGN(storage::Statement select,
+             connection.prepare("SELECT id, sealed, visited_at, visit_count FROM visits "
+                                "ORDER BY visited_at DESC"));
+  std::vector<StoredVisit> rows;
+  while (true) {
+    TRY_ASSIGN(const bool has_row, select.step());
+    if (!has_row) break;
+    StoredVisit row;
+    TRY_ASSIGN(row.id, select.column_text(0));
+    TRY_ASSIGN(row.sealed, select.column_blob(1));
+    TRY_ASSIGN(row.visited_at, select.column_int64(2));
+    TRY_ASSIGN(row.visit_count, select.column_int64(3));
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+bool contains(std::string_view haystack, std::string_view needle) {
+  return haystack.find(needle) != std::string_view::npos;
+}
+
+}  // namespace
+
+const storage::Migration kCreateHistory = {
+    "create_history",
+    "CREATE TABLE visits ("
+    "id TEXT PRIMARY KEY, "
+    "url_hash TEXT NOT NULL, "
+    "sealed BLOB NOT NULL, "
+    "visited_at INTEGER NOT NULL, "
+    "visit_count INTEGER NOT NULL DEFAULT 1"
+    ") STRICT;\n"
+    "CREATE INDEX idx_visits_url_hash ON visits(url_hash);\n"
+    "CREATE INDEX idx_visits_visited_at ON visits(visited_at);",
+    1,
+};
+
+Result<void> migrate_history(storage::Connection& connection) {
+  const std::array<storage::Migration, 1> steps = {kCreateHistory};
+  TRY(storage::run_migrations(connection, steps));
+  return {};
+}
+
+Result<std::optional<std::string>> record_visit(storage::Connection& connection,
+                                                const vault::UnlockedKeyring& keyring,
+                                                std::string_view url, std::string_view title,
+                                                std::int64_t visited_at, bool enabled) {
+  if (!enabled) return std::optional<std::string>();
+  const std::string url_hash = keyring.url_hash(StoreKind::History, url);
+
+  auto existing = find_visit(connection, url_hash);
+  if (!existing.ok()) return storage_error(kOperationFailed, existing.error());
+  if (existing->has_value()) {
+    const std::string& id = **existing;
+    if (auto counted = count_visit(connection, id, visited_at); !counted.ok()) {
+      return storage_error(kOperationFailed, counted.error());
+    }
+    return std::optional<std::string>(id);
+  }
+
+  std::string id = new_correlation_id();
+  TRY_ASSIGN(const std::string sealed,
+             keyring.seal_record(StoreKind::History, id, write_visit_blob(url, title)));
+  if (auto inserted = insert_visit(connection, id, url_hash, sealed, visited_at); !inserted.ok()) {
+    return storage_error(kOperationFailed, inserted.error());
+  }
+  return std::optional<std::string>(std::move(id));
+}
+
+Result<std::vector<HistoryEntry>> search_history(storage::Connection& connection,
+                                                 const vault::UnlockedKeyring& keyring,
+                                                 std::string_view query, std::uint64_t limit) {
+  const std::string needle = to_lower_full(query);
+
+  auto rows = read_all_visits(connection);
+  if (!rows.ok()) return storage_error(kOperationFailed, rows.error());
+
+  // Every row is opened before any is matched: one bad record fails the
+  // search whatever the limit.
+  std::vector<HistoryEntry> entries;
+  entries.reserve(rows->size());
+  for (StoredVisit& row : *rows) {
+    TRY_ASSIGN(const std::string plaintext,
+               keyring.open_record(StoreKind::History, row.id, row.sealed));
+    auto blob = read_visit_blob(plaintext);
+    if (!blob.ok()) {
+      return with_cause(core_error_new(ErrorCode::CryptoFailure, "decode visit"),
+                        blob.error().message);
+    }
+    entries.push_back(HistoryEntry{std::move(row.id), std::move(blob->url),
+                                   std::move(blob->title), row.visited_at, row.visit_count});
+  }
+
+  std::vector<HistoryEntry> result;
+  if (limit == 0) return result;
+  for (HistoryEntry& entry : entries) {
+    const bool matches = needle.empty() || contains(to_lower_full(entry.url), needle) ||
+                         contains(to_lower_full(entry.title), needle);
+    if (!matches) continue;
+    result.push_back(std::move(entry));
+    if (result.size() >= limit) break;
+  }
+  return result;
+}
+
+}  // namespace tessary::history

@@ -1,0 +1,56 @@
+// A profile's browsing history in history.db. Each visited URL is one row: a
+// sealed record of the URL and the page title, filed under a keyed hash of
+// the URL so that a later visit finds it without opening anything. Only
+// times, counts, visit ids and URL hashes are in the clear.
+//
+// Calls come one at a time (the caller holds the profiles mutex and the read
+// side of the keyring's lock); the connection belongs to the profile's
+// session.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/error.h"
+#include "storage/connection.h"
+#include "storage/migrations.h"
+#include "vault/keyring.h"
+
+namespace tessary::history {
+
+// The one schema step of history.db.
+extern const storage::Migration kCreateHistory;
+
+// Brings a history database to this build's schema.
+Result<void> migrate_history(storage::Connection& connection);
+
+struct HistoryEntry {
+  std::string id;
+  std::string url;
+  std::string title;
+  std::int64_t visited_at = 0;
+  std::int64_t visit_count = 0;
+
+  friend bool operator==(const HistoryEntry&, const HistoryEntry&) = default;
+};
+
+// Records a visit and answers the visit id: a new row for a URL not seen
+// before, else the existing row with its count raised and its time set to
+// `visited_at` (its stored URL and title stay). With `enabled` false nothing
+// is hashed, read or written and the answer is none.
+Result<std::optional<std::string>> record_visit(storage::Connection& connection,
+                                                const vault::UnlockedKeyring& keyring,
+                                                std::string_view url, std::string_view title,
+                                                std::int64_t visited_at, bool enabled);
+
+// Opens every stored visit and answers, latest first, at most `limit` whose
+// URL or title contains the query, compared after the full Unicode
+// lower-case mapping. Any row that cannot be read or opened fails the search.
+Result<std::vector<HistoryEntry>> search_history(storage::Connection& connection,
+                                                 const vault::UnlockedKeyring& keyring,
+                                                 std::string_view query, std::uint64_t limit);
+
+}  // namespace tessary::history

@@ -1,0 +1,203 @@
+#include "history/history_store.h"
+
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "history/sealed_payload.h"
+#include "history/tests/store_fixture.h"
+#include "storage/tests/temp_dir.h"
+
+namespace tessary::history {
+namespace {
+
+using namespace history::testing;
+
+class HistoryStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(migrate_history(db).ok()); }
+
+  std::string record(std::string_view url, std::string_view title, std::int64_t at) {
+    auto id = record_visit(db, keyring, url, title, at, true);
+    EXPECT_TRUE(id.ok()) << id.error().message;
+    return id.ok() && id->has_value() ? **id : std::string();
+  }
+
+  std::vector<HistoryEntry> search(std::string_view query, std::uint64_t limit = 100) {
+    auto found = search_history(db, keyring, query, limit);
+    EXPECT_TRUE(found.ok()) << found.error().message;
+    return found.ok() ? *found : std::vector<HistoryEntry>();
+  }
+
+  static std::vector<std::string> urls(const std::vector<HistoryEntry>& entries) {
+    std::vector<std::string> out;
+    for (const HistoryEntry& e : entries) out.push_back(e.url);
+    return out;
+  }
+
+  storage::Connection db = memory_database();
+  vault::UnlockedKeyring keyring = keyring_for("2f0c6f4e-9a51-4c43-9f5e-1d1c3cfa0b11");
+};
+
+TEST_F(HistoryStoreTest, RepeatedVisitsCountOnOneRowAndKeepTheFirstRecord) {
+  const std::string first = record("https://a.example/", "First title", 300);
+  EXPECT_EQ(first.size(), 36U);
+  EXPECT_EQ(record("https://a.example/", "Second title", 500), first);
+  EXPECT_EQ(record("https://a.example/", "", 400), first);  // an earlier time still wins
+  EXPECT_EQ(count_rows(db, "visits"), 1);
+  const auto found = search("");
+  ASSERT_EQ(found.size(), 1U);
+  EXPECT_EQ(found[0], (HistoryEntry{first, "https://a.example/", "First title", 400, 3}));
+}
+
+TEST_F(HistoryStoreTest, URLsAreHashedExactlyAsGiven) {
+  record("https://a.example/", "", 1);
+  record("https://A.example/", "", 2);
+  record("https://a.example", "", 3);
+  record("https://a.example/%7E", "", 4);
+  record("https://a.example/~", "", 5);
+  EXPECT_EQ(count_rows(db, "visits"), 5);
+
+  std::set<std::string> hashes;
+  auto statement = db.prepare("SELECT url_hash FROM visits");
+  while (*statement->step()) {
+    const std::string hash = *statement->column_text(0);
+    EXPECT_EQ(hash.size(), 64U);
+    EXPECT_EQ(hash.find_first_not_of("0123456789abcdef"), std::string::npos);
+    hashes.insert(hash);
+  }
+  EXPECT_EQ(hashes.size(), 5U);
+  EXPECT_EQ(hashes.count(keyring.url_hash(vault::StoreKind::History, "https://a.example/")), 1U);
+}
+
+TEST_F(HistoryStoreTest, DisabledHistoryTouchesNothing) {
+  record("https://kept.example/", "", 10);
+  for (const char* url : {"https://kept.example/", "https://new.example/"}) {
+    auto id = record_visit(db, keyring, url, "t", 20, false);
+    ASSERT_TRUE(id.ok());
+    EXPECT_EQ(*id, std::nullopt);
+  }
+  const auto found = search("");
+  ASSERT_EQ(found.size(), 1U);
+  EXPECT_EQ(found[0].visit_count, 1);
+  EXPECT_EQ(found[0].visited_at, 10);
+}
+
+TEST_F(HistoryStoreTest, SearchMatchesUrlThenTitleAfterLowerCasingBoth) {
+  record("https://news.example/sport", "Match report", 10);
+  record("https://docs.example/guide", "Installing the TOOL", 30);
+  record("https://shop.example/", "\xce\xbf\xce\xb4\xcf\x85\xcf\x83\xcf\x83\xce\xb5\xcf\x85\xcf\x82", 20);
+  record("https://tool.example/", "nothing", 40);
+
+  EXPECT_EQ(urls(search("TOOL")),
+            (std::vector<std::string>{"https://tool.example/", "https://docs.example/guide"}));
+  EXPECT_EQ(urls(search("report")), (std::vector<std::string>{"https://news.example/sport"}));
+  // ΟΔΥΣΣΕΥΣ: the query's last sigma takes the final form, as in the title.
+  EXPECT_EQ(urls(search("\xce\x9f\xce\x94\xce\xa5\xce\xa3\xce\xa3\xce\x95\xce\xa5\xce\xa3")),
+            (std::vector<std::string>{"https://shop.example/"}));
+  EXPECT_TRUE(search("absent").empty());
+  EXPECT_EQ(urls(search("", 2)),
+            (std::vector<std::string>{"https://tool.example/", "https://docs.example/guide"}));
+  EXPECT_TRUE(search("", 0).empty());
+  EXPECT_EQ(search("example", 1000).size(), 4U);
+}
+
+TEST_F(HistoryStoreTest, TheSealedRecordHoldsTheVisitBlob) {
+  const std::string id = record("https://a.example/?q=\"x\"", "Title\n", 1);
+  auto statement = db.prepare("SELECT sealed FROM visits WHERE id = ?1");
+  ASSERT_TRUE(statement->bind_text(1, id).ok());
+  ASSERT_TRUE(*statement->step());
+  const std::string sealed = *statement->column_blob(0);
+  EXPECT_EQ(sealed.rfind("{\"v\":1,\"n\":\"", 0), 0U);
+  auto plain = keyring.open_record(vault::StoreKind::History, id, sealed);
+  ASSERT_TRUE(plain.ok());
+  EXPECT_EQ(*plain, R"({"url":"https://a.example/?q=\"x\"","title":"Title\n"})");
+  EXPECT_FALSE(keyring.open_record(vault::StoreKind::Bookmarks, id, sealed).ok());
+}
+
+TEST_F(HistoryStoreTest, ARecordOfAnotherProfileFailsEverySearch) {
+  record("https://mine.example/", "", 1);
+  storage::Connection other_db = memory_database();
+  ASSERT_TRUE(migrate_history(other_db).ok());
+  vault::UnlockedKeyring other = keyring_for("5b7c7a0e-1d2f-4c61-8e4e-4c3f0a9c2d10");
+  ASSERT_TRUE(record_visit(other_db, other, "https://theirs.example/", "", 2, true).ok());
+  auto row = other_db.prepare("SELECT id, url_hash, sealed, visited_at FROM visits");
+  ASSERT_TRUE(*row->step());
+  auto insert = db.prepare("INSERT INTO visits (id, url_hash, sealed, visited_at) VALUES (?1, ?2, ?3, ?4)");
+  ASSERT_TRUE(insert->bind_text(1, *row->column_text(0)).ok());
+  ASSERT_TRUE(insert->bind_text(2, *row->column_text(1)).ok());
+  ASSERT_TRUE(insert->bind_blob(3, *row->column_blob(2)).ok());
+  ASSERT_TRUE(insert->bind_int64(4, *row->column_int64(3)).ok());
+  ASSERT_TRUE(insert->run().ok());
+
+  for (const char* query : {"", "mine", "nothing at all"}) {
+    auto found = search_history(db, keyring, query, 1);
+    ASSERT_FALSE(found.ok()) << query;
+    EXPECT_EQ(found.error().code, ErrorCode::CryptoFailure);
+    EXPECT_EQ(found.error().message, "A stored record failed authentication and was not decrypted.");
+  }
+}
+
+TEST_F(HistoryStoreTest, ARecordThatIsNotAVisitBlobFailsTheSearch) {
+  const std::string id = record("https://a.example/", "t", 1);
+  auto sealed = keyring.seal_record(vault::StoreKind::History, id, R"({"url":"u"})");
+  auto update = db.prepare("UPDATE visits SET sealed = ?1");
+  ASSERT_TRUE(update->bind_blob(1, *sealed).ok() && update->run().ok());
+  auto found = search_history(db, keyring, "", 10);
+  ASSERT_FALSE(found.ok());
+  EXPECT_EQ(found.error().code, ErrorCode::CryptoFailure);
+  EXPECT_EQ(found.error().message, "decode visit");
+  EXPECT_EQ(found.error().diagnostics.at("cause"), "missing field `title`");
+}
+
+TEST_F(HistoryStoreTest, AFailedLookupIsAnErrorAndNeverADuplicateRow) {
+  const std::string id = record("https://a.example/", "t", 1);
+  {
+    DenyColumnReads deny(db, "visits", "url_hash");
+    auto again = record_visit(db, keyring, "https://a.example/", "t", 2, true);
+    ASSERT_FALSE(again.ok());
+    EXPECT_EQ(again.error().code, ErrorCode::StorageFailure);
+    EXPECT_EQ(again.error().message, "The local database could not complete an operation.");
+    EXPECT_NE(again.error().diagnostics.at("cause").find("prohibited"), std::string::npos);
+    auto fresh = record_visit(db, keyring, "https://b.example/", "t", 2, true);
+    EXPECT_FALSE(fresh.ok());
+  }
+  EXPECT_EQ(count_rows(db, "visits"), 1);
+  const auto found = search("");
+  ASSERT_EQ(found.size(), 1U);
+  EXPECT_EQ(found[0].visit_count, 1);
+  EXPECT_EQ(record("https://a.example/", "t", 3), id);
+}
+
+TEST_F(HistoryStoreTest, DatabaseFailuresAreStorageFailures) {
+  record("https://a.example/", "t", 1);
+  ASSERT_TRUE(db.execute_batch("DROP TABLE visits").ok());
+  auto found = search_history(db, keyring, "", 10);
+  ASSERT_FALSE(found.ok());
+  EXPECT_EQ(found.error().code, ErrorCode::StorageFailure);
+  EXPECT_NE(found.error().diagnostics.at("cause").find("no such table"), std::string::npos);
+  EXPECT_FALSE(record_visit(db, keyring, "https://a.example/", "t", 1, true).ok());
+}
+
+TEST(HistoryMigration, AFileIsCreatedOnceAndReopenedAsCurrent) {
+  tessary::testing::TempDir temp;
+  const std::string path = temp.file("history.db");
+  vault::UnlockedKeyring keyring = keyring_for("p");
+  {
+    auto db = storage::open_database_file(path);
+    ASSERT_TRUE(db.ok());
+    ASSERT_TRUE(migrate_history(*db).ok());
+    ASSERT_TRUE(record_visit(*db, keyring, "https://kept.example/", "Kept", 7, true).ok());
+  }
+  auto db = storage::open_database_file(path);
+  ASSERT_TRUE(db.ok());
+  ASSERT_TRUE(migrate_history(*db).ok());
+  EXPECT_EQ(count_rows(*db, "schema_version"), 1);
+  auto found = search_history(*db, keyring, "kept", 10);
+  ASSERT_TRUE(found.ok());
+  ASSERT_EQ(found->size(), 1U);
+  EXPECT_EQ((*found)[0].title, "Kept");
+}
+
+}  // namespace
+}  // namespace tessary::history

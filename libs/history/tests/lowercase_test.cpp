@@ -1,0 +1,72 @@
+#include "history/lowercase.h"
+
+#include <gtest/gtest.h>
+
+#include "history/sealed_payload.h"
+
+namespace tessary::history {
+namespace {
+
+TEST(ToLowerFull, UsesTheFullMappingWithFinalSigma) {
+  struct Case {
+    const char* in;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"HTTPS://Example.ORG/Path?Q=1", "https://example.org/path?q=1"},
+      {"", ""},
+      // Final sigma: the last capital sigma of a word becomes the final form.
+      {"\xce\x9f\xce\x94\xce\xa5\xce\xa3\xce\xa3\xce\x95\xce\xa5\xce\xa3",  // ΟΔΥΣΣΕΥΣ
+       "\xce\xbf\xce\xb4\xcf\x85\xcf\x83\xcf\x83\xce\xb5\xcf\x85\xcf\x82"},  // οδυσσευς
+      {"\xce\xa3", "\xcf\x83"},  // a lone capital sigma is not word-final
+      // Capital I with dot above lower-cases to two code points.
+      {"\xc4\xb0stanbul", "i\xcc\x87stanbul"},
+      {"\xe1\xba\x9e", "\xc3\x9f"},  // capital sharp s
+      {"\xc3\x84PFEL", "\xc3\xa4pfel"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(to_lower_full(c.in), c.out) << c.in;
+}
+
+TEST(ToLowerFull, KeepsIllFormedBytes) {
+  const std::string text = "AB\xff\xc3";
+  const std::string lowered = to_lower_full(text);
+  EXPECT_EQ(lowered.substr(0, 2), "ab");
+  EXPECT_NE(lowered.find('\xff'), std::string::npos);
+}
+
+TEST(VisitBlob, WritesCompactJsonInDeclaredOrder) {
+  EXPECT_EQ(write_visit_blob("https://a.example/\"x\"", "T\x01\t\xc3\xa9"),
+            "{\"url\":\"https://a.example/\\\"x\\\"\",\"title\":\"T\\u0001\\t\xc3\xa9\"}");
+  EXPECT_EQ(write_bookmark_payload("u", "t", {}), R"({"url":"u","title":"t","tags":[]})");
+  EXPECT_EQ(write_bookmark_payload("u", "t", {"b", "a"}), R"({"url":"u","title":"t","tags":["b","a"]})");
+}
+
+TEST(VisitBlob, ReadsTheObjectOrTheArrayForm) {
+  struct Case {
+    const char* text;
+    bool ok;
+  };
+  const Case cases[] = {
+      {R"({"url":"u","title":"t"})", true},
+      {R"( {"title":"t","extra":[1,{}],"url":"u"} )", true},
+      {R"(["u","t"])", true},
+      {R"({"url":"u"})", false},
+      {R"({"url":"u","title":"t","url":"v"})", false},
+      {R"({"url":"u","title":5})", false},
+      {R"(["u"])", false},
+      {R"(["u","t","x"])", false},
+      {R"("u")", false},
+      {R"({"url":"u","title":"t"} x)", false},
+  };
+  for (const Case& c : cases) {
+    auto blob = read_visit_blob(c.text);
+    EXPECT_EQ(blob.ok(), c.ok) << c.text;
+    if (c.ok && blob.ok()) {
+      EXPECT_EQ(*blob, (VisitBlob{"u", "t"})) << c.text;
+    }
+  }
+  EXPECT_NE(read_visit_blob("{").error().message.find(" at line 1 column "), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tessary::history

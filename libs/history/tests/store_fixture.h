@@ -1,0 +1,60 @@
+// An in-memory store database with an opened keyring, and a way to make the
+// next lookups of a column fail as a database error would.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "storage/open_database.h"
+#include "vault/keyring.h"
+
+namespace tessary::history::testing {
+
+inline vault::UnlockedKeyring keyring_for(const std::string& profile_id) {
+  return vault::UnlockedKeyring(profile_id, vault::Key32::random());
+}
+
+inline storage::Connection memory_database() {
+  auto db = storage::open_memory_database();
+  if (!db.ok()) std::abort();
+  return std::move(db).value();
+}
+
+inline std::int64_t count_rows(storage::Connection& db, const std::string& table) {
+  auto statement = db.prepare("SELECT count(*) FROM " + table);
+  EXPECT_TRUE(statement.ok());
+  EXPECT_TRUE(*statement->step());
+  return *statement->column_int64(0);
+}
+
+// While alive, statements that read `table`.`column` fail to prepare ("access
+// to table.column is prohibited"); statements that only write are not
+// affected.
+class DenyColumnReads {
+ public:
+  DenyColumnReads(storage::Connection& db, std::string table, std::string column)
+      : db_(db), table_(std::move(table)), column_(std::move(column)) {
+    sqlite3_set_authorizer(db_.get(), &DenyColumnReads::authorize, this);
+  }
+  ~DenyColumnReads() { sqlite3_set_authorizer(db_.get(), nullptr, nullptr); }
+
+ private:
+  static int authorize(void* self, int action, const char* table, const char* column,
+                       const char*, const char*) {
+    const auto* deny = static_cast<DenyColumnReads*>(self);
+    if (action == SQLITE_READ && table != nullptr && column != nullptr &&
+        deny->table_ == table && deny->column_ == column) {
+      return SQLITE_DENY;
+    }
+    return SQLITE_OK;
+  }
+
+  storage::Connection& db_;
+  std::string table_;
+  std::string column_;
+};
+
+}  // namespace tessary::history::testing
