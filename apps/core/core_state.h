@@ -3,9 +3,9 @@
 
 #include <cstdint>
 #include <mutex>
-#include <optional>
 #include <shared_mutex>
-#include <string>
+
+#include "sessions/profile_session.h"
 
 namespace tessary::core {
 
@@ -17,17 +17,20 @@ struct EngineStats {
   std::uint64_t allow_rules = 0;
 };
 
-// Profile state shared by the profile-scoped handlers; guarded by
-// CoreState::profiles_mutex.
-struct ProfilesState {
-  std::optional<std::string> data_dir;
-};
+class CoreState {
+ public:
+  explicit CoreState(sessions::ProfilesState profiles) : profiles_(std::move(profiles)) {}
 
-struct CoreState {
   EngineStats engine_stats;
   std::shared_mutex open_dns_modes_mutex;
+  // Taken by every profile-scoped handler around its session lookup and work.
   std::mutex profiles_mutex;
-  ProfilesState profiles;
+
+  // Only under profiles_mutex.
+  sessions::ProfilesState& profiles() { return profiles_; }
+
+ private:
+  sessions::ProfilesState profiles_;
 };
 
 }  // namespace tessary::core

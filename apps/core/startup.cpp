@@ -2,37 +2,16 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
+
+#include "sessions/profile_session.h"
+#include "storage/open_database.h"
+#include "storage/private_files.h"
 
 namespace tessary::core {
-namespace {
-
-std::string os_error_text(int err) {
-  return std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")";
-}
-
-// Creates `path` and its missing parents, each readable by its owner only.
-// An existing directory is fine; an empty path creates nothing.
-int create_dir_all(const std::string& path) {
-  if (path.empty()) return 0;
-  struct stat st;
-  if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? 0 : EEXIST;
-  std::size_t slash = path.find_last_of('/');
-  if (slash != std::string::npos && slash > 0) {
-    std::string parent = path.substr(0, slash);
-    if (int err = create_dir_all(parent); err != 0) return err;
-  }
-  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return errno;
-  if (::stat(path.c_str(), &st) != 0) return errno;
-  return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
-}
-
-}  // namespace
 
 void prepare_process() {
   for (int fd = 0; fd <= 2; ++fd) {
@@ -75,16 +54,26 @@ void log_line(std::string_view text) {
 }
 
 Result<std::unique_ptr<CoreState>> start_core(const std::optional<std::string>& data_dir) {
-  auto state = std::make_unique<CoreState>();
+  storage::Connection connection;
+  std::string directory;
   if (data_dir) {
-    if (int err = create_dir_all(*data_dir); err != 0) {
+    if (auto made = storage::create_private_dir_all(*data_dir); !made.ok()) {
       return with_cause(core_error_new(ErrorCode::StorageFailure,
                                        "The Tessary data directory could not be created."),
-                        os_error_text(err));
+                        made.error());
     }
+    TRY_ASSIGN(connection, storage::open_database_file(sessions::join_path(*data_dir, "profiles.db")));
+    directory = *data_dir;
+  } else {
+    // The registry keeps the temporary directory's name and never uses it.
+    const char* tmp = std::getenv("TMPDIR");
+    directory = tmp ? tmp : "/tmp";
+    TRY_ASSIGN(connection, storage::open_memory_database());
   }
-  state->profiles.data_dir = data_dir;
-  return state;
+  TRY_ASSIGN(profiles::ProfileRegistry registry,
+             profiles::ProfileRegistry::open(std::move(connection), std::move(directory)));
+  sessions::ProfilesState profiles{std::move(registry), data_dir, {}};
+  return std::make_unique<CoreState>(std::move(profiles));
 }
 
 }  // namespace tessary::core

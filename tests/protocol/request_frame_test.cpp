@@ -103,7 +103,7 @@ std::vector<LineCase> line_cases() {
        violation("1", "Missing string parameter `profile_id`.")},
       {"profile_id_number", R"({"id":"1","method":"history.search","params":{"profile_id":7}})",
        violation("1", "Missing string parameter `profile_id`.")},
-      {"profile_not_open", R"({"id":"1","method":"history.search","params":{"profile_id":"nope"}})",
+      {"profile_not_open", R"({"id":"1","method":"history.search","params":{"profile_id":"nope","query":""}})",
        error_line("1", "ProfileLocked", "This profile is locked.", "warning", "Unlock the profile to continue.")},
   };
 }

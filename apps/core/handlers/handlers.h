@@ -15,6 +15,17 @@ using Handler = HandlerResult (*)(CoreState& state, const json::Value& params);
 // health.cpp
 HandlerResult handle_core_health(CoreState& state, const json::Value& params);
 
+// profiles.cpp
+HandlerResult handle_profile_create(CoreState& state, const json::Value& params);
+HandlerResult handle_profile_list(CoreState& state, const json::Value& params);
+HandlerResult handle_profile_unlock(CoreState& state, const json::Value& params);
+HandlerResult handle_profile_lock(CoreState& state, const json::Value& params);
+
+// history.cpp
+HandlerResult handle_history_add_visit(CoreState& state, const json::Value& params);
+HandlerResult handle_history_search(CoreState& state, const json::Value& params);
+HandlerResult handle_bookmark_add(CoreState& state, const json::Value& params);
+
 // A method whose handler is not built yet.
 HandlerResult handle_not_available(CoreState& state, const json::Value& params);
 // A profile-scoped method whose handler is not built yet: no profile can be

@@ -1,0 +1,102 @@
+// history.addVisit, history.search, bookmark.add.
+#include <mutex>
+
+#include "common/time.h"
+#include "core/handlers/handlers.h"
+#include "core/params.h"
+#include "history/bookmark_store.h"
+#include "history/history_store.h"
+#include "sessions/profile_session.h"
+
+namespace tessary::core {
+namespace {
+
+constexpr std::uint64_t kDefaultSearchLimit = 50;
+
+// Runs `work` with the open session of `profile_id` and its keyring, under
+// the profiles mutex and the keyring's read lock. A profile without a session
+// or whose keyring has been emptied is locked.
+template <class Work>
+HandlerResult with_profile_keyring(CoreState& state, std::string_view profile_id, Work work) {
+  std::lock_guard lock(state.profiles_mutex);
+  TRY_ASSIGN(sessions::ProfileSession * session, state.profiles().find_open_session(profile_id));
+  auto reader = session->unlocked->read_keyring();
+  if (reader.keyring() == nullptr) return profile_locked_error();
+  return work(*session, *reader.keyring());
+}
+
+json::Value single(std::string_view key, json::Value value) {
+  json::Object o;
+  o.set(std::string(key), std::move(value));
+  return json::Value(std::move(o));
+}
+
+}  // namespace
+
+json::Value visits_to_json(const std::vector<history::HistoryEntry>& entries) {
+  json::Array items;
+  items.reserve(entries.size());
+  for (const auto& e : entries) {
+    json::Object o;
+    insert_json_string(o, "id", e.id);
+    insert_json_string(o, "title", e.title);
+    insert_json_string(o, "url", e.url);
+    insert_json_i64(o, "visit_count", e.visit_count);
+    insert_json_i64(o, "visited_at", e.visited_at);
+    items.emplace_back(std::move(o));
+  }
+  return json::Value(std::move(items));
+}
+
+HandlerResult handle_history_add_visit(CoreState& state, const json::Value& params) {
+  TRY_ASSIGN(std::string_view profile_id, require_str_param(params, "profile_id"));
+  TRY_ASSIGN(std::string_view url, require_str_param(params, "url"));
+  std::string_view title = optional_str_param(params, "title").value_or("");
+  std::optional<std::int64_t> visited_at = optional_i64_param(params, "visited_at");
+  if (!visited_at) visited_at = unix_seconds_now();
+  bool recording = optional_bool_param(params, "recording_enabled").value_or(true);
+
+  return with_profile_keyring(
+      state, profile_id,
+      [&](sessions::ProfileSession& session, const vault::UnlockedKeyring& keyring) -> HandlerResult {
+        TRY_ASSIGN(std::optional<std::string> visit_id,
+                   history::record_visit(session.history, keyring, url, title, *visited_at,
+                                         recording));
+        return single("visit_id", visit_id ? json::Value(std::move(*visit_id)) : json::Value());
+      });
+}
+
+HandlerResult handle_history_search(CoreState& state, const json::Value& params) {
+  TRY_ASSIGN(std::string_view profile_id, require_str_param(params, "profile_id"));
+  TRY_ASSIGN(std::string_view query, require_str_param(params, "query"));
+  std::uint64_t limit = kDefaultSearchLimit;
+  if (const json::Value* v = find_param(params, "limit")) limit = v->as_u64().value_or(limit);
+
+  return with_profile_keyring(
+      state, profile_id,
+      [&](sessions::ProfileSession& session, const vault::UnlockedKeyring& keyring) -> HandlerResult {
+        TRY_ASSIGN(auto entries, history::search_history(session.history, keyring, query, limit));
+        return single("results", visits_to_json(entries));
+      });
+}
+
+HandlerResult handle_bookmark_add(CoreState& state, const json::Value& params) {
+  TRY_ASSIGN(std::string_view profile_id, require_str_param(params, "profile_id"));
+  TRY_ASSIGN(std::string_view url, require_str_param(params, "url"));
+  std::string_view title = optional_str_param(params, "title").value_or("");
+  std::int64_t created_at = unix_seconds_now();
+
+  return with_profile_keyring(
+      state, profile_id,
+      [&](sessions::ProfileSession& session, const vault::UnlockedKeyring& keyring) -> HandlerResult {
+        TRY_ASSIGN(history::BookmarkAddResult added,
+                   history::add_bookmark(session.bookmarks, keyring, url, title, {}, std::nullopt,
+                                         created_at));
+        json::Object o;
+        insert_json_string(o, "bookmark_id", added.bookmark_id);
+        insert_json_string(o, "status", added.duplicate ? "duplicate" : "added");
+        return json::Value(std::move(o));
+      });
+}
+
+}  // namespace tessary::core

@@ -1,0 +1,109 @@
+// profile.create, profile.list, profile.unlock, profile.lock.
+#include <mutex>
+
+#include "common/base64.h"
+#include "core/handlers/handlers.h"
+#include "core/params.h"
+#include "profiles/profile_secret.h"
+#include "profiles/profile_type.h"
+#include "sessions/profile_session.h"
+#include "vault/key.h"
+
+namespace tessary::core {
+namespace {
+
+using profiles::ProfileSecret;
+
+// A passphrase first; else a raw key given as `kek_b64`; else 32 random bytes,
+// which nothing can name again.
+Result<ProfileSecret> parse_profile_secret(const json::Value& params) {
+  if (auto passphrase = optional_str_param(params, "passphrase"))
+    return ProfileSecret::passphrase(std::string(*passphrase));
+  if (auto text = optional_str_param(params, "kek_b64")) {
+    vault::Key32 key;
+    auto decoded = decode_base64_lenient(*text, key.span());
+    if (!decoded.ok()) {
+      return core_error_new(ErrorCode::ProtocolViolation,
+                            decoded.error() == LenientBase64Error::InvalidSymbol
+                                ? "`kek_b64` is not valid base64."
+                                : "`kek_b64` must decode to 32 bytes.");
+    }
+    return ProfileSecret::raw_key(std::move(key));
+  }
+  return ProfileSecret::raw_key(vault::Key32::random());
+}
+
+profiles::ProfileType read_profile_type(const json::Value& params) {
+  if (const json::Value* v = find_param(params, "profile_type")) {
+    if (auto type = profiles::parse_profile_type(*v); type.ok()) return *type;
+  }
+  return profiles::ProfileType::Standard;
+}
+
+json::Value single(std::string_view key, json::Value value) {
+  json::Object o;
+  o.set(std::string(key), std::move(value));
+  return json::Value(std::move(o));
+}
+
+}  // namespace
+
+HandlerResult handle_profile_create(CoreState& state, const json::Value& params) {
+  TRY_ASSIGN(std::string_view display_name, require_str_param(params, "display_name"));
+  profiles::ProfileType type = read_profile_type(params);
+  TRY_ASSIGN(ProfileSecret secret, parse_profile_secret(params));
+
+  std::lock_guard lock(state.profiles_mutex);
+  sessions::ProfilesState& profiles = state.profiles();
+  auto created = profiles.store.create(display_name, type, secret);
+  secret.wipe();
+  if (!created.ok()) return std::move(created).error();
+  std::string profile_id = created->profile_id;
+  TRY_ASSIGN(sessions::ProfileSession session,
+             sessions::open_profile_stores(std::move(created->unlocked), profiles.data_dir));
+  profiles.insert_session(std::move(session));
+  return single("profile_id", json::Value(std::move(profile_id)));
+}
+
+HandlerResult handle_profile_list(CoreState& state, const json::Value& /*params*/) {
+  std::lock_guard lock(state.profiles_mutex);
+  TRY_ASSIGN(auto summaries, state.profiles().store.list());
+  json::Array items;
+  items.reserve(summaries.size());
+  for (const auto& s : summaries) {
+    json::Object o;
+    insert_json_i64(o, "created_at", s.created_at.seconds);
+    o.set("display_name", s.display_name ? json::Value(*s.display_name) : json::Value());
+    insert_json_string(o, "id", s.profile_id);
+    o.set("locked", json::Value(s.locked));
+    insert_json_string(o, "profile_type", profiles::profile_type_name(s.profile_type));
+    items.emplace_back(std::move(o));
+  }
+  return single("profiles", json::Value(std::move(items)));
+}
+
+HandlerResult handle_profile_unlock(CoreState& state, const json::Value& params) {
+  TRY_ASSIGN(std::string_view profile_id, require_str_param(params, "profile_id"));
+  TRY_ASSIGN(ProfileSecret secret, parse_profile_secret(params));
+
+  std::lock_guard lock(state.profiles_mutex);
+  sessions::ProfilesState& profiles = state.profiles();
+  auto unlocked = profiles.store.unlock(profile_id, secret);
+  secret.wipe();
+  if (!unlocked.ok()) return std::move(unlocked).error();
+  TRY_ASSIGN(sessions::ProfileSession session,
+             sessions::open_profile_stores(std::move(*unlocked), profiles.data_dir));
+  profiles.insert_session(std::move(session));
+  return single("unlocked", json::Value(true));
+}
+
+HandlerResult handle_profile_lock(CoreState& state, const json::Value& params) {
+  TRY_ASSIGN(std::string_view profile_id, require_str_param(params, "profile_id"));
+  std::lock_guard lock(state.profiles_mutex);
+  sessions::ProfilesState& profiles = state.profiles();
+  profiles.remove_session(profile_id);
+  profiles.store.lock(profile_id);
+  return single("locked", json::Value(true));
+}
+
+}  // namespace tessary::core

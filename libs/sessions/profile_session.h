@@ -1,0 +1,54 @@
+// The open state of unlocked profiles: one session per profile, holding its
+// history and bookmark connections, its in-memory permission and certificate
+// stores, and the shared unlocked profile whose keyring the stores use.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "certificates/certificate_store.h"
+#include "common/error.h"
+#include "permissions/permission_store.h"
+#include "profiles/keyed_hash.h"
+#include "profiles/profile_registry.h"
+#include "profiles/unlocked_profile.h"
+#include "storage/connection.h"
+
+namespace tessary::sessions {
+
+struct ProfileSession {
+  certificates::CertificateStore certificates;
+  storage::Connection history;
+  storage::Connection bookmarks;
+  std::shared_ptr<profiles::UnlockedProfile> unlocked;
+  // Guards itself with its own reader-writer lock.
+  permissions::PermissionStore permissions;
+};
+
+// Everything behind the profiles mutex: the registry, the data directory
+// (absent without --data-dir) and the open sessions by profile id.
+struct ProfilesState {
+  profiles::ProfileRegistry store;
+  std::optional<std::string> data_dir;
+  profiles::KeyedStringMap<ProfileSession> sessions;
+
+  // The open session of `profile_id` (exact bytes), or ProfileLocked.
+  Result<ProfileSession*> find_open_session(std::string_view profile_id);
+  // Puts `session` under its profile id, dropping the one it replaces.
+  void insert_session(ProfileSession session);
+  // Drops the session of `profile_id`, if there is one.
+  void remove_session(std::string_view profile_id);
+};
+
+// Opens the profile's stores: with a data directory, "<data_dir>/<id>/"
+// history.db and bookmarks.db (the directory created on first use); without
+// one, two private in-memory databases. Both are brought to their schema.
+Result<ProfileSession> open_profile_stores(std::shared_ptr<profiles::UnlockedProfile> unlocked,
+                                           const std::optional<std::string>& data_dir);
+
+// "<data_dir>/<name>", or just `name` for an empty data directory.
+std::string join_path(std::string_view dir, std::string_view name);
+
+}  // namespace tessary::sessions

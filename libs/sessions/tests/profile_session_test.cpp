@@ -1,0 +1,88 @@
+#include "sessions/profile_session.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "history/history_store.h"
+#include "storage/open_database.h"
+
+namespace tessary::sessions {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::shared_ptr<profiles::UnlockedProfile> unlocked(const std::string& id) {
+  return profiles::UnlockedProfile::create(id, vault::UnlockedKeyring(id, vault::Key32::random()),
+                                           std::nullopt, UtcDateTime{});
+}
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string p = (fs::temp_directory_path() / "tessary-sessions-XXXXXX").string();
+    if (!mkdtemp(p.data())) std::abort();
+    path = p;
+  }
+  ~TempDir() { fs::remove_all(path); }
+  fs::path path;
+};
+
+TEST(OpenProfileStores, OnDiskStoresLiveInTheProfileDirectory) {
+  TempDir dir;
+  const std::string id = "0b0f3d7e-8c1a-4f55-9d8e-3a2b1c0d9e8f";
+  {
+    auto session = open_profile_stores(unlocked(id), dir.path.string());
+    ASSERT_TRUE(session.ok()) << session.error().message;
+    auto reader = session->unlocked->read_keyring();
+    ASSERT_TRUE(history::record_visit(session->history, *reader.keyring(), "https://a.test/", "A",
+                                      10, true)
+                    .ok());
+  }
+  struct stat st;
+  ASSERT_EQ(stat((dir.path / id).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_TRUE(fs::exists(dir.path / id / "history.db"));
+  EXPECT_TRUE(fs::exists(dir.path / id / "bookmarks.db"));
+}
+
+TEST(OpenProfileStores, InMemoryWithoutDataDirectory) {
+  auto session = open_profile_stores(unlocked("p1"), std::nullopt);
+  ASSERT_TRUE(session.ok());
+  auto reader = session->unlocked->read_keyring();
+  auto found = history::search_history(session->history, *reader.keyring(), "", 10);
+  ASSERT_TRUE(found.ok());
+  EXPECT_TRUE(found->empty());
+}
+
+TEST(OpenProfileStores, FileInTheWayFails) {
+  TempDir dir;
+  std::ofstream(dir.path / "p2") << "not a directory";
+  auto session = open_profile_stores(unlocked("p2"), dir.path.string());
+  ASSERT_FALSE(session.ok());
+  EXPECT_EQ(session.error().code, ErrorCode::StorageFailure);
+  EXPECT_EQ(session.error().message, "Could not create the profile directory.");
+  EXPECT_TRUE(session.error().diagnostics.count("cause"));
+}
+
+TEST(ProfilesState, SessionsAreFoundByExactId) {
+  auto conn = storage::open_memory_database();
+  ASSERT_TRUE(conn.ok());
+  auto registry = profiles::ProfileRegistry::open(std::move(*conn), "/tmp");
+  ASSERT_TRUE(registry.ok());
+  ProfilesState state{std::move(*registry), std::nullopt, {}};
+  auto session = open_profile_stores(unlocked("abc"), std::nullopt);
+  ASSERT_TRUE(session.ok());
+  state.insert_session(std::move(*session));
+  EXPECT_TRUE(state.find_open_session("abc").ok());
+  auto missing = state.find_open_session("ABC");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().code, ErrorCode::ProfileLocked);
+  state.remove_session("abc");
+  EXPECT_FALSE(state.find_open_session("abc").ok());
+}
+
+}  // namespace
+}  // namespace tessary::sessions

@@ -1,0 +1,184 @@
+// The main road end to end: profiles are created, listed, unlocked and locked;
+// history and bookmarks are recorded, searched and found again after a
+// restart with the same data directory.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "core_process.h"
+#include "temp_dir.h"
+
+namespace tessary::protocol {
+namespace {
+
+const std::string kKey = "AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8=";  // bytes 0..31
+const std::string kOtherKey = "HxwdHhscHRobGhkYFxYVFBMSERAPDg0MCwoJCAcGBQQDAgEAAA==";
+
+std::string locked_line(const std::string& id) {
+  return "{\"id\":\"" + id +
+         "\",\"error\":{\"code\":\"ProfileLocked\",\"message\":\"This profile is locked.\","
+         "\"severity\":\"warning\",\"retryable\":false,\"recommended_action\":\"Unlock the "
+         "profile to continue.\",\"correlation_id\":\"*\",\"diagnostics\":{}}}";
+}
+
+std::string violation_line(const std::string& id, const std::string& message) {
+  return "{\"id\":\"" + id + "\",\"error\":{\"code\":\"ProtocolViolation\",\"message\":\"" + message +
+         "\",\"severity\":\"critical\",\"retryable\":false,\"recommended_action\":\"Restart "
+         "Tessary. If this repeats, report it with the correlation id.\",\"correlation_id\":\"*\","
+         "\"diagnostics\":{}}}";
+}
+
+// The value of "key":"..." in a response line.
+std::string text_field(const std::string& line, const std::string& key) {
+  std::smatch m;
+  if (!std::regex_search(line, m, std::regex("\"" + key + "\":\"([^\"]*)\""))) return "";
+  return m[1];
+}
+
+std::string create(CoreSession& core, const std::string& name, const std::string& secret) {
+  std::string line = core.call(R"({"id":"c","method":"profile.create","params":{"display_name":")" +
+                               name + "\"," + secret + "}}");
+  std::string id = text_field(line, "profile_id");
+  EXPECT_EQ(id.size(), 36u) << line;
+  return id;
+}
+
+std::string key_secret(const std::string& key) { return "\"kek_b64\":\"" + key + "\""; }
+
+std::string call(CoreSession& core, const std::string& method, const std::string& params) {
+  return core.call(R"({"id":"r","method":")" + method + R"(","params":)" + params + "}");
+}
+
+TEST(ProfileMethods, CreateListUnlockLock) {
+  TempDir dir;
+  RunOptions options;
+  options.args = {"--data-dir", dir.str()};
+  std::string alice, bob;
+  {
+    CoreSession core(options);
+    EXPECT_EQ(call(core, "profile.list", "{}"), R"({"id":"r","result":{"profiles":[]}})");
+    alice = create(core, "Alice", key_secret(kKey));
+    bob = create(core, "", "\"passphrase\":\"correct horse\",\"kek_b64\":\"not base64!\",\"profile_type\":\"hardened\"");
+    std::string listed = call(core, "profile.list", "null");
+    EXPECT_NE(listed.find(R"("display_name":"Alice","id":")" + alice + R"(","locked":false,"profile_type":"standard"})"), std::string::npos) << listed;
+    EXPECT_NE(listed.find(R"("display_name":"","id":")" + bob + R"(","locked":false,"profile_type":"hardened"})"), std::string::npos) << listed;
+
+    EXPECT_EQ(call(core, "profile.lock", R"({"profile_id":")" + alice + "\"}"), R"({"id":"r","result":{"locked":true}})");
+    EXPECT_EQ(call(core, "profile.lock", R"({"profile_id":")" + alice + "\"}"), R"({"id":"r","result":{"locked":true}})");
+    EXPECT_EQ(call(core, "profile.lock", R"({"profile_id":"nobody"})"), R"({"id":"r","result":{"locked":true}})");
+    EXPECT_EQ(call(core, "history.search", R"({"profile_id":")" + alice + R"(","query":""})"), locked_line("r"));
+    listed = call(core, "profile.list", "{}");
+    EXPECT_NE(listed.find(R"("display_name":null,"id":")" + alice + R"(","locked":true)"), std::string::npos) << listed;
+
+    // A wrong key changes nothing; the right one opens.
+    std::string wrong = call(core, "profile.unlock", R"({"profile_id":")" + alice + "\"," + key_secret(kOtherKey.substr(0, 43)) + "}");
+    EXPECT_NE(wrong.find("\"code\":\"CryptoFailure\""), std::string::npos) << wrong;
+    EXPECT_EQ(call(core, "history.search", R"({"profile_id":")" + alice + R"(","query":""})"), locked_line("r"));
+    EXPECT_EQ(call(core, "profile.unlock", R"({"profile_id":")" + alice + "\"," + key_secret(kKey) + "}"),
+              R"({"id":"r","result":{"unlocked":true}})");
+    // Without any secret a random key is tried: it opens nothing.
+    std::string none = call(core, "profile.unlock", R"({"profile_id":")" + bob + "\"}");
+    EXPECT_NE(none.find("\"message\":\"The profile keyring could not be opened.\""), std::string::npos) << none;
+  }
+  // After a restart every profile is listed locked, without its name.
+  CoreSession core(options);
+  std::string listed = call(core, "profile.list", "{}");
+  EXPECT_NE(listed.find(R"("display_name":null,"id":")" + alice + R"(","locked":true)"), std::string::npos) << listed;
+  EXPECT_NE(listed.find(R"("display_name":null,"id":")" + bob + R"(","locked":true)"), std::string::npos) << listed;
+  EXPECT_EQ(call(core, "profile.unlock", R"({"profile_id":")" + bob + R"(","passphrase":"correct horse"})"),
+            R"({"id":"r","result":{"unlocked":true}})");
+}
+
+TEST(ProfileMethods, ParameterErrors) {
+  CoreSession core;
+  struct Row {
+    std::string method, params, message;
+  } rows[] = {
+      {"profile.create", "{}", "Missing string parameter `display_name`."},
+      {"profile.create", R"({"display_name":"x","kek_b64":"AAAA AAAA"})", "`kek_b64` is not valid base64."},
+      {"profile.create", R"({"display_name":"x","kek_b64":"AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh-"})", "`kek_b64` is not valid base64."},
+      {"profile.create", R"({"display_name":"x","kek_b64":""})", "`kek_b64` must decode to 32 bytes."},
+      {"profile.create", R"({"display_name":"x","kek_b64":"AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8g"})", "`kek_b64` must decode to 32 bytes."},
+      {"profile.unlock", R"({"kek_b64":"x"})", "Missing string parameter `profile_id`."},
+      {"profile.lock", R"({"profile_id":7})", "Missing string parameter `profile_id`."},
+      {"history.addVisit", R"({"profile_id":"p"})", "Missing string parameter `url`."},
+      {"history.search", R"({"profile_id":"p","query":null})", "Missing string parameter `query`."},
+      {"bookmark.add", R"({"url":"https://a.test/"})", "Missing string parameter `profile_id`."},
+  };
+  for (const auto& r : rows) EXPECT_EQ(call(core, r.method, r.params), violation_line("r", r.message)) << r.params;
+  // 43 characters without padding that make 32 bytes are a key.
+  std::string line = call(core, "profile.create", R"({"display_name":"x","kek_b64":")" + kKey.substr(0, 43) + "\"}");
+  EXPECT_NE(line.find("profile_id"), std::string::npos) << line;
+  // An unknown or malformed profile type falls back to standard.
+  for (std::string type : {"\"HARDENED\"", "7", "null"}) {
+    call(core, "profile.create", R"({"display_name":"t","profile_type":)" + type + "}");
+  }
+  std::string listed = call(core, "profile.list", "{}");
+  EXPECT_EQ(listed.find("hardened"), std::string::npos) << listed;
+}
+
+TEST(HistoryMethods, RecordSearchAndBookmark) {
+  CoreSession core;
+  std::string p = create(core, "Carol", key_secret(kKey));
+  std::string pid = R"("profile_id":")" + p + "\"";
+  std::string first = call(core, "history.addVisit", "{" + pid + R"(,"url":"https://news.test/Σ","title":"ΣΊΣΥΦΟΣ News","visited_at":100})");
+  std::string visit_id = text_field(first, "visit_id");
+  ASSERT_EQ(visit_id.size(), 36u) << first;
+  EXPECT_EQ(call(core, "history.addVisit", "{" + pid + R"(,"url":"https://news.test/Σ","visited_at":200})"),
+            R"({"id":"r","result":{"visit_id":")" + visit_id + "\"}}");
+  EXPECT_EQ(call(core, "history.addVisit", "{" + pid + R"(,"url":"https://off.test/","recording_enabled":false})"),
+            R"({"id":"r","result":{"visit_id":null}})");
+  call(core, "history.addVisit", "{" + pid + R"(,"url":"https://other.test/","title":"Other","visited_at":150})");
+
+  EXPECT_EQ(call(core, "history.search", "{" + pid + R"(,"query":"σίσυφος"})"),
+            R"({"id":"r","result":{"results":[{"id":")" + visit_id +
+                R"(","title":"ΣΊΣΥΦΟΣ News","url":"https://news.test/Σ","visit_count":2,"visited_at":200}]}})");
+  std::string all = call(core, "history.search", "{" + pid + R"(,"query":"","limit":-1})");
+  EXPECT_LT(all.find("news.test"), all.find("other.test")) << all;  // latest first
+  EXPECT_EQ(all.find("off.test"), std::string::npos);
+  EXPECT_EQ(call(core, "history.search", "{" + pid + R"(,"query":"","limit":0})"), R"({"id":"r","result":{"results":[]}})");
+
+  std::string added = call(core, "bookmark.add", "{" + pid + R"(,"url":"https://news.test/","title":"News"})");
+  std::string bookmark_id = text_field(added, "bookmark_id");
+  EXPECT_EQ(added, R"({"id":"r","result":{"bookmark_id":")" + bookmark_id + R"(","status":"added"}})");
+  EXPECT_EQ(call(core, "bookmark.add", "{" + pid + R"(,"url":"https://news.test/"})"),
+            R"({"id":"r","result":{"bookmark_id":")" + bookmark_id + R"(","status":"duplicate"}})");
+
+  // Without a data directory a repeated unlock starts with empty stores.
+  call(core, "profile.unlock", "{" + pid + "," + key_secret(kKey) + "}");
+  EXPECT_EQ(call(core, "history.search", "{" + pid + R"(,"query":""})"), R"({"id":"r","result":{"results":[]}})");
+}
+
+TEST(HistoryMethods, KeptAcrossRestartAndSurviveAKill) {
+  TempDir dir;
+  RunOptions options;
+  options.args = {"--data-dir", dir.str()};
+  std::string p;
+  constexpr int kVisits = 200;
+  {
+    CoreSession core(options);
+    p = create(core, "Dave", key_secret(kKey));
+    for (int i = 0; i < kVisits; ++i) {
+      std::string line = call(core, "history.addVisit",
+                              R"({"profile_id":")" + p + R"(","url":"https://site.test/)" +
+                                  std::to_string(i) + R"(","visited_at":)" + std::to_string(1000 + i) + "}");
+      ASSERT_NE(line.find("visit_id"), std::string::npos) << line;
+    }
+    call(core, "bookmark.add", R"({"profile_id":")" + p + R"(","url":"https://kept.test/"})");
+    core.kill_hard();  // no orderly shutdown: what was answered must be on disk
+  }
+  CoreSession core(options);
+  EXPECT_EQ(call(core, "history.search", R"({"profile_id":")" + p + R"(","query":""})"), locked_line("r"));
+  ASSERT_EQ(call(core, "profile.unlock", R"({"profile_id":")" + p + "\"," + key_secret(kKey) + "}"),
+            R"({"id":"r","result":{"unlocked":true}})");
+  std::string found = call(core, "history.search", R"({"profile_id":")" + p + R"(","query":"site.test","limit":1000})");
+  for (int i = 0; i < kVisits; ++i)
+    EXPECT_NE(found.find("https://site.test/" + std::to_string(i) + "\""), std::string::npos) << i;
+  EXPECT_NE(call(core, "bookmark.add", R"({"profile_id":")" + p + R"(","url":"https://kept.test/"})").find("duplicate"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace tessary::protocol
