@@ -28,8 +28,8 @@ HandlerResult handle_bookmark_add(CoreState& state, const json::Value& params);
 
 // A method whose handler is not built yet.
 HandlerResult handle_not_available(CoreState& state, const json::Value& params);
-// A profile-scoped method whose handler is not built yet: no profile can be
-// open, so every lookup answers ProfileLocked.
+// A profile-scoped method whose handler is not built yet: ProfileLocked for
+// a profile that is not open, else the same Internal error.
 HandlerResult handle_profile_scoped_not_available(CoreState& state, const json::Value& params);
 
 }  // namespace tessary::core
