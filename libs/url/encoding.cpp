@@ -61,15 +61,20 @@ bool in_encode_set(unsigned char byte, EncodeSet set) { return (kSetTable[byte] 
 void percent_encode_append(std::string& out, std::string_view bytes, EncodeSet set,
                            bool space_as_plus) {
   const std::uint8_t mask = bit(set);
-  for (char c : bytes) {
-    auto b = static_cast<unsigned char>(c);
+  const char* p = bytes.data();
+  const char* const end = p + bytes.size();
+  while (p < end) {
+    // Copy the run of bytes that stay as they are in one go.
+    const char* run = p;
+    while (p < end && !(kSetTable[static_cast<unsigned char>(*p)] & mask)) ++p;
+    out.append(run, static_cast<std::size_t>(p - run));
+    if (p == end) break;
+    auto b = static_cast<unsigned char>(*p++);
     if (space_as_plus && b == ' ') {
       out.push_back('+');
-    } else if (kSetTable[b] & mask) {
-      char esc[3] = {'%', kUpperHex[b >> 4], kUpperHex[b & 0xF]};
-      out.append(esc, 3);
     } else {
-      out.push_back(c);
+      const char esc[3] = {'%', kUpperHex[b >> 4], kUpperHex[b & 0xF]};
+      out.append(esc, 3);
     }
   }
 }

@@ -25,8 +25,8 @@ enum class EncodeSet : unsigned char {
 bool in_encode_set(unsigned char byte, EncodeSet set);
 
 // Appends `bytes` with every byte of the set written as "%" and two
-// upper-case hexadecimal digits. With `space_as_plus` a blank becomes "+"
-// (the form serializer's rule).
+// upper-case hexadecimal digits. With `space_as_plus` a blank that the set
+// would encode becomes "+" instead (the form serializer's rule).
 void percent_encode_append(std::string& out, std::string_view bytes, EncodeSet set,
                            bool space_as_plus = false);
 std::string percent_encode(std::string_view bytes, EncodeSet set);

@@ -5,6 +5,7 @@
 #include <unicode/uidna.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 
 #include "url/ascii.h"
@@ -15,19 +16,26 @@
 namespace tessary::url {
 namespace {
 
-bool is_forbidden_host_code_point(char c) {
-  switch (c) {
-    case '\0': case '\t': case '\n': case '\r': case ' ': case '#': case '/': case ':':
-    case '<': case '>': case '?': case '@': case '[': case '\\': case ']': case '^': case '|':
-      return true;
-    default:
-      return false;
-  }
-}
+enum : unsigned char { kForbiddenHost = 1, kForbiddenDomain = 2, kUpper = 4, kNeedsDecoding = 8 };
 
+constexpr std::array<unsigned char, 256> make_host_table() {
+  std::array<unsigned char, 256> t{};
+  for (char c : std::string_view("\0\t\n\r #/:<>?@[\\]^|", 17))
+    t[static_cast<unsigned char>(c)] |= kForbiddenHost | kForbiddenDomain;
+  for (int b = 0; b <= 0x1F; ++b) t[b] |= kForbiddenDomain;
+  t['%'] |= kForbiddenDomain | kNeedsDecoding;
+  t[0x7F] |= kForbiddenDomain;
+  for (int b = 'A'; b <= 'Z'; ++b) t[b] |= kUpper;
+  for (int b = 0x80; b <= 0xFF; ++b) t[b] |= kNeedsDecoding;
+  return t;
+}
+constexpr std::array<unsigned char, 256> kHostTable = make_host_table();
+
+bool is_forbidden_host_code_point(char c) {
+  return kHostTable[static_cast<unsigned char>(c)] & kForbiddenHost;
+}
 bool is_forbidden_domain_code_point(char c) {
-  auto b = static_cast<unsigned char>(c);
-  return is_forbidden_host_code_point(c) || b <= 0x1F || c == '%' || b == 0x7F;
+  return kHostTable[static_cast<unsigned char>(c)] & kForbiddenDomain;
 }
 
 // One UTS #46 processor for the whole process, with the options of the
@@ -338,32 +346,32 @@ Expected<HostType, ParseError> append_host(std::string& out, std::string_view in
   const std::size_t start = out.size();
   // The common case: plain ASCII without escapes or "xn--" labels is only
   // lower-cased, written straight to the output.
+  out.append(input);
+  char* text = out.data() + start;
   bool plain = true;
+  bool forbidden = false;
   std::size_t label_start = 0;
   for (std::size_t i = 0; i < input.size(); ++i) {
-    char c = input[i];
-    if (static_cast<unsigned char>(c) >= 0x80 || c == '%') {
+    const unsigned char cls = kHostTable[static_cast<unsigned char>(text[i])];
+    if (cls & kNeedsDecoding) {
       plain = false;
       break;
     }
-    c = ascii::lower(c);
-    if (c == '.') {
+    if (cls & kUpper) text[i] = static_cast<char>(text[i] + 32);
+    if (cls & kForbiddenDomain) forbidden = true;
+    if (text[i] == '.') {
       label_start = i + 1;
-    } else if (c == '-' && i == label_start + 3 && out[out.size() - 1] == '-' &&
-               out[out.size() - 2] == 'n' && out[out.size() - 3] == 'x') {
+    } else if (text[i] == '-' && i == label_start + 3 && text[i - 1] == '-' &&
+               text[i - 2] == 'n' && text[i - 3] == 'x') {
       plain = false;
       break;
     }
-    out.push_back(c);
   }
-  if (plain) {
-    for (std::size_t i = start; i < out.size(); ++i) {
-      if (is_forbidden_domain_code_point(out[i])) {
-        out.resize(start);
-        return unexpected(ParseError::InvalidDomainCharacter);
-      }
-    }
-  } else {
+  if (plain && forbidden) {
+    out.resize(start);
+    return unexpected(ParseError::InvalidDomainCharacter);
+  }
+  if (!plain) {
     out.resize(start);
     std::string decoded;
     std::string_view domain = input;

@@ -6,7 +6,9 @@
 // the encoded segment; "." and ".." segments are resolved by cutting the
 // text back.
 
-#include <limits>
+#include <array>
+#include <cstdint>
+#include <cstring>
 
 #include "common/text.h"
 #include "url/ascii.h"
@@ -48,23 +50,34 @@ bool starts_with_windows_drive_letter(std::string_view s) {
   return c == '/' || c == '\\' || c == '?' || c == '#';
 }
 
+// No byte below 0x21 or above 0x7F; eight bytes at a time.
+bool is_printable_ascii(std::string_view text) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, text.data() + i, 8);
+    // A byte's high bit is set in the second term when it is below 0x21.
+    if ((w | ((w - kOnes * 0x21) & ~w)) & kHigh) return false;
+  }
+  for (; i < text.size(); ++i)
+    if (static_cast<unsigned char>(text[i]) - 0x21u > 0x7Fu - 0x21u) return false;
+  return true;
+}
+
 // Input as the parser reads it: valid UTF-8, C0 controls and spaces trimmed
 // from both ends, tabs and newlines removed.
 std::string_view prepare_input(std::string_view input, std::string& storage) {
+  // Most input is printable ASCII throughout and needs none of this.
+  if (is_printable_ascii(input)) return input;
   if (!is_valid_utf8(input)) {
     storage = utf8_decode_lossy(input);
     input = storage;
   }
   while (!input.empty() && is_c0_or_space(input.front())) input.remove_prefix(1);
   while (!input.empty() && is_c0_or_space(input.back())) input.remove_suffix(1);
-  bool has_tab_or_newline = false;
-  for (char c : input) {
-    if (is_tab_or_newline(c)) {
-      has_tab_or_newline = true;
-      break;
-    }
-  }
-  if (!has_tab_or_newline) return input;
+  if (input.find_first_of("\t\n\r") == std::string_view::npos) return input;
   std::string cleaned;
   cleaned.reserve(input.size());
   for (char c : input)
@@ -72,6 +85,19 @@ std::string_view prepare_input(std::string_view input, std::string& storage) {
   storage = std::move(cleaned);
   return storage;
 }
+
+// Characters that end a run inside the parser's scans: the authority (and
+// the host and port in it) ends at "/", "?", "#" and, in special addresses,
+// "\"; "@" is noted on the way.
+enum : unsigned char { kEndsAuthority = 1, kEndsSpecialAuthority = 2, kAt = 4 };
+constexpr std::array<unsigned char, 256> make_scan_table() {
+  std::array<unsigned char, 256> t{};
+  for (char c : {'/', '?', '#'}) t[static_cast<unsigned char>(c)] = kEndsAuthority | kEndsSpecialAuthority;
+  t['\\'] = kEndsSpecialAuthority;
+  t['@'] = kAt;
+  return t;
+}
+constexpr std::array<unsigned char, 256> kScan = make_scan_table();
 
 }  // namespace
 
@@ -255,15 +281,20 @@ class Parser {
   Status authority_state(std::size_t p) {
     out() += "//";
     const std::uint32_t userinfo_start = pos();
+    const unsigned char ends = url_.special_ ? kEndsSpecialAuthority : kEndsAuthority;
     std::size_t end = p;
-    while (!at_end(end) && in_[end] != '?' && in_[end] != '#' && !is_slash(end)) ++end;
-    std::string_view authority = in_.substr(p, end - p);
+    std::size_t last_at = std::string_view::npos;
+    for (; end < in_.size(); ++end) {
+      unsigned char cls = kScan[static_cast<unsigned char>(in_[end])];
+      if (cls & ends) break;
+      if (cls & kAt) last_at = end;
+    }
     std::size_t host_from = p;
     url_.username_end_ = userinfo_start;
     // Everything before the last "@" is user information; earlier "@"
     // signs are encoded with it.
-    if (std::size_t at = authority.rfind('@'); at != std::string_view::npos) {
-      std::string_view userinfo = authority.substr(0, at);
+    if (last_at != std::string_view::npos) {
+      std::string_view userinfo = in_.substr(p, last_at - p);
       std::size_t colon = userinfo.find(':');
       percent_encode_append(out(), userinfo.substr(0, colon), EncodeSet::Userinfo);
       url_.username_end_ = pos();
@@ -272,7 +303,7 @@ class Parser {
         percent_encode_append(out(), userinfo.substr(colon + 1), EncodeSet::Userinfo);
       }
       if (pos() > userinfo_start) out().push_back('@');
-      host_from = p + at + 1;
+      host_from = last_at + 1;
       if (host_from == end) return unexpected(ParseError::EmptyHost);
     }
     return host_state(host_from, end);
@@ -328,6 +359,7 @@ class Parser {
 
   Status file_state(std::size_t p) {
     url_.special_ = true;
+    is_file_ = true;
     if (is(p, '/') || is(p, '\\')) return file_slash_state(p + 1);
     const bool base_is_file = base_ != nullptr && base_->scheme() == "file";
     if (!base_is_file) {
@@ -432,18 +464,20 @@ class Parser {
     while (true) {
       const std::uint32_t segment_start = pos();
       out().push_back('/');
+      const unsigned char ends = url_.special_ ? kEndsSpecialAuthority : kEndsAuthority;
       std::size_t end = p;
-      while (!at_end(end) && !is_slash(end) && in_[end] != '?' && in_[end] != '#') ++end;
+      while (end < in_.size() && !(kScan[static_cast<unsigned char>(in_[end])] & ends)) ++end;
       percent_encode_append(out(), in_.substr(p, end - p), set);
       std::string_view segment = std::string_view(out()).substr(segment_start + 1);
       const bool last = !is_slash(end);
-      if (is_double_dot(segment)) {
+      const bool maybe_dots = !segment.empty() && segment.size() <= 6 && (segment[0] == '.' || segment[0] == '%');
+      if (maybe_dots && is_double_dot(segment)) {
         out().resize(segment_start);
         shorten_path();
         if (last) out().push_back('/');
-      } else if (is_single_dot(segment)) {
+      } else if (maybe_dots && is_single_dot(segment)) {
         out().resize(last ? segment_start + 1 : segment_start);
-      } else if (url_.special_ && scheme() == "file" && segment_start == url_.path_start_ &&
+      } else if (is_file_ && segment_start == url_.path_start_ &&
                  is_windows_drive_letter(segment)) {
         out()[segment_start + 2] = ':';
       }
@@ -461,7 +495,7 @@ class Parser {
     std::string_view path = std::string_view(out()).substr(url_.path_start_);
     if (path.empty()) return;
     std::size_t last = path.rfind('/');
-    if (scheme() == "file" && last == 0 && is_normalized_windows_drive_letter(path.substr(1)))
+    if (is_file_ && last == 0 && is_normalized_windows_drive_letter(path.substr(1)))
       return;
     out().resize(url_.path_start_ + last);
   }
@@ -526,6 +560,7 @@ class Parser {
   const Url* base_;
   Url url_;
   bool path_closed_ = false;
+  bool is_file_ = false;
 };
 
 Expected<Url, ParseError> Url::parse(std::string_view input, const Url* base) {
