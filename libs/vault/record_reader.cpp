@@ -82,7 +82,13 @@ ReadResult<void> read_fields_from_object(Parser& p, const std::vector<Field>& fi
 
 std::string one_of(const std::vector<std::string_view>& names) {
   if (names.empty()) return "there are no variants";
-  auto quoted = [](std::string_view n) { return "`" + std::string(n) + "`"; };
+  auto quoted = [](std::string_view n) {
+    std::string s;
+    s.push_back('`');
+    s.append(n);
+    s.push_back('`');
+    return s;
+  };
   if (names.size() == 1) return "expected " + quoted(names[0]);
   if (names.size() == 2) return "expected " + quoted(names[0]) + " or " + quoted(names[1]);
   std::string out = "expected one of ";
