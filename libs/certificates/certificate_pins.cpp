@@ -5,23 +5,19 @@
 #include <optional>
 
 #include "certificates/host_normalize.h"
+#include "common/base64.h"
 
 namespace tessary::certificates {
 namespace {
 
-using Bytes = std::vector<unsigned char>;
+using Bytes = std::vector<std::uint8_t>;
 
 // Strict standard Base64 with padding: no white space, no missing padding,
-// no stray bits in the last character.
-std::optional<Bytes> decode_base64(std::string_view text) {
-  Bytes out(text.size() / 4 * 3 + 3);
-  std::size_t length = 0;
-  if (sodium_base642bin(out.data(), out.size(), text.data(), text.size(), nullptr, &length,
-                        nullptr, sodium_base64_VARIANT_ORIGINAL) != 0) {
-    return std::nullopt;
-  }
-  out.resize(length);
-  return out;
+// no stray bits in a padded group.
+std::optional<Bytes> decode_digest(std::string_view text) {
+  auto decoded = decode_base64(text);
+  if (!decoded.ok()) return std::nullopt;
+  return std::move(decoded).value();
 }
 
 // Compares a presented value with an expected digest, in constant time when
@@ -29,7 +25,7 @@ std::optional<Bytes> decode_base64(std::string_view text) {
 // matches.
 bool presented_matches(std::string_view presented_b64, const Bytes& expected) {
   if (presented_b64.empty()) return false;
-  std::optional<Bytes> presented = decode_base64(presented_b64);
+  std::optional<Bytes> presented = decode_digest(presented_b64);
   if (!presented || presented->size() != expected.size()) return false;
   return sodium_memcmp(presented->data(), expected.data(), expected.size()) == 0;
 }
@@ -89,7 +85,7 @@ PinEvaluation evaluate_certificate_pins(CertificateStore& store, std::string_vie
   if (candidates.empty()) return NoPinsForHost{};
 
   for (const CertificatePin* pin : candidates) {
-    std::optional<Bytes> expected = decode_base64(pin->value_b64);
+    std::optional<Bytes> expected = decode_digest(pin->value_b64);
     if (!expected) continue;
     if (pin_matches(*pin, *expected, presented)) {
       store.pin_events.push_back({normalized, now, PinEventOutcome::Matched});
