@@ -26,6 +26,12 @@ HandlerResult handle_history_add_visit(CoreState& state, const json::Value& para
 HandlerResult handle_history_search(CoreState& state, const json::Value& params);
 HandlerResult handle_bookmark_add(CoreState& state, const json::Value& params);
 
+// url.cpp
+HandlerResult handle_url_inspect(CoreState& state, const json::Value& params);
+HandlerResult handle_url_strip(CoreState& state, const json::Value& params);
+HandlerResult handle_url_is_third_party(CoreState& state, const json::Value& params);
+HandlerResult handle_vesk_review(CoreState& state, const json::Value& params);
+
 // A method whose handler is not built yet.
 HandlerResult handle_not_available(CoreState& state, const json::Value& params);
 // A profile-scoped method whose handler is not built yet: ProfileLocked for

@@ -1,0 +1,124 @@
+// The URL and link methods seen from the outside: url.inspect, url.strip,
+// url.isThirdParty and vesk.review, whole request line in, whole response
+// line out.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core_process.h"
+
+namespace tessary::protocol {
+namespace {
+
+std::string error_line(const std::string& code, const std::string& message,
+                       const std::string& severity, const std::string& action,
+                       const std::string& diagnostics = "{}") {
+  return R"({"id":"u","error":{"code":")" + code + R"(","message":")" + message +
+         R"(","severity":")" + severity + R"(","retryable":false,"recommended_action":")" + action +
+         R"(","correlation_id":"*","diagnostics":)" + diagnostics + "}}";
+}
+std::string missing(const std::string& key) {
+  return error_line("ProtocolViolation", "Missing string parameter `" + key + "`.", "critical",
+                    "Restart Tessary. If this repeats, report it with the correlation id.");
+}
+std::string invalid_url(const std::string& message, const std::string& diagnostics = "{}") {
+  return error_line("InvalidUrl", message, "warning", "Check the address and try again.", diagnostics);
+}
+std::string link_rejected(const std::string& message) {
+  return error_line("VeskLinkRejected", message, "error", "This link failed validation and was not opened.");
+}
+std::string result(const std::string& body) { return R"({"id":"u","result":)" + body + "}"; }
+
+struct MethodCase {
+  const char* name;
+  std::string method;
+  std::string params;  // JSON text
+  std::string expected;
+};
+
+void PrintTo(const MethodCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<MethodCase> cases() {
+  const std::string search = R"({"class":null,"displayHost":null,"forcedPunycode":false,"isSearch":true,"scheme":null})";
+  return {
+      // url.inspect
+      {"inspect_phrase", "url.inspect", R"({"text":"how to bake bread"})", result(search)},
+      {"inspect_word", "url.inspect", R"({"text":"bread"})", result(search)},
+      {"inspect_dotted_word", "url.inspect", R"({"text":"example.com"})",
+       result(R"({"class":null,"displayHost":null,"forcedPunycode":false,"isSearch":false,"scheme":null})")},
+      {"inspect_https", "url.inspect", R"({"text":" HTTPS://WWW.Example.com./a "})",
+       result(R"({"class":"web","displayHost":"www.example.com","forcedPunycode":false,"isSearch":false,"scheme":"https"})")},
+      {"inspect_file", "url.inspect", R"({"text":"file:///tmp/x.txt"})",
+       result(R"({"class":"localfile","displayHost":null,"forcedPunycode":false,"isSearch":false,"scheme":"file"})")},
+      {"inspect_about", "url.inspect", R"({"text":"about:blank"})",
+       result(R"({"class":"internal","displayHost":null,"forcedPunycode":false,"isSearch":false,"scheme":"about"})")},
+      {"inspect_confusable", "url.inspect", R"({"text":"https://xn--80ak6aa92e.com/"})",
+       result(R"({"class":"web","displayHost":"xn--80ak6aa92e.com","forcedPunycode":true,"isSearch":false,"scheme":"https"})")},
+      {"inspect_unicode_host", "url.inspect", R"({"text":"https://m\u00fcnchen.de/"})",
+       result("{\"class\":\"web\",\"displayHost\":\"m\xC3\xBCnchen.de\",\"forcedPunycode\":false,\"isSearch\":false,\"scheme\":\"https\"}")},
+      {"inspect_vesk", "url.inspect", R"({"text":"sorvane://open"})",
+       result(R"({"class":"vesk","displayHost":"open","forcedPunycode":false,"isSearch":false,"scheme":"sorvane"})")},
+      {"inspect_missing", "url.inspect", R"({"url":"x"})", missing("text")},
+      {"inspect_number", "url.inspect", R"({"text":7})", missing("text")},
+      {"inspect_params_not_object", "url.inspect", R"(["text"])", missing("text")},
+
+      // url.strip
+      {"strip_tracking", "url.strip", R"({"url":"https://shop.example/i?utm_source=n&page=2&fbclid=x#top"})",
+       result(R"({"removed":["utm_source","fbclid"],"url":"https://shop.example/i?page=2#top"})")},
+      {"strip_reencodes_kept", "url.strip", R"({"url":"https://e.example/?q=a%20b&&flag&gclid=1"})",
+       result(R"({"removed":["gclid"],"url":"https://e.example/?q=a+b&flag="})")},
+      {"strip_nothing_keeps_text", "url.strip", R"({"url":"  HTTPS://Example.COM:443/?page=1  "})",
+       result(R"({"removed":[],"url":"  HTTPS://Example.COM:443/?page=1  "})")},
+      {"strip_keep_list", "url.strip", R"({"url":"https://idp.example/cb?state=1&code=2&utm_campaign=3"})",
+       result(R"({"removed":["utm_campaign"],"url":"https://idp.example/cb?state=1&code=2"})")},
+      {"strip_ftp", "url.strip", R"({"url":"ftp://e.example/?utm_source=1"})",
+       result(R"({"removed":[],"url":"ftp://e.example/?utm_source=1"})")},
+      {"strip_no_address", "url.strip", R"({"url":"not an address"})",
+       invalid_url("The address could not be understood.", R"({"parse_error":"relative URL without a base"})")},
+      {"strip_empty", "url.strip", R"({"url":" \t "})", invalid_url("The address is empty.")},
+      {"strip_control", "url.strip", R"({"url":"https://e.example/a\tb"})",
+       invalid_url("The address contains control characters.")},
+      {"strip_missing", "url.strip", "{}", missing("url")},
+
+      // url.isThirdParty
+      {"third_party_subdomains", "url.isThirdParty", R"({"top_level_host":"a.example.com","resource_host":"cdn.example.com"})",
+       result(R"({"third_party":false})")},
+      {"third_party_other_domain", "url.isThirdParty", R"({"top_level_host":"example.com","resource_host":"tracker.example"})",
+       result(R"({"third_party":true})")},
+      {"third_party_localhost_case", "url.isThirdParty", R"({"top_level_host":"localhost","resource_host":"LOCALHOST"})",
+       result(R"({"third_party":false})")},
+      {"third_party_domain_case", "url.isThirdParty", R"({"top_level_host":"Example.COM","resource_host":"example.com"})",
+       result(R"({"third_party":true})")},
+      {"third_party_missing_first", "url.isThirdParty", R"({"resource_host":"x"})", missing("top_level_host")},
+      {"third_party_missing_second", "url.isThirdParty", R"({"top_level_host":"x","resource_host":null})", missing("resource_host")},
+
+      // vesk.review
+      {"review_signed", "vesk.review", R"({"url":"quorlane://open?a=1&exp=1700000000&sig=zz"})",
+       result(R"({"action":"open","expiry":"1700000000","origin":null,"parameters":[{"key":"a","value":"1"},{"key":"exp","value":"1700000000"},{"key":"sig","value":"zz"}],"scheme":"quorlane","signatureValid":false,"token":"quorlane://open?a=1&exp=1700000000&sig=zz","warnings":["This quorlane:// link asks Tessary to take an action. Review it before confirming."]})")},
+      {"review_path_action_unsigned", "vesk.review", R"({"url":"PINDARA:///approve/item"})",
+       result(R"({"action":"approve","expiry":null,"origin":null,"parameters":[],"scheme":"pindara","signatureValid":false,"token":"PINDARA:///approve/item","warnings":["This pindara:// link asks Tessary to take an action. Review it before confirming.","This link is not signed; its origin cannot be verified."]})")},
+      {"review_opaque", "vesk.review", R"({"url":"lumbrel:thing?Sig=1"})",
+       result(R"({"action":"","expiry":null,"origin":null,"parameters":[{"key":"Sig","value":"1"}],"scheme":"lumbrel","signatureValid":false,"token":"lumbrel:thing?Sig=1","warnings":["This lumbrel:// link asks Tessary to take an action. Review it before confirming.","This link is not signed; its origin cannot be verified."]})")},
+      {"review_https", "vesk.review", R"({"url":"https://example.com/?sig=1"})",
+       link_rejected("This is not a Quorlane-family link.")},
+      {"review_no_address", "vesk.review", R"({"url":"open please"})",
+       invalid_url("The address could not be understood.", R"({"parse_error":"relative URL without a base"})")},
+      {"review_no_break_space", "vesk.review", R"({"url":"\u00a0sorvane://open"})",
+       link_rejected("The link could not be parsed.")},
+      {"review_missing", "vesk.review", "null", missing("url")},
+  };
+}
+
+class UrlMethods : public testing::TestWithParam<MethodCase> {};
+
+TEST_P(UrlMethods, AnswerLine) {
+  const MethodCase& c = GetParam();
+  CoreSession core;
+  EXPECT_EQ(core.call(R"({"id":"u","method":")" + c.method + R"(","params":)" + c.params + "}"), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, UrlMethods, testing::ValuesIn(cases()),
+                         [](const testing::TestParamInfo<MethodCase>& p) { return std::string(p.param.name); });
+
+}  // namespace
+}  // namespace tessary::protocol
