@@ -121,8 +121,10 @@ Output chunk_output(const Words8& key, std::uint32_t base_flags, std::uint64_t c
   std::size_t last = (blocks - 1) * kBlockLen;
   std::size_t last_len = len - last;
   std::uint32_t flags = base_flags | kChunkEnd | (blocks == 1 ? kChunkStart : 0);
-  return {cv, load_block(data + last, last_len), chunk_index, static_cast<std::uint32_t>(last_len),
-          flags};
+  Output out{cv, load_block(data + last, last_len), chunk_index,
+             static_cast<std::uint32_t>(last_len), flags};
+  wipe_bytes(cv.data(), sizeof cv);  // it starts as the key
+  return out;
 }
 
 Output parent_output(const Words8& left, const Words8& right, const Words8& key,
@@ -165,6 +167,8 @@ std::array<std::uint8_t, 32> blake3_keyed_hash(std::span<const std::uint8_t, 32>
   }
   wipe_bytes(key.data(), sizeof key);
   wipe_bytes(stack.data(), sizeof stack);
+  wipe_bytes(&out, sizeof out);
+  wipe_bytes(root.data(), sizeof root);
   return hash;
 }
 
