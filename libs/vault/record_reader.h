@@ -1,57 +1,30 @@
-// Reading typed records (sealed blobs, envelopes, keyrings) straight from the
-// JSON text, so that each problem is reported where the reader meets it.
-//
-// A record is read from an object (keys in any order, unknown keys skipped,
-// a repeated known key refused, missing keys refused unless optional) or from
-// an array of its fields in declared order. Errors raised by a field's own
-// checks carry no position yet; the enclosing record places them after it
-// has looked for its closing bracket.
+// Reading the vault's stored records: the generic typed record reader of
+// libs/common plus the field kinds only the vault stores (Base64 bytes and
+// UUID texts).
 #pragma once
 
-#include <cstdint>
-#include <functional>
 #include <string>
-#include <string_view>
-#include <vector>
 
-#include "common/json_parser.h"
+#include "common/json_record.h"
 #include "vault/sealed_blob.h"
 
 namespace tessary::vault::records {
 
+using json::Field;
 using json::ParseError;
 using json::Parser;
+using json::read_document;
+using json::read_null;
+using json::read_record;
+using json::read_string;
+using json::read_unit_enum;
+using json::read_unsigned;
+using json::ReadResult;
+using json::unplaced;
 
-template <class T>
-using ReadResult = Expected<T, ParseError>;
-
-// An error that the enclosing record positions.
-inline ParseError unplaced(std::string description) { return ParseError{std::move(description), 0, 0}; }
-inline bool is_unplaced(const ParseError& e) { return e.line == 0; }
-
-struct Field {
-  std::string_view name;
-  std::function<ReadResult<void>(Parser&)> read;
-  bool optional = false;  // absent from an object means "none"
-};
-
-// `expecting` is the record's description, e.g. "struct SealedBlob".
-ReadResult<void> read_record(Parser& p, std::string_view expecting, const std::vector<Field>& fields);
-
-ReadResult<std::uint64_t> read_unsigned(Parser& p, std::uint64_t max, std::string_view expecting);
-ReadResult<std::string> read_string(Parser& p);
 // A string decoded with the strict Base64 rules ("invalid base64: ...").
 ReadResult<Bytes> read_base64(Parser& p);
 // A UUID in text form, returned lower-case and hyphenated.
 ReadResult<std::string> read_uuid(Parser& p);
-// A unit enumeration: the name as a string, or a one-key object {name: null}.
-// Returns the index of the name in `names`.
-ReadResult<std::size_t> read_unit_enum(Parser& p, const std::vector<std::string_view>& names);
-// null, or whatever `read_some` reads.
-ReadResult<bool> read_null(Parser& p);
-
-// Reads one whole text with `read_value`, allowing only white space after it.
-ReadResult<void> read_document(std::string_view text,
-                               const std::function<ReadResult<void>(Parser&)>& read_value);
 
 }  // namespace tessary::vault::records
