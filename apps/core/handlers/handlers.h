@@ -32,6 +32,11 @@ HandlerResult handle_url_strip(CoreState& state, const json::Value& params);
 HandlerResult handle_url_is_third_party(CoreState& state, const json::Value& params);
 HandlerResult handle_vesk_review(CoreState& state, const json::Value& params);
 
+// permissions.cpp
+HandlerResult handle_permissions_check(CoreState& state, const json::Value& params);
+HandlerResult handle_permissions_record_decision(CoreState& state, const json::Value& params);
+HandlerResult handle_permissions_dashboard(CoreState& state, const json::Value& params);
+
 // A method whose handler is not built yet.
 HandlerResult handle_not_available(CoreState& state, const json::Value& params);
 // A profile-scoped method whose handler is not built yet: ProfileLocked for
