@@ -1,0 +1,120 @@
+#include "filter_engine/request.h"
+
+#include "filter_engine/seahash.h"
+#include "filter_engine/tokenizer.h"
+#include "filter_engine/url_parser.h"
+
+namespace tessary::filter_engine {
+namespace {
+
+std::string ascii_lowered(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+std::vector<std::uint64_t> host_suffix_hashes(std::string_view host) {
+  std::vector<std::uint64_t> hashes;
+  hashes.push_back(seahash(host));
+  for (std::size_t i = 0; i < host.size(); ++i) {
+    if (host[i] == '.' && i + 1 < host.size()) hashes.push_back(seahash(host.substr(i + 1)));
+  }
+  return hashes;
+}
+
+}  // namespace
+
+std::string_view request_error_text(RequestError error) {
+  switch (error) {
+    case RequestError::HostnameParse:
+      return "hostname parsing failed";
+    case RequestError::SourceHostnameParse:
+      return "source hostname parsing failed";
+    case RequestError::InvalidUnicode:
+      return "invalid Unicode provided";
+  }
+  return "hostname parsing failed";
+}
+
+RequestType request_type_code(std::string_view text) {
+  struct Entry {
+    std::string_view text;
+    RequestType type;
+  };
+  static constexpr Entry kTypes[] = {
+      {"csp_report", RequestType::CspReport},   {"document", RequestType::Document},
+      {"main_frame", RequestType::Document},    {"font", RequestType::Font},
+      {"image", RequestType::Image},            {"imageset", RequestType::Image},
+      {"media", RequestType::Media},            {"object", RequestType::Object},
+      {"object_subrequest", RequestType::Object}, {"other", RequestType::Other},
+      {"ping", RequestType::Ping},              {"beacon", RequestType::Ping},
+      {"script", RequestType::Script},          {"stylesheet", RequestType::Stylesheet},
+      {"subdocument", RequestType::Subdocument}, {"sub_frame", RequestType::Subdocument},
+      {"websocket", RequestType::Websocket},    {"xmlhttprequest", RequestType::XmlHttpRequest},
+      {"xhr", RequestType::XmlHttpRequest},
+  };
+  for (const Entry& e : kTypes)
+    if (e.text == text) return e.type;
+  return RequestType::Other;
+}
+
+RequestMethod request_method_code(std::string_view text) {
+  if (text.empty()) return RequestMethod::Empty;
+  const std::string lowered = ascii_lowered(text);
+  struct Entry {
+    std::string_view text;
+    RequestMethod method;
+  };
+  static constexpr Entry kMethods[] = {
+      {"connect", RequestMethod::Connect}, {"delete", RequestMethod::Delete},
+      {"get", RequestMethod::Get},         {"head", RequestMethod::Head},
+      {"options", RequestMethod::Options}, {"patch", RequestMethod::Patch},
+      {"post", RequestMethod::Post},       {"put", RequestMethod::Put},
+  };
+  for (const Entry& e : kMethods)
+    if (e.text == lowered) return e.method;
+  return RequestMethod::Other;
+}
+
+Expected<Request, RequestError> Request::create(std::string_view url, std::string_view source_url,
+                                                std::string_view request_type,
+                                                std::string_view method) {
+  std::optional<ParsedUrl> parsed = parse_url(url);
+  if (!parsed) return unexpected(RequestError::HostnameParse);
+
+  Request request;
+  request.method = request_method_code(method);
+
+  std::optional<ParsedUrl> source = parse_url(source_url);
+  request.is_third_party = !source || source->domain() != parsed->domain();
+
+  const std::string_view scheme = parsed->scheme();
+  bool websocket = false;
+  if (scheme == "http") {
+    request.is_http = request.is_supported = true;
+  } else if (scheme == "https") {
+    request.is_https = request.is_supported = true;
+  } else if (scheme == "ws" || scheme == "wss") {
+    request.is_supported = true;
+    websocket = true;
+  }
+  request.request_type = websocket ? RequestType::Websocket : request_type_code(request_type);
+
+  if (source && !source->host().empty())
+    request.source_hostname_hashes = host_suffix_hashes(source->host());
+
+  request.url = ascii_lowered(parsed->serialization);
+  request.hostname = std::string(parsed->host());
+  request.case_kept_url = std::move(parsed->serialization);
+  request.raw_url = std::string(url);
+
+  TokenBuffer buffer;
+  tokenize(request.url, false, false, buffer);
+  request.tokens.reserve(buffer.size() + 1);
+  request.tokens.assign(buffer.begin(), buffer.end());
+  request.tokens.push_back(0);
+  return request;
+}
+
+}  // namespace tessary::filter_engine

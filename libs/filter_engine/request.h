@@ -1,0 +1,85 @@
+// A network request as the filter engine compares it: the parsed request
+// address, its tokens, the source page's host hashes and the request's
+// type, method and party.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/expected.h"
+
+namespace tessary::filter_engine {
+
+// Request-type codes. Codes 0, 3, 4 and 15 are never produced.
+enum class RequestType : std::uint8_t {
+  CspReport = 1,
+  Document = 2,
+  Font = 5,
+  Image = 6,
+  Media = 7,
+  Object = 8,
+  Other = 9,
+  Ping = 10,
+  Script = 11,
+  Stylesheet = 12,
+  Subdocument = 13,
+  Websocket = 14,
+  XmlHttpRequest = 16,
+};
+
+enum class RequestMethod : std::uint8_t {
+  Connect = 0,
+  Delete = 1,
+  Get = 2,
+  Head = 3,
+  Options = 4,
+  Patch = 5,
+  Post = 6,
+  Put = 7,
+  Other = 8,
+  Empty = 255,
+};
+
+enum class RequestError : std::uint8_t { HostnameParse, SourceHostnameParse, InvalidUnicode };
+
+// "hostname parsing failed", "source hostname parsing failed",
+// "invalid Unicode provided".
+std::string_view request_error_text(RequestError error);
+
+// The request-type code of a type text (exact match; unknown texts: Other).
+RequestType request_type_code(std::string_view text);
+
+// The method code of a method text, ASCII letters compared without case.
+RequestMethod request_method_code(std::string_view text);
+
+struct Request {
+  // The parsed request address, letter case as given.
+  std::string case_kept_url;
+  // Its host, letter case as given (ASCII form).
+  std::string hostname;
+  // `case_kept_url` with ASCII letters in small letters.
+  std::string url;
+  // The tokens of `url`, then one final 0.
+  std::vector<std::uint64_t> tokens;
+  // The address exactly as the caller gave it.
+  std::string raw_url;
+  // Hashes of the source host and of each of its suffixes after a ".";
+  // absent when the source does not parse or has an empty host.
+  std::optional<std::vector<std::uint64_t>> source_hostname_hashes;
+  bool is_http = false;
+  bool is_https = false;
+  bool is_supported = false;
+  bool is_third_party = false;
+  RequestMethod method = RequestMethod::Get;
+  RequestType request_type = RequestType::Other;
+
+  // Fails only with HostnameParse, when the request address does not parse.
+  static Expected<Request, RequestError> create(std::string_view url, std::string_view source_url,
+                                                std::string_view request_type,
+                                                std::string_view method);
+};
+
+}  // namespace tessary::filter_engine

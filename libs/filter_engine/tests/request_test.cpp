@@ -1,0 +1,211 @@
+#include "filter_engine/request.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "filter_engine/seahash.h"
+#include "filter_engine/tokenizer.h"
+#include "filter_engine/url_parser.h"
+
+namespace tessary::filter_engine {
+namespace {
+
+struct UrlCase {
+  const char* input;
+  const char* serialization;  // nullptr: no result
+  const char* host;
+  const char* domain;
+};
+
+TEST(ParseUrl, SerializationHostAndDomain) {
+  const UrlCase cases[] = {
+      {"https://Ads.Example.COM/Path?Q=1#F", "https://Ads.Example.COM/Path?Q=1#F", "Ads.Example.COM",
+       "Example.COM"},
+      {"  \t https://a.example.com\x01 ", "https://a.example.com", "a.example.com", "example.com"},
+      {"HTTP:\\\\//x.example.org", "http://x.example.org", "x.example.org", "example.org"},
+      {"https://h.example.com:99999/./a/../b/\xc3\xa9", "https://h.example.com:99999/./a/../b/\xc3\xa9",
+       "h.example.com", "example.com"},
+      {"https://user:@h.example.com/", "https://user@h.example.com/", "h.example.com", "example.com"},
+      {"https://@h.example.com/", "https://h.example.com/", "h.example.com", "example.com"},
+      {"https://u s:p:w@a@h.example.com/", "https://u%20s:p%3Aw%40a@h.example.com/", "h.example.com",
+       "example.com"},
+      {"https://a.b.example.co.uk/x", "https://a.b.example.co.uk/x", "a.b.example.co.uk",
+       "example.co.uk"},
+      {"https://www.example.com./", "https://www.example.com./", "www.example.com.", "example.com"},
+      {"https://co.uk/", "https://co.uk/", "co.uk", "co.uk"},
+      {"https://192.168.1.20/x", "https://192.168.1.20/x", "192.168.1.20", "192.168.1.20"},
+      {"https://[::1]:8080/", "https://[::1]:8080/", "[::1]", "[::1]"},
+      {"https://b\xc3\xbc" "cher.example/", "https://xn--bcher-kva.example/", "xn--bcher-kva.example",
+       "xn--bcher-kva.example"},
+      {"https://h.exa\tmple.com/a\tb", "https://h.example.com/a\tb", "h.example.com", "example.com"},
+      {"wss://socket.example.net", "wss://socket.example.net", "socket.example.net", "example.net"},
+      {"ftp://files.example.net/f", "ftp://files.example.net/f", "files.example.net", "example.net"},
+      {"Data:Text/Plain,ABC", "data:text/plain,abc", "", ""},
+      {"foo://Host.example.com/P", "foo://Host.example.com/P", "Host.example.com", "example.com"},
+      {"https:///", "https://", "", ""},
+      {"file:///etc/passwd", nullptr, nullptr, nullptr},
+      {"example.com/path", nullptr, nullptr, nullptr},
+      {"1http://x.com", nullptr, nullptr, nullptr},
+      {"ht_tp://x.com", nullptr, nullptr, nullptr},
+      {"", nullptr, nullptr, nullptr},
+      {"https://a\xe2\x80\x8d" "b.example/", nullptr, nullptr, nullptr},
+  };
+  for (const UrlCase& c : cases) {
+    SCOPED_TRACE(c.input);
+    std::optional<ParsedUrl> parsed = parse_url(c.input);
+    if (c.serialization == nullptr) {
+      EXPECT_FALSE(parsed.has_value());
+      continue;
+    }
+    ASSERT_TRUE(parsed.has_value());
+    EXPECT_EQ(parsed->serialization, c.serialization);
+    EXPECT_EQ(parsed->host(), c.host);
+    EXPECT_EQ(parsed->domain(), c.domain);
+  }
+}
+
+std::vector<std::uint64_t> tokens_of(std::string_view text, bool skip_first, bool skip_last) {
+  TokenBuffer buffer;
+  tokenize(text, skip_first, skip_last, buffer);
+  return {buffer.begin(), buffer.end()};
+}
+
+std::vector<std::uint64_t> hashes(std::initializer_list<std::string_view> texts) {
+  std::vector<std::uint64_t> out;
+  for (std::string_view t : texts) out.push_back(seahash(t));
+  return out;
+}
+
+TEST(Tokenize, PiecesAndSkips) {
+  struct Case {
+    const char* text;
+    bool skip_first;
+    bool skip_last;
+    std::vector<std::uint64_t> expected;
+  };
+  const Case cases[] = {
+      {"https://ads.example.com/a/track.js", false, false,
+       hashes({"https", "ads", "example", "com", "track", "js"})},
+      {"/ad*banner/x", false, false, hashes({})},
+      {"ab*cd ef", false, false, hashes({"ef"})},
+      {"ab cd", true, false, hashes({"cd"})},
+      {"/ab cd", true, false, hashes({"ab", "cd"})},
+      {"ab cd", false, true, hashes({"ab"})},
+      {"a-b-c", false, false, hashes({})},
+      {"%2fqq 50%", false, false, hashes({"%2fqq", "50%"})},
+      {"caf\xc3\xa9-\xd9\xa3\xd9\xa4", false, false, hashes({"caf\xc3\xa9", "\xd9\xa3\xd9\xa4"})},
+      {"*ab", false, false, hashes({})},
+      {"", false, false, hashes({})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(tokens_of(c.text, c.skip_first, c.skip_last), c.expected);
+  }
+}
+
+TEST(Tokenize, StopsAt255Tokens) {
+  std::string text;
+  for (int i = 0; i < 300; ++i) text += "t" + std::to_string(i) + "/";
+  TokenBuffer buffer;
+  tokenize(text, false, false, buffer);
+  ASSERT_EQ(buffer.size(), 255u);
+  EXPECT_EQ(buffer[254], seahash("t254"));
+}
+
+TEST(RequestCodes, TypesAndMethods) {
+  EXPECT_EQ(request_type_code("main_frame"), RequestType::Document);
+  EXPECT_EQ(request_type_code("xhr"), RequestType::XmlHttpRequest);
+  EXPECT_EQ(request_type_code("beacon"), RequestType::Ping);
+  EXPECT_EQ(request_type_code("Script"), RequestType::Other);
+  EXPECT_EQ(request_type_code("fetch"), RequestType::Other);
+  EXPECT_EQ(request_method_code("GeT"), RequestMethod::Get);
+  EXPECT_EQ(request_method_code("POST"), RequestMethod::Post);
+  EXPECT_EQ(request_method_code("propfind"), RequestMethod::Other);
+  EXPECT_EQ(request_method_code(""), RequestMethod::Empty);
+  EXPECT_EQ(request_error_text(RequestError::HostnameParse), "hostname parsing failed");
+  EXPECT_EQ(request_error_text(RequestError::SourceHostnameParse), "source hostname parsing failed");
+  EXPECT_EQ(request_error_text(RequestError::InvalidUnicode), "invalid Unicode provided");
+}
+
+TEST(Request, FieldsOfAThirdPartyRequest) {
+  auto made = Request::create("https://Ads.Tracker.NET/Pixel.gif?x=1", "https://www.news.example.org/a",
+                              "image", "get");
+  ASSERT_TRUE(made.ok());
+  const Request& r = *made;
+  EXPECT_EQ(r.case_kept_url, "https://Ads.Tracker.NET/Pixel.gif?x=1");
+  EXPECT_EQ(r.hostname, "Ads.Tracker.NET");
+  EXPECT_EQ(r.url, "https://ads.tracker.net/pixel.gif?x=1");
+  EXPECT_EQ(r.raw_url, "https://Ads.Tracker.NET/Pixel.gif?x=1");
+  std::vector<std::uint64_t> expected = hashes({"https", "ads", "tracker", "net", "pixel", "gif"});
+  expected.push_back(0);
+  EXPECT_EQ(r.tokens, expected);
+  ASSERT_TRUE(r.source_hostname_hashes.has_value());
+  EXPECT_EQ(*r.source_hostname_hashes,
+            hashes({"www.news.example.org", "news.example.org", "example.org", "org"}));
+  EXPECT_TRUE(r.is_https);
+  EXPECT_FALSE(r.is_http);
+  EXPECT_TRUE(r.is_supported);
+  EXPECT_TRUE(r.is_third_party);
+  EXPECT_EQ(r.method, RequestMethod::Get);
+  EXPECT_EQ(r.request_type, RequestType::Image);
+}
+
+TEST(Request, PartySchemeAndSource) {
+  struct Case {
+    const char* url;
+    const char* source;
+    const char* type;
+    bool third_party;
+    bool supported;
+    bool has_source_hashes;
+    RequestType request_type;
+  };
+  const Case cases[] = {
+      {"https://cdn.example.com/a.js", "https://www.example.com/", "script", false, true, true,
+       RequestType::Script},
+      {"https://cdn.example.com/a.js", "https://www.other.com/", "script", true, true, true,
+       RequestType::Script},
+      {"https://cdn.example.com/a.js", "https://www.EXAMPLE.com/", "script", true, true, true,
+       RequestType::Script},
+      {"https://cdn.example.com/a.js", "", "script", true, true, false, RequestType::Script},
+      {"https://cdn.example.com/a.js", "not a url", "script", true, true, false, RequestType::Script},
+      {"https://cdn.example.com/a.js", "about:blank", "script", true, true, false, RequestType::Script},
+      {"wss://live.example.com/s", "https://example.com/", "image", false, true, true,
+       RequestType::Websocket},
+      {"ftp://files.example.com/f", "https://example.com/", "other", false, false, true,
+       RequestType::Other},
+      {"http://example.com/", "http://example.com/", "document", false, true, true,
+       RequestType::Document},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.url) + " from " + c.source);
+    auto made = Request::create(c.url, c.source, c.type, "GET");
+    ASSERT_TRUE(made.ok());
+    EXPECT_EQ(made->is_third_party, c.third_party);
+    EXPECT_EQ(made->is_supported, c.supported);
+    EXPECT_EQ(made->source_hostname_hashes.has_value(), c.has_source_hashes);
+    EXPECT_EQ(made->request_type, c.request_type);
+  }
+}
+
+TEST(Request, FailsOnlyForTheRequestAddress) {
+  for (const char* bad : {"file:///tmp/x", "tracker.example.com/p", "", "https://a\xe2\x80\x8d" "b.x/"}) {
+    auto made = Request::create(bad, "https://example.com/", "script", "GET");
+    ASSERT_FALSE(made.ok()) << bad;
+    EXPECT_EQ(made.error(), RequestError::HostnameParse);
+  }
+}
+
+TEST(Request, KeepsTheFirst255TokensThenZero) {
+  std::string url = "https://example.com/";
+  for (int i = 0; i < 300; ++i) url += "p" + std::to_string(i) + "/";
+  auto made = Request::create(url, "", "other", "GET");
+  ASSERT_TRUE(made.ok());
+  ASSERT_EQ(made->tokens.size(), 256u);
+  EXPECT_EQ(made->tokens[0], seahash("https"));
+  EXPECT_EQ(made->tokens[255], 0u);
+}
+
+}  // namespace
+}  // namespace tessary::filter_engine

@@ -1,0 +1,204 @@
+// Request addresses as the filter engine reads them: scheme, host (ASCII
+// form) and registrable domain; the rest of the address is kept as given.
+
+#include "filter_engine/url_parser.h"
+
+#include <libpsl.h>
+
+#include "filter_engine/idna.h"
+
+namespace tessary::filter_engine {
+namespace {
+
+bool is_ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+bool is_tab_or_newline(char c) { return c == '\t' || c == '\n' || c == '\r'; }
+
+bool is_special_scheme(std::string_view scheme) {
+  return scheme == "http" || scheme == "https" || scheme == "ws" || scheme == "wss" ||
+         scheme == "ftp" || scheme == "gopher";
+}
+
+// The user-information percent-encode set: C0 controls, space, bytes
+// outside ASCII and " # < > ? ` { } / : ; = @ [ \ ] ^ |.
+bool in_userinfo_encode_set(unsigned char c) {
+  if (c < 0x20 || c > 0x7E) return true;
+  switch (c) {
+    case ' ': case '"': case '#': case '<': case '>': case '?': case '`': case '{': case '}':
+    case '/': case ':': case ';': case '=': case '@': case '[': case '\\': case ']': case '^':
+    case '|':
+      return true;
+    default:
+      return false;
+  }
+}
+
+void append_userinfo_part(std::string& out, std::string_view part) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (char ch : part) {
+    if (is_tab_or_newline(ch)) continue;
+    auto c = static_cast<unsigned char>(ch);
+    if (in_userinfo_encode_set(c)) {
+      out.push_back('%');
+      out.push_back(kHex[c >> 4]);
+      out.push_back(kHex[c & 0xF]);
+    } else {
+      out.push_back(ch);
+    }
+  }
+}
+
+// Appends the user name, ":" and password (the ":" only with a password)
+// and "@" (only when anything was written).
+void append_userinfo(std::string& out, std::string_view userinfo) {
+  const std::size_t colon = userinfo.find(':');
+  std::string user;
+  std::string password;
+  append_userinfo_part(user, userinfo.substr(0, colon));
+  if (colon != std::string_view::npos) append_userinfo_part(password, userinfo.substr(colon + 1));
+  if (user.empty() && password.empty()) return;
+  out += user;
+  if (!password.empty()) {
+    out.push_back(':');
+    out += password;
+  }
+  out.push_back('@');
+}
+
+const psl_ctx_t* suffix_list() {
+  static const psl_ctx_t* const ctx = [] {
+    const psl_ctx_t* latest = psl_latest(nullptr);
+    return latest != nullptr ? latest : psl_builtin();
+  }();
+  return ctx;
+}
+
+// Labels of 1 to 63 letters, digits, "-" or "_", and a last label that is
+// not all digits (an IPv4 address is no domain name).
+bool is_domain_name(std::string_view host) {
+  if (host.empty()) return false;
+  std::size_t label_start = 0;
+  bool label_all_digits = true;
+  for (std::size_t i = 0; i <= host.size(); ++i) {
+    if (i == host.size() || host[i] == '.') {
+      const std::size_t len = i - label_start;
+      if (len == 0 || len > 63) return false;
+      if (i == host.size() && label_all_digits) return false;
+      label_start = i + 1;
+      label_all_digits = true;
+      continue;
+    }
+    const char c = host[i];
+    if (!is_ascii_alpha(c) && !is_ascii_digit(c) && c != '-' && c != '_') return false;
+    if (!is_ascii_digit(c)) label_all_digits = false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::pair<std::size_t, std::size_t> registrable_domain_range(std::string_view host) {
+  std::string_view lookup = host;
+  if (lookup.ends_with('.')) lookup.remove_suffix(1);
+  const std::pair<std::size_t, std::size_t> whole{0, host.size()};
+  if (lookup.size() > 253 || !is_domain_name(lookup)) return whole;
+  const psl_ctx_t* ctx = suffix_list();
+  if (ctx == nullptr) return whole;
+  // The list's rules are in small letters; the range found applies to the
+  // host as written.
+  std::string lowered(lookup);
+  for (char& c : lowered) c = ascii_lower(c);
+  const char* found = psl_registrable_domain(ctx, lowered.c_str());
+  if (found == nullptr) return whole;
+  const auto start = static_cast<std::size_t>(found - lowered.c_str());
+  return {start, lookup.size() - start};
+}
+
+std::optional<ParsedUrl> parse_url(std::string_view text) {
+  while (!text.empty() && static_cast<unsigned char>(text.front()) <= 0x20) text.remove_prefix(1);
+  while (!text.empty() && static_cast<unsigned char>(text.back()) <= 0x20) text.remove_suffix(1);
+
+  if (text.empty() || !is_ascii_alpha(text[0])) return std::nullopt;
+  std::size_t colon = 1;
+  while (colon < text.size() && text[colon] != ':') {
+    const char c = text[colon];
+    if (!is_ascii_alpha(c) && !is_ascii_digit(c) && c != '+' && c != '-' && c != '.')
+      return std::nullopt;
+    ++colon;
+  }
+  if (colon == text.size()) return std::nullopt;
+
+  ParsedUrl url;
+  url.serialization.reserve(text.size() + 8);
+  for (std::size_t i = 0; i < colon; ++i) url.serialization.push_back(ascii_lower(text[i]));
+  url.scheme_end = colon;
+  const std::string_view scheme = url.scheme();
+  if (scheme == "file") return std::nullopt;
+  const bool special = is_special_scheme(scheme);
+
+  std::string_view rest = text.substr(colon + 1);
+  if (special) {
+    while (!rest.empty() && (rest.front() == '/' || rest.front() == '\\')) rest.remove_prefix(1);
+  } else if (rest.starts_with("//")) {
+    rest.remove_prefix(2);
+  } else {
+    url.serialization.push_back(':');
+    for (char c : rest) url.serialization.push_back(ascii_lower(c));
+    url.host_start = url.host_end = colon + 1;
+    url.domain_start = url.domain_end = colon + 1;
+    return url;
+  }
+  url.serialization += "://";
+
+  // The authority ends at "#", "/", "?" (and a backslash for special
+  // schemes); user information is everything before its last "@".
+  std::size_t authority_end = 0;
+  while (authority_end < rest.size()) {
+    const char c = rest[authority_end];
+    if (c == '#' || c == '/' || c == '?' || (special && c == '\\')) break;
+    ++authority_end;
+  }
+  const std::size_t at = rest.substr(0, authority_end).rfind('@');
+  if (at != std::string_view::npos) {
+    append_userinfo(url.serialization, rest.substr(0, at));
+    rest.remove_prefix(at + 1);
+  }
+
+  // The host ends at "#", "/", "?", a backslash (special schemes) or a ":"
+  // outside square brackets.
+  std::size_t host_len = 0;
+  bool in_brackets = false;
+  while (host_len < rest.size()) {
+    const char c = rest[host_len];
+    if (c == '#' || c == '/' || c == '?' || (special && c == '\\')) break;
+    if (c == ':' && !in_brackets) break;
+    if (c == '[') in_brackets = true;
+    if (c == ']') in_brackets = false;
+    ++host_len;
+  }
+  std::string host;
+  host.reserve(host_len);
+  bool ascii = true;
+  for (char c : rest.substr(0, host_len)) {
+    if (is_tab_or_newline(c)) continue;
+    if (static_cast<unsigned char>(c) >= 0x80) ascii = false;
+    host.push_back(c);
+  }
+  if (!ascii) {
+    std::optional<std::string> converted = idna_to_ascii(host);
+    if (!converted) return std::nullopt;
+    host = std::move(*converted);
+  }
+  url.host_start = url.serialization.size();
+  url.serialization += host;
+  url.host_end = url.serialization.size();
+  url.serialization += rest.substr(host_len);
+
+  const auto [domain_offset, domain_len] = registrable_domain_range(host);
+  url.domain_start = url.host_start + domain_offset;
+  url.domain_end = url.domain_start + domain_len;
+  return url;
+}
+
+}  // namespace tessary::filter_engine

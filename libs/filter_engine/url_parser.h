@@ -1,0 +1,47 @@
+// The filter engine's own small URL parser for request addresses. It is
+// deliberately lenient: it finds the scheme and the host, converts a
+// non-ASCII host to ASCII and percent-encodes user information, and keeps
+// everything after the host exactly as given (no port check, no path
+// normalization). Letter case of an ASCII host is kept.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tessary::filter_engine {
+
+struct ParsedUrl {
+  std::string serialization;
+  // Length of the scheme (the bytes before the first ":").
+  std::size_t scheme_end = 0;
+  // Byte positions of the host in `serialization`.
+  std::size_t host_start = 0;
+  std::size_t host_end = 0;
+  // Byte positions of the registrable domain in `serialization`; it always
+  // lies within the host (the whole host when the suffix list gives none).
+  std::size_t domain_start = 0;
+  std::size_t domain_end = 0;
+
+  std::string_view scheme() const { return std::string_view(serialization).substr(0, scheme_end); }
+  std::string_view host() const {
+    return std::string_view(serialization).substr(host_start, host_end - host_start);
+  }
+  std::string_view domain() const {
+    return std::string_view(serialization).substr(domain_start, domain_end - domain_start);
+  }
+};
+
+// Nothing when the text has no valid scheme, has the "file" scheme, or has
+// a non-ASCII host that IDNA rejects.
+std::optional<ParsedUrl> parse_url(std::string_view text);
+
+// The registrable domain of `host` by the Public Suffix List, as a byte
+// range of `host` (start, length): the public suffix plus the label before
+// it, or the whole host when there is none (the host is a public suffix
+// itself, is not a valid domain name, or is longer than 253 characters).
+// A trailing "." stays outside the lookup.
+std::pair<std::size_t, std::size_t> registrable_domain_range(std::string_view host);
+
+}  // namespace tessary::filter_engine
