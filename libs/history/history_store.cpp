@@ -140,9 +140,9 @@ Result<std::vector<HistoryEntry>> search_history(storage::Connection& connection
   // search whatever the limit.
   std::vector<HistoryEntry> entries;
   entries.reserve(rows->size());
+  const vault::StoreRecords records(keyring, StoreKind::History);  // one key for the search
   for (StoredVisit& row : *rows) {
-    TRY_ASSIGN(const std::string plaintext,
-               keyring.open_record(StoreKind::History, row.id, row.sealed));
+    TRY_ASSIGN(const std::string plaintext, records.open(row.id, row.sealed));
     auto blob = read_visit_blob(plaintext);
     if (!blob.ok()) {
       return with_cause(core_error_new(ErrorCode::CryptoFailure, "decode visit"),

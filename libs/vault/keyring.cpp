@@ -34,29 +34,40 @@ std::string UnlockedKeyring::url_hash(StoreKind kind, std::string_view url) cons
   return vault::url_hash(profile_id_, master_key_, kind, url);
 }
 
-Result<std::string> UnlockedKeyring::seal_record(StoreKind kind, std::string_view record_id,
-                                                 std::string_view plaintext) const {
-  StoreKey key = derive_store_key(kind);  // wiped when it goes out of scope
-  Bytes ad = record_associated_data(profile_id_, kind, record_id);
-  auto sealed = seal(key, ad, as_bytes(plaintext));
+StoreRecords::StoreRecords(const UnlockedKeyring& keyring, StoreKind kind)
+    : keyring_(keyring), kind_(kind), key_(keyring.derive_store_key(kind)) {}
+
+Result<std::string> StoreRecords::seal(std::string_view record_id,
+                                       std::string_view plaintext) const {
+  Bytes ad = record_associated_data(keyring_.profile_id(), kind_, record_id);
+  auto sealed = vault::seal(key_, ad, as_bytes(plaintext));
   if (!sealed.ok()) return crypto_failure_error(sealed.error());
   return sealed->to_json();
 }
 
-Result<std::string> UnlockedKeyring::open_record(StoreKind kind, std::string_view record_id,
-                                                 std::string_view sealed_json) const {
-  StoreKey key = derive_store_key(kind);  // wiped when it goes out of scope
-  Bytes ad = record_associated_data(profile_id_, kind, record_id);
+Result<std::string> StoreRecords::open(std::string_view record_id,
+                                       std::string_view sealed_json) const {
+  Bytes ad = record_associated_data(keyring_.profile_id(), kind_, record_id);
   auto blob = SealedBlob::from_json(sealed_json);
   if (!blob.ok()) return crypto_failure_error(blob.error());
   if (!internal::check_sealed_shape(*blob).ok())
     return core_error_new(ErrorCode::CryptoFailure, kRecordNotAuthentic);
   std::string plaintext(blob->ct.size() - kTagSize, '\0');
   auto opened = internal::open_into(
-      key, ad, *blob,
+      key_, ad, *blob,
       std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(plaintext.data()), plaintext.size()));
   if (!opened.ok()) return core_error_new(ErrorCode::CryptoFailure, kRecordNotAuthentic);
   return plaintext;
+}
+
+Result<std::string> UnlockedKeyring::seal_record(StoreKind kind, std::string_view record_id,
+                                                 std::string_view plaintext) const {
+  return StoreRecords(*this, kind).seal(record_id, plaintext);
+}
+
+Result<std::string> UnlockedKeyring::open_record(StoreKind kind, std::string_view record_id,
+                                                 std::string_view sealed_json) const {
+  return StoreRecords(*this, kind).open(record_id, sealed_json);
 }
 
 Result<NewKeyring> create_keyring_with_passphrase(std::string_view profile_id,

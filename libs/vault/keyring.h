@@ -57,6 +57,25 @@ class UnlockedKeyring {
   Key32 master_key_;
 };
 
+// The records of one store for the length of one operation (a search that
+// opens many records, say): the store key is derived once when this is made
+// and wiped when it goes away. Never kept beyond the operation.
+class StoreRecords {
+ public:
+  StoreRecords(const UnlockedKeyring& keyring, StoreKind kind);
+  StoreRecords(const StoreRecords&) = delete;
+  StoreRecords& operator=(const StoreRecords&) = delete;
+
+  // As UnlockedKeyring::seal_record and open_record, under the one key.
+  Result<std::string> seal(std::string_view record_id, std::string_view plaintext) const;
+  Result<std::string> open(std::string_view record_id, std::string_view sealed_json) const;
+
+ private:
+  const UnlockedKeyring& keyring_;
+  StoreKind kind_;
+  StoreKey key_;
+};
+
 struct NewKeyring {
   UnlockedKeyring keyring;
   KeyEnvelope envelope;
