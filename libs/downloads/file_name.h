@@ -1,0 +1,33 @@
+// The parts of a downloaded file's name that the download check looks at.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tessary::downloads {
+
+// The last named component of a path: trailing slashes and backslashes are
+// dropped, then everything up to the last remaining separator.
+std::string_view base_name(std::string_view filename);
+
+// Where the extension of a base name starts: the position of its last dot,
+// unless that dot is the first or the last character (then there is none).
+std::optional<std::size_t> extension_dot(std::string_view base);
+
+// The extension after that dot with ASCII letters lowered, or nullopt.
+std::optional<std::string> file_extension(std::string_view base);
+
+// The part between the dot before the extension's dot and the extension's
+// dot ("pdf" in "invoice.pdf.exe"), ASCII letters lowered; nullopt when there
+// is no earlier dot, it is the base name's first character, or the part is
+// empty.
+std::optional<std::string> inner_extension(std::string_view base, std::size_t extension_dot);
+
+// True when the name holds a bidirectional control character: U+061C,
+// U+200E, U+200F, U+202A to U+202E or U+2066 to U+2069.
+bool has_bidi_control(std::string_view text);
+
+std::string ascii_lowered(std::string_view text);
+
+}  // namespace tessary::downloads
