@@ -1,0 +1,120 @@
+#include "proxy/validation.h"
+
+#include <string>
+
+#include "common/text.h"
+
+namespace tessary::proxy {
+namespace {
+
+bool contains_white_space(std::string_view text) {
+  if (!is_valid_utf8(text)) {
+    // Never the case for text read from JSON; look at the ASCII blanks only.
+    for (const char c : text) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (byte < 0x80 && is_unicode_white_space(byte)) {
+        return true;
+      }
+    }
+    return false;
+  }
+  for (std::size_t pos = 0; pos < text.size();) {
+    if (is_unicode_white_space(decode_utf8(text, pos))) return true;
+  }
+  return false;
+}
+
+std::string_view trimmed(std::string_view text) {
+  if (is_valid_utf8(text)) return trim_unicode_white_space(text);
+  return text;
+}
+
+std::optional<std::string_view> proxy_host_problem(const ProxyConfig& config) {
+  const std::string_view host = config.host;
+  if (trimmed(host).empty()) return "The proxy host is empty.";
+  if (host.find('/') != std::string_view::npos) {
+    return "The proxy host must be a bare host, without a scheme or path.";
+  }
+  const bool bracketed = host.front() == '[' && host.back() == ']';
+  if (host.find(':') != std::string_view::npos && !bracketed) {
+    return "The proxy host must not contain a port; set the port field.";
+  }
+  if (contains_white_space(host)) return "The proxy host must not contain spaces.";
+  if (config.port == 0) return "The proxy port must not be zero.";
+  return std::nullopt;
+}
+
+bool is_label_byte(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '_';
+}
+
+std::optional<std::string_view> label_problem(std::string_view label) {
+  if (label.empty()) return "the host has an empty label";
+  if (label.size() > 63) return "a label is longer than 63 characters";
+  for (const char c : label) {
+    if (!is_label_byte(c)) {
+      return "a label has a character that is not a letter, digit, hyphen or underscore";
+    }
+  }
+  if (label.front() == '-' || label.back() == '-') return "a label starts or ends with a hyphen";
+  return std::nullopt;
+}
+
+std::optional<std::string_view> bypass_rule_problem(const ProxyBypassRule& rule) {
+  switch (rule.kind) {
+    case ProxyBypassRule::Kind::Ip:
+    case ProxyBypassRule::Kind::LocalNetwork: return std::nullopt;
+    case ProxyBypassRule::Kind::Cidr:
+      if (rule.prefix > rule.address.bit_length()) {
+        return "the prefix length is longer than the address";
+      }
+      return std::nullopt;
+    case ProxyBypassRule::Kind::Host:
+    case ProxyBypassRule::Kind::Suffix: return bypass_host_problem(rule.text);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string_view> bypass_host_problem(std::string_view text) {
+  while (!text.empty() && text.back() == '.') text.remove_suffix(1);
+  if (text.empty()) return "the host is empty";
+  if (text.size() > 253) return "the host is longer than 253 characters";
+  if (text.find(':') != std::string_view::npos) {
+    return "a bypass rule must not carry a port; write the host on its own";
+  }
+  std::string_view last_label;
+  for (std::string_view rest = text;;) {
+    const std::size_t dot = rest.find('.');
+    const std::string_view label = rest.substr(0, dot);
+    if (auto problem = label_problem(label)) return problem;
+    last_label = label;
+    if (dot == std::string_view::npos) break;
+    rest.remove_prefix(dot + 1);
+  }
+  bool all_digits = true;
+  for (const char c : last_label) all_digits = all_digits && c >= '0' && c <= '9';
+  if (all_digits) return "the rule ends in a numeric label; it looks like a mistyped IP address";
+  return std::nullopt;
+}
+
+Result<void> validate_proxy_settings(const ProxySettings& settings) {
+  if (settings.config.kind != ProxyConfig::Kind::None) {
+    if (auto problem = proxy_host_problem(settings.config)) {
+      return unexpected(with_diagnostic(core_error_new(ErrorCode::InvalidUrl, *problem), "host",
+                                        settings.config.host));
+    }
+  }
+  for (const ProxyBypassRule& rule : settings.bypass) {
+    if (auto reason = bypass_rule_problem(rule)) {
+      return unexpected(with_diagnostic(
+          core_error_new(ErrorCode::InvalidUrl, "That proxy bypass rule could not be understood."),
+          "bypass_error", *reason));
+    }
+  }
+  return {};
+}
+
+}  // namespace tessary::proxy
