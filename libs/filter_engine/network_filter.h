@@ -137,8 +137,9 @@ struct NetworkFilter {
   static Expected<NetworkFilter, NetworkFilterError> parse(std::string_view line, bool debug);
 
   // The identity under which a "badfilter" rule cancels this filter: a hash
-  // over mask, flags (BadFilter cleared), modifier option, domain lists,
-  // pattern and host name. Ignores `tag`, `raw_line` and `id`.
+  // over mask, flags (BadFilter cleared), modifier option, domain lists
+  // (each preceded by its length), pattern and host name. Ignores `tag`,
+  // `raw_line` and `id`.
   std::uint64_t identity() const;
 
   bool has_mask(std::uint32_t bits) const { return (mask & bits) != 0; }
@@ -146,6 +147,10 @@ struct NetworkFilter {
 
   friend bool operator==(const NetworkFilter&, const NetworkFilter&) = default;
 };
+
+// True when a "removeparam" value is one or more ASCII letters, digits, "_"
+// and "-".
+bool is_valid_removeparam_value(std::string_view value);
 
 // Method indexes yielded by `parse_method_list`.
 enum class FilterMethod : std::uint8_t { Get = 0, Head = 1, Post = 2 };
