@@ -1,0 +1,58 @@
+// The finished engine store: one read-only FlatBuffers buffer, 8-byte
+// aligned so that its vectors of u64 are read in place, with the index from
+// domain hash to its position in the store's domain table.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <unordered_map>
+
+namespace tessary::filter_engine {
+
+namespace fb {
+struct EngineRoot;
+struct NetworkFilterList;
+}  // namespace fb
+
+// The eight network filter lists, in store order.
+enum class NetworkListId : std::uint8_t {
+  Csp = 0,
+  Exceptions = 1,
+  Importants = 2,
+  Redirects = 3,
+  RemoveParam = 4,
+  Filters = 5,
+  GenericHide = 6,
+  TaggedFilters = 7,
+};
+inline constexpr std::size_t kNetworkListCount = 8;
+
+class EngineBuffer {
+ public:
+  // Copies a finished buffer, verifies it (a store that does not verify is
+  // a broken invariant and ends the process) and indexes its domain table.
+  explicit EngineBuffer(std::span<const std::uint8_t> finished);
+
+  const std::uint8_t* data() const { return reinterpret_cast<const std::uint8_t*>(bytes_.get()); }
+  std::size_t size() const { return size_; }
+  // Where the FlatBuffers data begins in the allocation.
+  std::size_t start() const { return 0; }
+  bool debug() const { return debug_; }
+  const std::unordered_map<std::uint64_t, std::uint32_t>& domain_index() const {
+    return domain_index_;
+  }
+
+  const fb::EngineRoot* root() const;
+  // The list of that id; an id beyond the stored lists ends the process.
+  const fb::NetworkFilterList* network_list(NetworkListId id) const;
+
+ private:
+  std::unique_ptr<std::uint64_t[]> bytes_;
+  std::size_t size_ = 0;
+  std::unordered_map<std::uint64_t, std::uint32_t> domain_index_;
+  bool debug_ = false;
+};
+
+}  // namespace tessary::filter_engine

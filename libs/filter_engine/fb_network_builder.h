@@ -1,0 +1,89 @@
+// Writing network filters into the engine store: one filter table at a
+// time, the interned domain table, and at the end the eight network lists
+// with their sorted token index (fusing the token-less filters kept back
+// for it). Used by the engine build only.
+#pragma once
+
+#include <flatbuffers/flatbuffers.h>
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "filter_engine/engine_buffer.h"
+#include "filter_engine/network_filter.h"
+#include "filter_engine/tokenizer.h"
+
+namespace tessary::filter_engine {
+
+inline constexpr std::uint32_t kNoIndex = 0xFFFFFFFFu;
+
+// The FlatBuffers builder with the domain hashes interned so far.
+struct StoreBuilderContext {
+  flatbuffers::FlatBufferBuilder fbb{64 * 1024};
+  std::vector<std::uint64_t> unique_domains;  // first-seen order
+  std::unordered_map<std::uint64_t, std::uint32_t> domain_positions;
+};
+
+// One filter filed under one token.
+struct TokenEntry {
+  std::uint64_t token = 0;
+  std::uint64_t identity = 0;  // NetworkFilter::identity(), what "badfilter" cancels
+  flatbuffers::uoffset_t offset = 0;
+};
+
+// Token key (the token's low 32 bits) to the number of filters filed under it.
+using TokenHistogram = std::unordered_map<std::uint32_t, std::uint64_t>;
+
+// The filters of one network list while the engine is built.
+struct NetworkRulesBuilder {
+  // A builder with its freshly seeded histogram; `optimize_list` allows
+  // keeping token-less filters back for fusion.
+  static NetworkRulesBuilder make(bool optimize_list);
+
+  // Files one parsed filter: chooses its index token (the rarest by the
+  // histogram) or tokens (its "domain=" entries), then writes it at once or
+  // keeps it back for fusion when it has no usable token.
+  void add_filter(NetworkFilter filter, std::uint32_t list_index, std::uint32_t line_index,
+                  StoreBuilderContext& ctx);
+
+  std::vector<TokenEntry> entries;
+  TokenHistogram histogram;
+  // Token-less filters kept back for fusion, by token key (only 0 occurs).
+  std::map<std::uint32_t, std::vector<NetworkFilter>> deferred;
+  TokenBuffer token_buffer;
+  bool optimize = false;
+};
+
+inline std::uint32_t token_key(std::uint64_t token) { return static_cast<std::uint32_t>(token); }
+
+// The index of `hash` in the domain table, appended on first sight.
+std::uint32_t intern_domain_hash(StoreBuilderContext& ctx, std::uint64_t hash);
+
+// Writes each string, then the vector of their offsets.
+flatbuffers::Offset<flatbuffers::Vector<flatbuffers::Offset<flatbuffers::String>>>
+write_string_vector(StoreBuilderContext& ctx, std::span<const std::string> strings);
+
+// Writes one NetworkFilterTable and returns its offset. `list_index` and
+// `line_index` are stored unless kNoIndex.
+flatbuffers::uoffset_t write_network_filter(const NetworkFilter& filter, std::uint32_t list_index,
+                                            std::uint32_t line_index, StoreBuilderContext& ctx);
+
+// Fuses a group of two or more filters into one: the first filter with all
+// members' pattern strings (empty when any member's is empty), the regex
+// bits of any member, and the members' rule texts joined with " <+> ".
+NetworkFilter optimize_filter_group(std::span<const NetworkFilter> group);
+
+// Writes the eight lists (deferred filters fused and written first, then
+// cancelled entries dropped and the rest sorted by token key) and returns
+// the offset of the vector holding them.
+flatbuffers::uoffset_t write_network_filter_list(
+    std::array<NetworkRulesBuilder, kNetworkListCount>& builders,
+    const std::unordered_set<std::uint64_t>& cancelled, StoreBuilderContext& ctx);
+
+}  // namespace tessary::filter_engine

@@ -1,0 +1,251 @@
+#include "filter_engine/network_matchers.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "filter_engine/engine_store_generated.h"
+#include "filter_engine/network_filter.h"
+
+namespace tessary::filter_engine {
+namespace {
+
+using Mask = NetworkFilterMask;
+
+std::string_view view(const flatbuffers::String* s) {
+  return s == nullptr ? std::string_view() : std::string_view(s->c_str(), s->size());
+}
+
+// The mask bit a request of the given type needs.
+bool type_allowed(std::uint32_t mask, RequestType type) {
+  switch (static_cast<std::uint8_t>(type)) {
+    case 0:
+    case 10:
+      return mask & Mask::FromPing;
+    case 1:
+      return mask & Mask::FromCspReport;
+    case 2:
+      return mask & (Mask::FromDocument | Mask::IsException);
+    case 5:
+      return mask & Mask::FromFont;
+    case 6:
+      return mask & Mask::FromImage;
+    case 7:
+      return mask & Mask::FromMedia;
+    case 8:
+      return mask & Mask::FromObject;
+    case 11:
+      return mask & Mask::FromScript;
+    case 12:
+      return mask & Mask::FromStylesheet;
+    case 13:
+      return mask & Mask::FromSubdocument;
+    case 14:
+      return mask & Mask::FromWebsocket;
+    case 16:
+      return mask & Mask::FromXmlHttpRequest;
+    default:  // 3, 4, 9, 15
+      return mask & Mask::FromOther;
+  }
+}
+
+bool method_allowed(std::uint32_t mask, RequestMethod method) {
+  if ((mask & Mask::Methods) == 0) return true;
+  switch (method) {
+    case RequestMethod::Get:
+      return mask & Mask::MethodGet;
+    case RequestMethod::Head:
+      return mask & Mask::MethodHead;
+    case RequestMethod::Post:
+      return mask & Mask::MethodPost;
+    default:
+      return false;
+  }
+}
+
+bool contains_index(const flatbuffers::Vector<std::uint32_t>* indexes, std::uint32_t index) {
+  return std::binary_search(indexes->begin(), indexes->end(), index);
+}
+
+// Whether any source host hash has a domain index listed in `indexes`.
+bool source_in(const EngineBuffer& storage, const std::vector<std::uint64_t>& source_hashes,
+               const flatbuffers::Vector<std::uint32_t>* indexes) {
+  const auto& domain_index = storage.domain_index();
+  for (std::uint64_t h : source_hashes) {
+    auto it = domain_index.find(h);
+    if (it != domain_index.end() && contains_index(indexes, it->second)) return true;
+  }
+  return false;
+}
+
+bool domains_allowed(const EngineBuffer& storage, const fb::NetworkFilterTable& filter,
+                     const Request& request) {
+  if (const auto* domains = filter.opt_domains()) {
+    if (!request.source_hostname_hashes) return false;
+    if (!source_in(storage, *request.source_hostname_hashes, domains)) return false;
+  }
+  if (const auto* not_domains = filter.opt_not_domains()) {
+    if (request.source_hostname_hashes &&
+        source_in(storage, *request.source_hostname_hashes, not_domains))
+      return false;
+  }
+  return true;
+}
+
+std::vector<std::string_view> pattern_strings(const fb::NetworkFilterTable& filter) {
+  std::vector<std::string_view> out;
+  if (const auto* one = filter.pattern()) {
+    out.push_back(view(one));
+  } else if (const auto* several = filter.patterns()) {
+    out.reserve(several->size());
+    for (const auto* s : *several) out.push_back(view(s));
+  }
+  return out;
+}
+
+template <class Test>
+bool any_of_pattern(const std::vector<std::string_view>& pattern, Test&& test) {
+  if (pattern.empty()) return true;
+  return std::any_of(pattern.begin(), pattern.end(), test);
+}
+
+std::string_view without_trailing_dot(std::string_view host) {
+  if (host.ends_with('.')) host.remove_suffix(1);
+  return host;
+}
+
+}  // namespace
+
+bool match_hostname_anchor(std::string_view f, std::string_view h, bool is_hostname_regex) {
+  if (f.empty()) return true;
+  if (f.size() > h.size()) return false;
+  if (f.size() == h.size()) return f == h;
+  const std::size_t pos = h.find(f);
+  if (pos == std::string_view::npos) return false;
+  const bool boundary_after = is_hostname_regex || f.ends_with('.') || h[pos + f.size()] == '.';
+  if (pos == 0) return boundary_after;
+  const bool boundary_before = f.starts_with('.') || h[pos - 1] == '.';
+  if (pos + f.size() == h.size()) return boundary_before;
+  return boundary_after && boundary_before;
+}
+
+bool match_right_anchored_plain(std::uint32_t mask, const std::vector<std::string_view>& pattern,
+                                const Request& request) {
+  const std::string_view url = (mask & Mask::MatchCase) ? request.case_kept_url : request.url;
+  return any_of_pattern(pattern, [&](std::string_view p) { return url.ends_with(p); });
+}
+
+bool match_network_filter(const EngineBuffer& storage, const fb::NetworkFilterTable& filter,
+                          const Request& request, RegexManager& regex_manager) {
+  const std::uint32_t mask = filter.mask();
+  if (!type_allowed(mask, request.request_type)) return false;
+  if (!(mask & (request.is_third_party ? Mask::ThirdParty : Mask::FirstParty))) return false;
+  if (request.is_https && !(mask & Mask::FromHttps)) return false;
+  if (request.is_http && !(mask & Mask::FromHttp)) return false;
+  if (!method_allowed(mask, request.method)) return false;
+  if (!domains_allowed(storage, filter, request)) return false;
+
+  const std::string_view url = (mask & Mask::MatchCase) ? request.case_kept_url : request.url;
+  const std::vector<std::string_view> pattern = pattern_strings(filter);
+  const bool left = mask & Mask::IsLeftAnchor;
+  const bool right = mask & Mask::IsRightAnchor;
+  const auto key = static_cast<std::uint64_t>(reinterpret_cast<const std::uint8_t*>(&filter) -
+                                              storage.data());
+
+  if (!(mask & Mask::IsHostnameAnchor)) {
+    if (mask & (Mask::IsRegex | Mask::IsCompleteRegex))
+      return regex_manager.matches(mask, pattern, key, url, 0);
+    if (left && right) return any_of_pattern(pattern, [&](std::string_view p) { return url == p; });
+    if (left) return any_of_pattern(pattern, [&](std::string_view p) { return url.starts_with(p); });
+    if (right) return match_right_anchored_plain(mask, pattern, request);
+    return any_of_pattern(pattern, [&](std::string_view p) { return url.find(p) != url.npos; });
+  }
+
+  const flatbuffers::String* stored_host = filter.hostname();
+  if (stored_host == nullptr) std::abort();  // the parser never makes one
+  const std::string_view host = view(stored_host);
+  if (!match_hostname_anchor(host, request.hostname, mask & Mask::IsHostnameRegex)) return false;
+  const std::size_t found = url.find(host);
+  if (mask & Mask::IsRegex) {
+    const std::size_t start = found == std::string_view::npos ? host.size() : found + host.size();
+    return regex_manager.matches(mask, pattern, key, url, start);
+  }
+  const std::string_view rest =
+      found == std::string_view::npos ? std::string_view() : url.substr(found + host.size());
+  if (right && left) return any_of_pattern(pattern, [&](std::string_view p) { return rest == p; });
+  if (right) {
+    if (!pattern.empty()) return match_right_anchored_plain(mask, pattern, request);
+    return without_trailing_dot(request.hostname).ends_with(without_trailing_dot(host));
+  }
+  if (left) return any_of_pattern(pattern, [&](std::string_view p) { return rest.starts_with(p); });
+  return any_of_pattern(pattern, [&](std::string_view p) { return rest.find(p) != rest.npos; });
+}
+
+std::optional<MatchedFilter> read_matched_filter(const EngineBuffer& storage,
+                                                 const fb::NetworkFilterTable& filter) {
+  if (!storage.debug()) return std::nullopt;
+  MatchedFilter matched;
+  matched.rule_text = std::string(view(filter.raw_line()));
+  const std::uint32_t list_index = filter.list_index();
+  const std::uint32_t line_index = filter.line_index();
+  if (list_index != 0xFFFFFFFFu && line_index != 0xFFFFFFFFu)
+    matched.location = std::make_pair(list_index, line_index);
+  return matched;
+}
+
+NetworkFilterListView::NetworkFilterListView(const EngineBuffer& storage, NetworkListId list)
+    : storage_(storage), list_(storage.network_list(list)) {}
+
+template <class OnMatch>
+void NetworkFilterListView::walk(const Request& request, const std::set<std::string>& tags,
+                                 RegexManager& regex_manager, OnMatch&& on_match) const {
+  const auto* index = list_->filter_map_index();
+  const auto* values = list_->filter_map_values();
+  if (index->size() == 0) return;
+  // Returns false to stop the walk.
+  auto visit_key = [&](std::uint64_t value) {
+    const auto key = static_cast<std::uint32_t>(value);
+    auto it = std::lower_bound(index->begin(), index->end(), key);
+    for (auto pos = static_cast<flatbuffers::uoffset_t>(it - index->begin());
+         pos < index->size() && index->Get(pos) == key; ++pos) {
+      const fb::NetworkFilterTable& filter = *values->Get(pos);
+      if (!match_network_filter(storage_, filter, request, regex_manager)) continue;
+      if (const auto* tag = filter.tag(); tag != nullptr && !tags.contains(tag->str())) continue;
+      ListMatch match;
+      if (const auto* option = filter.modifier_option()) match.modifier_option = option->str();
+      match.filter = read_matched_filter(storage_, filter);
+      match.mask = filter.mask();
+      if (!on_match(std::move(match))) return false;
+    }
+    return true;
+  };
+  if (request.source_hostname_hashes) {
+    for (std::uint64_t h : *request.source_hostname_hashes)
+      if (!visit_key(h)) return;
+  }
+  for (std::uint64_t t : request.tokens)
+    if (!visit_key(t)) return;
+}
+
+std::optional<ListMatch> NetworkFilterListView::check(const Request& request,
+                                                      const std::set<std::string>& tags,
+                                                      RegexManager& regex_manager) const {
+  std::optional<ListMatch> found;
+  walk(request, tags, regex_manager, [&](ListMatch match) {
+    found = std::move(match);
+    return false;
+  });
+  return found;
+}
+
+std::vector<ListMatch> NetworkFilterListView::check_all(const Request& request,
+                                                        RegexManager& regex_manager) const {
+  static const std::set<std::string> kNoTags;
+  std::vector<ListMatch> matches;
+  walk(request, kNoTags, regex_manager, [&](ListMatch match) {
+    matches.push_back(std::move(match));
+    return true;
+  });
+  return matches;
+}
+
+}  // namespace tessary::filter_engine

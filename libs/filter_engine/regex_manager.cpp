@@ -1,0 +1,183 @@
+#include "filter_engine/regex_manager.h"
+
+#include <re2/re2.h>
+#include <re2/set.h>
+
+#include "filter_engine/network_filter.h"
+#include "filter_engine/seahash.h"
+
+namespace tessary::filter_engine {
+namespace {
+
+RE2::Options expression_options() {
+  RE2::Options options;  // UTF-8, case-sensitive, default memory limit
+  options.set_log_errors(false);
+  return options;
+}
+
+// The fixed expressions of the pattern translation, compiled once.
+struct Translation {
+  RE2 special{R"(([\|\.\$\+\?\{\}\(\)\[\]]))"};
+  RE2 star{R"(\*)"};
+  RE2 caret_before_char{R"(\^(.))"};
+  RE2 caret_at_end{R"(\^$)"};
+};
+
+const Translation& translation() {
+  static const Translation t;
+  return t;
+}
+
+std::string replace_all(std::string_view text, std::string_view from, std::string_view to) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t pos = 0;
+  while (true) {
+    const std::size_t found = text.find(from, pos);
+    if (found == std::string_view::npos) break;
+    out.append(text.substr(pos, found - pos));
+    out.append(to);
+    pos = found + from.size();
+  }
+  out.append(text.substr(pos));
+  return out;
+}
+
+}  // namespace
+
+struct CompiledRegex::SetHolder {
+  RE2::Set set{expression_options(), RE2::UNANCHORED};
+};
+
+CompiledRegex::CompiledRegex(CompiledRegex&&) noexcept = default;
+CompiledRegex& CompiledRegex::operator=(CompiledRegex&&) noexcept = default;
+CompiledRegex::~CompiledRegex() = default;
+
+CompiledRegex CompiledRegex::match_all() {
+  CompiledRegex r;
+  r.kind_ = Kind::MatchAll;
+  return r;
+}
+
+CompiledRegex CompiledRegex::failed() {
+  CompiledRegex r;
+  r.kind_ = Kind::Failed;
+  return r;
+}
+
+CompiledRegex CompiledRegex::build(std::span<const std::string> expressions) {
+  if (expressions.size() == 1) {
+    auto one = std::make_unique<RE2>(expressions.front(), expression_options());
+    if (!one->ok()) return failed();
+    CompiledRegex r;
+    r.kind_ = Kind::One;
+    r.one_ = std::move(one);
+    return r;
+  }
+  auto holder = std::make_unique<SetHolder>();
+  for (const std::string& e : expressions) {
+    if (holder->set.Add(e, nullptr) < 0) return failed();
+  }
+  if (!holder->set.Compile()) return failed();
+  CompiledRegex r;
+  r.kind_ = Kind::Set;
+  r.set_ = std::move(holder);
+  return r;
+}
+
+bool CompiledRegex::matches(std::string_view text) const {
+  switch (kind_) {
+    case Kind::MatchAll:
+      return true;
+    case Kind::Failed:
+      return false;
+    case Kind::One:
+      return RE2::PartialMatch(text, *one_);
+    case Kind::Set:
+      return set_->set.Match(text, nullptr);
+  }
+  return false;
+}
+
+std::string translate_filter_pattern(std::string_view pattern, bool left_anchor, bool right_anchor) {
+  const Translation& t = translation();
+  std::string s(pattern);
+  RE2::GlobalReplace(&s, t.special, R"(\\\1)");
+  RE2::GlobalReplace(&s, t.star, ".*");
+  RE2::GlobalReplace(&s, t.caret_before_char, R"((?:[^\\w\\d\\._%-])\1)");
+  RE2::GlobalReplace(&s, t.caret_at_end, R"((?:[^\\w\\d\\._%-]|$))");
+  std::string anchored = left_anchor ? "^" : "";
+  anchored += s;
+  if (right_anchor) anchored.push_back('$');
+  return anchored;
+}
+
+CompiledRegex compile_filter_regex(std::span<const std::string_view> pattern, bool is_right_anchor,
+                                   bool is_left_anchor, bool is_complete_regex) {
+  if (pattern.empty()) return CompiledRegex::match_all();
+  for (std::string_view s : pattern)
+    if (s.empty()) return CompiledRegex::match_all();
+  std::vector<std::string> expressions;
+  expressions.reserve(pattern.size());
+  for (std::string_view s : pattern) {
+    if (is_complete_regex) {
+      // Between the "/" delimiters, with "\/" and "\:" unescaped.
+      const std::string_view inner = s.size() >= 2 ? s.substr(1, s.size() - 2) : std::string_view();
+      expressions.push_back(replace_all(replace_all(inner, "\\/", "/"), "\\:", ":"));
+    } else {
+      expressions.push_back(translate_filter_pattern(s, is_left_anchor, is_right_anchor));
+    }
+  }
+  return CompiledRegex::build(expressions);
+}
+
+std::size_t RegexManager::KeyHash::operator()(std::uint64_t key) const {
+  return static_cast<std::size_t>(seahash_u64(key));
+}
+
+RegexManager::RegexManager() : now_(Clock::now()), last_cleanup_(Clock::now()) {}
+
+RegexManager::RegexManager(Clock::time_point now, Clock::time_point last_cleanup)
+    : now_(now), last_cleanup_(last_cleanup) {}
+
+void RegexManager::update_time() { update_time_to(Clock::now()); }
+
+void RegexManager::update_time_to(Clock::time_point now) {
+  now_ = now;
+  if (cleanup_interval == Clock::duration::zero()) return;
+  if (now_ < last_cleanup_ || now_ - last_cleanup_ < cleanup_interval) return;
+  last_cleanup_ = now_;
+  for (auto& [key, entry] : cache_) {
+    if (entry.last_used <= now_ && now_ - entry.last_used >= discard_unused_time)
+      entry.compiled.reset();
+  }
+}
+
+bool RegexManager::matches(std::uint32_t mask, std::span<const std::string_view> pattern,
+                           std::uint64_t key, std::string_view text, std::size_t start) {
+  if ((mask & (NetworkFilterMask::IsRegex | NetworkFilterMask::IsCompleteRegex)) == 0) return true;
+  auto compile = [&] {
+    ++compile_count_;
+    return compile_filter_regex(pattern, (mask & NetworkFilterMask::IsRightAnchor) != 0,
+                                (mask & NetworkFilterMask::IsLeftAnchor) != 0,
+                                (mask & NetworkFilterMask::IsCompleteRegex) != 0);
+  };
+  auto [it, inserted] = cache_.try_emplace(key);
+  Entry& entry = it->second;
+  if (inserted) {
+    entry.compiled = compile();
+    entry.use_count = 1;
+  } else {
+    ++entry.use_count;
+    if (!entry.compiled) entry.compiled = compile();
+  }
+  entry.last_used = now_;
+  return entry.compiled->matches(start <= text.size() ? text.substr(start) : std::string_view());
+}
+
+const RegexManager::Entry* RegexManager::find(std::uint64_t key) const {
+  auto it = cache_.find(key);
+  return it == cache_.end() ? nullptr : &it->second;
+}
+
+}  // namespace tessary::filter_engine

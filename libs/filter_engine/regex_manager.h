@@ -1,0 +1,102 @@
+// The regular-expression side of network filters: the translation of a
+// filter pattern into a regular expression (RE2, linear-time matching) and
+// the cache of compiled expressions, which are compiled on first use and
+// released again after a while without use.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+
+namespace re2 {
+class RE2;
+}  // namespace re2
+
+namespace tessary::filter_engine {
+
+// The compiled form of a filter pattern.
+class CompiledRegex {
+ public:
+  enum class Kind : std::uint8_t { MatchAll, Failed, One, Set };
+
+  static CompiledRegex match_all();
+  static CompiledRegex failed();
+  CompiledRegex(CompiledRegex&&) noexcept;
+  CompiledRegex& operator=(CompiledRegex&&) noexcept;
+  ~CompiledRegex();
+
+  Kind kind() const { return kind_; }
+  bool matches(std::string_view text) const;
+
+  // Builds one expression or a set (any member matching); a build error
+  // gives the failed form.
+  static CompiledRegex build(std::span<const std::string> expressions);
+
+ private:
+  struct SetHolder;
+  CompiledRegex() = default;
+  Kind kind_ = Kind::Failed;
+  std::unique_ptr<re2::RE2> one_;
+  std::unique_ptr<SetHolder> set_;
+};
+
+// The expression for one plain filter pattern string: the characters
+// | . $ + ? { } ( ) [ ] escaped, "*" as ".*", "^" as a separator class
+// (or the end), then anchored as asked.
+std::string translate_filter_pattern(std::string_view pattern, bool left_anchor, bool right_anchor);
+
+// Compiles a filter pattern (its strings) by the filter's anchors and kind.
+// An empty pattern, or any empty string, matches everything.
+CompiledRegex compile_filter_regex(std::span<const std::string_view> pattern, bool is_right_anchor,
+                                   bool is_left_anchor, bool is_complete_regex);
+
+class RegexManager {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  struct Entry {
+    std::optional<CompiledRegex> compiled;  // absent after a cleanup
+    Clock::time_point last_used;
+    std::uint64_t use_count = 0;
+  };
+
+  // `now`, then `last_cleanup`, from the monotonic clock.
+  RegexManager();
+  RegexManager(Clock::time_point now, Clock::time_point last_cleanup);
+
+  // Reads the clock; at most once per cleanup interval, releases the
+  // compiled forms of entries unused for the discard time.
+  void update_time();
+  // As update_time with the given time (for tests).
+  void update_time_to(Clock::time_point now);
+
+  // Whether the filter's pattern matches `text` from `start`: true for a
+  // mask without IsRegex and IsCompleteRegex; otherwise by the cached
+  // compiled form under `key` (compiled on first use or after a release).
+  bool matches(std::uint32_t mask, std::span<const std::string_view> pattern, std::uint64_t key,
+               std::string_view text, std::size_t start);
+
+  std::uint64_t compile_count() const { return compile_count_; }
+  const Entry* find(std::uint64_t key) const;
+  std::size_t size() const { return cache_.size(); }
+
+  Clock::duration cleanup_interval = std::chrono::seconds(30);
+  Clock::duration discard_unused_time = std::chrono::seconds(180);
+
+ private:
+  struct KeyHash {
+    std::size_t operator()(std::uint64_t key) const;
+  };
+  std::unordered_map<std::uint64_t, Entry, KeyHash> cache_;
+  std::uint64_t compile_count_ = 0;
+  Clock::time_point now_;
+  Clock::time_point last_cleanup_;
+};
+
+}  // namespace tessary::filter_engine
