@@ -38,8 +38,8 @@ constexpr std::array<Method, 26> kMethods = {{
     {"url.strip", handle_url_strip},
     {"url.isThirdParty", handle_url_is_third_party},
     {"vesk.review", handle_vesk_review},
-    {"update.check", handle_not_available},
-    {"update.buildRequest", handle_not_available},
+    {"update.check", handle_update_check},
+    {"update.buildRequest", handle_update_build_request},
 }};
 
 }  // namespace

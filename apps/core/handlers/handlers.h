@@ -37,6 +37,10 @@ HandlerResult handle_permissions_check(CoreState& state, const json::Value& para
 HandlerResult handle_permissions_record_decision(CoreState& state, const json::Value& params);
 HandlerResult handle_permissions_dashboard(CoreState& state, const json::Value& params);
 
+// update.cpp
+HandlerResult handle_update_check(CoreState& state, const json::Value& params);
+HandlerResult handle_update_build_request(CoreState& state, const json::Value& params);
+
 // A method whose handler is not built yet.
 HandlerResult handle_not_available(CoreState& state, const json::Value& params);
 // A profile-scoped method whose handler is not built yet: ProfileLocked for
