@@ -37,6 +37,14 @@ HandlerResult handle_permissions_check(CoreState& state, const json::Value& para
 HandlerResult handle_permissions_record_decision(CoreState& state, const json::Value& params);
 HandlerResult handle_permissions_dashboard(CoreState& state, const json::Value& params);
 
+// downloads.cpp
+HandlerResult handle_downloads_classify(CoreState& state, const json::Value& params);
+
+// certificates.cpp
+HandlerResult handle_certificates_grant_exception(CoreState& state, const json::Value& params);
+HandlerResult handle_certificates_check_exception(CoreState& state, const json::Value& params);
+HandlerResult handle_certificates_evaluate_pins(CoreState& state, const json::Value& params);
+
 // update.cpp
 HandlerResult handle_update_check(CoreState& state, const json::Value& params);
 HandlerResult handle_update_build_request(CoreState& state, const json::Value& params);

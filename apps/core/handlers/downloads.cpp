@@ -1,0 +1,48 @@
+// downloads.classify: how risky a download looks and what the browser must
+// do about it. Needs no profile and takes no lock.
+#include "core/handlers/handlers.h"
+#include "core/params.h"
+#include "downloads/assess_download.h"
+#include "profiles/policy_set_json.h"
+#include "profiles/presets.h"
+
+namespace tessary::core {
+namespace {
+
+// The `policy` parameter when it reads as a download policy; otherwise,
+// silently, the download policy of the standard preset.
+profiles::DownloadPolicy download_policy_param(const json::Value& params) {
+  if (const json::Value* value = find_param(params, "policy")) {
+    if (auto policy = profiles::download_policy_from_value(*value)) return *policy;
+  }
+  return profiles::default_policy_set(profiles::ProfileType::Standard).downloads;
+}
+
+}  // namespace
+
+HandlerResult handle_downloads_classify(CoreState& /*state*/, const json::Value& params) {
+  TRY_ASSIGN(std::string_view filename, require_str_param(params, "filename"));
+  downloads::DownloadRequest request;
+  request.filename = filename;
+  request.source_scheme = optional_str_param(params, "source_scheme").value_or("https");
+  if (auto mime = optional_str_param(params, "mime")) request.mime = std::string(*mime);
+  request.source_had_cert_error = optional_bool_param(params, "source_had_cert_error").value_or(false);
+  if (const json::Value* size = find_param(params, "size")) request.size = size->as_u64();
+  const profiles::DownloadPolicy policy = download_policy_param(params);
+
+  const downloads::DownloadAssessment assessment = downloads::assess_download(request, policy);
+  std::vector<std::string> reasons;
+  reasons.reserve(assessment.reasons.size());
+  for (downloads::DownloadReason reason : assessment.reasons) {
+    reasons.emplace_back(downloads::download_reason_name(reason));
+  }
+  json::Object result;
+  insert_json_string(result, "danger", downloads::danger_level_name(assessment.danger));
+  insert_json_string(result, "display_type", assessment.display_type);
+  result.set("reasons", strings_to_json_array(reasons));
+  insert_json_string(result, "required_action",
+                     downloads::required_action_name(assessment.required_action));
+  return json::Value(std::move(result));
+}
+
+}  // namespace tessary::core

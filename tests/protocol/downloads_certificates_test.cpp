@@ -1,0 +1,219 @@
+// downloads.classify and the certificate methods over the protocol: the
+// download verdicts with their optional parameters and policy, certificate
+// exceptions granted and checked on an unlocked profile, and pin evaluation.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "core_process.h"
+
+namespace tessary::protocol {
+namespace {
+
+const std::string kKey = "AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8=";  // bytes 0..31
+
+std::string error_line(const std::string& code, const std::string& message,
+                       const std::string& severity, const std::string& action) {
+  return R"({"id":"r","error":{"code":")" + code + R"(","message":")" + message +
+         R"(","severity":")" + severity + R"(","retryable":false,"recommended_action":")" +
+         action + R"(","correlation_id":"*","diagnostics":{}}})";
+}
+
+std::string violation(const std::string& message) {
+  return error_line("ProtocolViolation", message, "critical",
+                    "Restart Tessary. If this repeats, report it with the correlation id.");
+}
+
+std::string certificate_invalid(const std::string& message) {
+  return error_line("CertificateInvalid", message, "error",
+                    "Do not continue unless you understand the risk. Verify the certificate "
+                    "details shown.");
+}
+
+std::string locked() {
+  return error_line("ProfileLocked", "This profile is locked.", "warning",
+                    "Unlock the profile to continue.");
+}
+
+std::string call(CoreSession& core, const std::string& method, const std::string& params) {
+  return core.call(R"({"id":"r","method":")" + method + R"(","params":)" + params + "}");
+}
+
+std::string classified(const std::string& danger, const std::string& display,
+                       const std::string& reasons, const std::string& action) {
+  return R"({"id":"r","result":{"danger":")" + danger + R"(","display_type":")" + display +
+         R"(","reasons":[)" + reasons + R"(],"required_action":")" + action + "\"}}";
+}
+
+TEST(DownloadsClassify, VerdictsWithOptionalParametersAndPolicy) {
+  CoreSession core;
+  const std::string exe_confirm =
+      classified("dangerous", "Windows program", R"("dangerous_type")", "confirm");
+  const std::string exe_block =
+      classified("dangerous", "Windows program", R"("dangerous_type")", "block");
+  struct Row {
+    std::string params, line;
+  } rows[] = {
+      {R"({"filename":"setup.exe"})", exe_confirm},
+      {R"({"filename":"setup.exe","policy":{"block_dangerous":true,"always_ask_destination":false,"block_insecure_sources":false}})",
+       exe_block},
+      // Array form, and other members skipped.
+      {R"({"filename":"setup.exe","policy":[true,false,false]})", exe_block},
+      {R"({"filename":"setup.exe","policy":{"note":1,"block_insecure_sources":false,"always_ask_destination":true,"block_dangerous":true}})",
+       exe_block},
+      // Unreadable policies count as the standard preset's: nothing blocks.
+      {R"({"filename":"setup.exe","policy":{"block_dangerous":true,"always_ask_destination":false}})",
+       exe_confirm},
+      {R"({"filename":"setup.exe","policy":[true,false]})", exe_confirm},
+      {R"({"filename":"setup.exe","policy":[true,false,false,false]})", exe_confirm},
+      {R"({"filename":"setup.exe","policy":{"block_dangerous":"true","always_ask_destination":false,"block_insecure_sources":false}})",
+       exe_confirm},
+      {R"({"filename":"setup.exe","policy":{"block_dangerous":true,"block_dangerous":true,"always_ask_destination":false,"block_insecure_sources":false}})",
+       exe_confirm},
+      {R"({"filename":"setup.exe","policy":"strict"})", exe_confirm},
+      // A scheme that is not a string is https; http adds insecure_source.
+      {R"({"filename":"notes.txt","source_scheme":5})",
+       classified("safe", "Text document", "", "none")},
+      {R"({"filename":"notes.txt","source_scheme":"http","policy":[false,false,true]})",
+       classified("warn", "Text document", R"("insecure_source")", "block")},
+      {R"({"filename":"notes.txt","source_had_cert_error":true,"size":18446744073709551615})",
+       classified("warn", "Text document", R"("cert_error_source")", "confirm")},
+      {R"({"filename":"notes.txt","source_had_cert_error":"true","size":-1,"mime":7})",
+       classified("safe", "Text document", "", "none")},
+      {R"({"filename":"C:\\dl\\invoice.pdf.exe","mime":"application/pdf"})",
+       classified("dangerous", "Windows program",
+                  R"("dangerous_type","double_extension","mime_mismatch")", "confirm")},
+      {R"({"filename":"data.bin","mime":"Application/PDF; x=1"})",
+       classified("safe", "application/pdf", "", "none")},
+      {R"({"filename":"report\u202Efdp.txt"})",
+       classified("dangerous", "Text document", R"("rtl_override")", "confirm")},
+      {R"({"filename":""})", classified("safe", "Unknown file type", "", "none")},
+      {R"({"filename":7})", violation("Missing string parameter `filename`.")},
+      {"null", violation("Missing string parameter `filename`.")},
+  };
+  for (const Row& r : rows) EXPECT_EQ(call(core, "downloads.classify", r.params), r.line) << r.params;
+}
+
+class CertificateMethods : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string line = core_.call(
+        R"({"id":"c","method":"profile.create","params":{"display_name":"P","kek_b64":")" + kKey +
+        "\"}}");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(line, m, std::regex(R"re("profile_id":"([^"]+)")re"))) << line;
+    pid_ = R"("profile_id":")" + std::string(m[1]) + "\"";
+  }
+
+  std::string grant(const std::string& extra) {
+    return call(core_, "certificates.grantException", "{" + pid_ + extra + "}");
+  }
+  std::string check(const std::string& extra) {
+    return call(core_, "certificates.checkException", "{" + pid_ + extra + "}");
+  }
+
+  // The granted exception with its two times checked and replaced by "T".
+  static std::string masked_grant(const std::string& line, std::int64_t seconds) {
+    std::smatch m;
+    if (!std::regex_search(line, m, std::regex(R"re("expires_at":(\d+),"granted_at":(\d+))re")))
+      return line;
+    EXPECT_EQ(std::stoll(m[1]) - std::stoll(m[2]), seconds) << line;
+    return std::regex_replace(line, std::regex(R"re("(expires_at|granted_at)":\d+)re"), "\"$1\":T");
+  }
+
+  CoreSession core_;
+  std::string pid_;
+};
+
+const std::string kActive = R"({"id":"r","result":{"active":true}})";
+const std::string kInactive = R"({"id":"r","result":{"active":false}})";
+
+TEST_F(CertificateMethods, GrantedExceptionsAreFoundByNormalizedHostPortAndKind) {
+  EXPECT_EQ(masked_grant(grant(R"(,"host":" Bank.EXAMPLE.. ")"), 3600),
+            R"({"id":"r","result":{"error_kind":"unknown","expires_at":T,"granted_at":T,"host":"bank.example","port":443,"scope":"temporary"}})");
+  EXPECT_EQ(check(R"(,"host":"BANK.example.","error_kind":"unknown")"), kActive);
+  EXPECT_EQ(check(R"(,"host":"bank.example","error_kind":"unknown","port":443.0)"), kActive);
+  EXPECT_EQ(check(R"(,"host":"bank.example","error_kind":"unknown","port":-1)"), kActive);
+  // The empty default kind matches nothing; the check does not trim.
+  EXPECT_EQ(check(R"(,"host":"bank.example")"), kInactive);
+  EXPECT_EQ(check(R"(,"host":"bank.example","error_kind":" unknown")"), kInactive);
+  EXPECT_EQ(check(R"(,"host":"bank.example","error_kind":"unknown","port":8443)"), kInactive);
+  EXPECT_EQ(check(R"(,"host":"other.example","error_kind":"unknown")"), kInactive);
+
+  // Ports are taken modulo 65,536; the kind is stored trimmed.
+  EXPECT_EQ(masked_grant(grant(R"(,"host":"a.test","port":65544,"error_kind":"\tdate_invalid ","minutes":10080,"hsts":"true")"), 604800),
+            R"({"id":"r","result":{"error_kind":"date_invalid","expires_at":T,"granted_at":T,"host":"a.test","port":8,"scope":"temporary"}})");
+  EXPECT_EQ(check(R"(,"host":"a.test","port":8,"error_kind":"date_invalid")"), kActive);
+  EXPECT_EQ(masked_grant(grant(R"(,"host":"a.test","minutes":1.5,"port":"8")"), 3600),
+            R"({"id":"r","result":{"error_kind":"unknown","expires_at":T,"granted_at":T,"host":"a.test","port":443,"scope":"temporary"}})");
+  EXPECT_EQ(masked_grant(grant(R"(,"host":"a.test","minutes":1,"error_kind":"unknown")"), 60),
+            R"({"id":"r","result":{"error_kind":"unknown","expires_at":T,"granted_at":T,"host":"a.test","port":443,"scope":"temporary"}})");
+}
+
+TEST_F(CertificateMethods, RefusedGrantsStoreNothing) {
+  const std::string seven_days = certificate_invalid("A certificate exception can last at most 7 days.");
+  const std::string pin =
+      certificate_invalid("This site does not match a certificate pin you saved, so it cannot be "
+                          "bypassed. Remove the pin first if it is no longer correct.");
+  struct Row {
+    std::string extra, line;
+  } rows[] = {
+      {R"(,"host":"x.test","minutes":0)", seven_days},
+      {R"(,"host":"x.test","minutes":-5)", seven_days},
+      {R"(,"host":"x.test","minutes":10081)", seven_days},
+      {R"(,"host":"x.test","minutes":9223372036854775807)", seven_days},
+      {R"(,"host":"x.test","minutes":-9223372036854775808)", seven_days},
+      {R"(,"host":"x.test","hsts":true)",
+       certificate_invalid("This site uses HSTS, so its certificate errors cannot be bypassed. No "
+                           "exception was created.")},
+      {R"(,"host":"x.test","error_kind":"PIN_Mismatch")", pin},
+      {R"(,"host":"x.test","error_kind":" pin_mismatch\u3000")", pin},
+      {R"(,"host":" .. ")", certificate_invalid("A certificate exception needs a host.")},
+      {R"(,"host":"x.test","error_kind":" ")",
+       certificate_invalid("A certificate exception needs the error it covers.")},
+  };
+  for (const Row& r : rows) EXPECT_EQ(grant(r.extra), r.line) << r.extra;
+  for (std::string kind : {"unknown", "PIN_Mismatch", "pin_mismatch", ""})
+    EXPECT_EQ(check(R"(,"host":"x.test","error_kind":")" + kind + "\""), kInactive) << kind;
+}
+
+TEST_F(CertificateMethods, PinEvaluationHasNoPinsToCheck) {
+  const std::string none = R"({"id":"r","result":{"verdict":"no_pins_for_host"}})";
+  for (std::string extra :
+       {std::string(R"(,"host":"bank.example")"),
+        std::string(R"(,"host":"*.example","leaf_spki_sha256_b64":"47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU=","leaf_cert_sha256_b64":"")"),
+        std::string(R"(,"host":"","chain_spki_sha256_b64":["x",1],"leaf_cert_sha256_b64":false)")}) {
+    EXPECT_EQ(call(core_, "certificates.evaluatePins", "{" + pid_ + extra + "}"), none) << extra;
+  }
+}
+
+TEST_F(CertificateMethods, ParametersAreReadBeforeTheLockState) {
+  struct Row {
+    std::string method, params, line;
+  } rows[] = {
+      {"certificates.grantException", "{}", violation("Missing string parameter `profile_id`.")},
+      {"certificates.grantException", "{" + pid_ + "}", violation("Missing string parameter `host`.")},
+      {"certificates.checkException", R"({"host":"a.test"})", violation("Missing string parameter `profile_id`.")},
+      {"certificates.checkException", "{" + pid_ + R"(,"host":null})", violation("Missing string parameter `host`.")},
+      {"certificates.evaluatePins", "[]", violation("Missing string parameter `profile_id`.")},
+      {"certificates.evaluatePins", R"({"profile_id":"nobody"})", violation("Missing string parameter `host`.")},
+      {"certificates.grantException", R"({"profile_id":"nobody","host":"a.test"})", locked()},
+      {"certificates.checkException", R"({"profile_id":"nobody","host":"a.test"})", locked()},
+      {"certificates.evaluatePins", R"({"profile_id":"nobody","host":"a.test"})", locked()},
+  };
+  for (const Row& r : rows) EXPECT_EQ(call(core_, r.method, r.params), r.line) << r.method << r.params;
+
+  // Locking drops the exceptions with the session.
+  ASSERT_NE(grant(R"(,"host":"kept.test")").find("\"result\""), std::string::npos);
+  EXPECT_EQ(check(R"(,"host":"kept.test","error_kind":"unknown")"), kActive);
+  call(core_, "profile.lock", "{" + pid_ + "}");
+  EXPECT_EQ(check(R"(,"host":"kept.test","error_kind":"unknown")"), locked());
+  // A grant refused on its own terms still waits for the lock check.
+  EXPECT_EQ(grant(R"(,"host":"kept.test","hsts":true)"), locked());
+  ASSERT_EQ(call(core_, "profile.unlock", "{" + pid_ + R"(,"kek_b64":")" + kKey + "\"}"),
+            R"({"id":"r","result":{"unlocked":true}})");
+  EXPECT_EQ(check(R"(,"host":"kept.test","error_kind":"unknown")"), kInactive);
+}
+
+}  // namespace
+}  // namespace tessary::protocol
