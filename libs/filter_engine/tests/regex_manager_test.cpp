@@ -1,0 +1,97 @@
+#include "filter_engine/regex_manager.h"
+
+#include <gtest/gtest.h>
+
+#include "filter_engine/network_filter.h"
+
+namespace tessary::filter_engine {
+namespace {
+
+using Mask = NetworkFilterMask;
+using namespace std::chrono_literals;
+
+TEST(RegexTranslation, PatternToExpression) {
+  struct Case {
+    const char* pattern;
+    bool left;
+    bool right;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"/ads/*.gif", false, false, R"(/ads/.*\.gif)"},
+      {"a|b$c+d?e{1}(f)[g]", false, false, R"(a\|b\$c\+d\?e\{1\}\(f\)\[g\])"},
+      {"/collect^v", false, false, R"(/collect(?:[^\w\d\._%-])v)"},
+      {"/collect^", false, false, R"(/collect(?:[^\w\d\._%-]|$))"},
+      {"ads^", true, true, R"(^ads(?:[^\w\d\._%-]|$)$)"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(translate_filter_pattern(c.pattern, c.left, c.right), c.expected) << c.pattern;
+}
+
+TEST(RegexTranslation, CompiledForms) {
+  auto compile = [](std::vector<std::string_view> pattern, bool complete) {
+    return compile_filter_regex(pattern, false, false, complete);
+  };
+  EXPECT_EQ(compile({}, false).kind(), CompiledRegex::Kind::MatchAll);
+  EXPECT_EQ(compile({"a*", ""}, false).kind(), CompiledRegex::Kind::MatchAll);
+  EXPECT_EQ(compile({"/(unclosed/"}, true).kind(), CompiledRegex::Kind::Failed);
+  // Backreferences have no linear-time form and are refused.
+  EXPECT_EQ(compile({R"(/(a)\1/)"}, true).kind(), CompiledRegex::Kind::Failed);
+
+  CompiledRegex complete = compile({R"(/^https:\/\/x\.example\:8080\/a+$/)"}, true);
+  ASSERT_EQ(complete.kind(), CompiledRegex::Kind::One);
+  EXPECT_TRUE(complete.matches("https://x.example:8080/aaa"));
+  EXPECT_FALSE(complete.matches("https://x.example:8080/b"));
+
+  CompiledRegex set = compile({"/one^", "/two*x"}, false);
+  ASSERT_EQ(set.kind(), CompiledRegex::Kind::Set);
+  EXPECT_TRUE(set.matches("https://x.example/one?"));
+  EXPECT_TRUE(set.matches("https://x.example/two/x"));
+  EXPECT_FALSE(set.matches("https://x.example/onex"));
+}
+
+TEST(RegexManager, CachesCompiledFormsAndReleasesUnusedOnes) {
+  const auto t0 = RegexManager::Clock::time_point{} + 1000s;
+  RegexManager manager(t0, t0);
+  const std::vector<std::string_view> pattern{"/ad*x"};
+  const std::uint32_t regex = Mask::IsRegex;
+
+  EXPECT_TRUE(manager.matches(0, pattern, 1, "no regex bit: always true", 0));
+  EXPECT_EQ(manager.compile_count(), 0u);
+
+  EXPECT_TRUE(manager.matches(regex, pattern, 1, "https://h/ad/x", 0));
+  EXPECT_FALSE(manager.matches(regex, pattern, 1, "https://h/ad/x", 12));  // from the offset
+  EXPECT_EQ(manager.compile_count(), 1u);
+  EXPECT_EQ(manager.find(1)->use_count, 2u);
+
+  // Within the cleanup interval nothing is released.
+  manager.update_time_to(t0 + 20s);
+  EXPECT_TRUE(manager.find(1)->compiled.has_value());
+  // Past the interval, but used less than 180 s ago: kept.
+  manager.update_time_to(t0 + 100s);
+  EXPECT_TRUE(manager.find(1)->compiled.has_value());
+  // 180 s unused at a cleanup: the compiled form goes, the entry stays.
+  manager.update_time_to(t0 + 200s);
+  ASSERT_NE(manager.find(1), nullptr);
+  EXPECT_FALSE(manager.find(1)->compiled.has_value());
+  EXPECT_EQ(manager.find(1)->use_count, 2u);
+  // The next use compiles again.
+  EXPECT_TRUE(manager.matches(regex, pattern, 1, "https://h/ad/x", 0));
+  EXPECT_EQ(manager.compile_count(), 2u);
+  // A clock that went backwards triggers no cleanup.
+  manager.update_time_to(t0);
+  EXPECT_TRUE(manager.find(1)->compiled.has_value());
+}
+
+TEST(RegexManager, AFailedExpressionIsCachedAndNeverMatches) {
+  const auto t0 = RegexManager::Clock::time_point{} + 1000s;
+  RegexManager manager(t0, t0);
+  const std::vector<std::string_view> bad{"/a(b/"};
+  const std::uint32_t complete = Mask::IsCompleteRegex;
+  EXPECT_FALSE(manager.matches(complete, bad, 7, "https://h/a(b", 0));
+  EXPECT_FALSE(manager.matches(complete, bad, 7, "https://h/ab", 0));
+  EXPECT_EQ(manager.compile_count(), 1u);
+}
+
+}  // namespace
+}  // namespace tessary::filter_engine
