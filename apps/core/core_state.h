@@ -5,6 +5,7 @@
 #include <mutex>
 #include <shared_mutex>
 
+#include "dns/open_modes.h"
 #include "sessions/profile_session.h"
 
 namespace tessary::core {
@@ -23,6 +24,10 @@ class CoreState {
 
   EngineStats engine_stats;
   std::shared_mutex open_dns_modes_mutex;
+  // The DNS modes the front end has open; read under a shared lock of
+  // open_dns_modes_mutex, replaced whole under an exclusive one. Every
+  // process starts with system alone.
+  dns::OpenDnsModes open_dns_modes = dns::initial_open_dns_modes();
   // Taken by every profile-scoped handler around its session lookup and work.
   std::mutex profiles_mutex;
 

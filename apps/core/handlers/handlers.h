@@ -26,6 +26,12 @@ HandlerResult handle_history_add_visit(CoreState& state, const json::Value& para
 HandlerResult handle_history_search(CoreState& state, const json::Value& params);
 HandlerResult handle_bookmark_add(CoreState& state, const json::Value& params);
 
+// policy.cpp
+HandlerResult handle_profile_pipeline_policy(CoreState& state, const json::Value& params);
+HandlerResult handle_dns_set_open_modes(CoreState& state, const json::Value& params);
+HandlerResult handle_dns_effective_mode(CoreState& state, const json::Value& params);
+HandlerResult handle_proxy_effective_chromium(CoreState& state, const json::Value& params);
+
 // url.cpp
 HandlerResult handle_url_inspect(CoreState& state, const json::Value& params);
 HandlerResult handle_url_strip(CoreState& state, const json::Value& params);

@@ -1,0 +1,171 @@
+// The policy, DNS and proxy methods seen from the outside:
+// profile.pipelinePolicy, dns.setOpenModes, dns.effectiveMode and
+// proxy.effectiveChromium, whole request line in, whole response line out.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core_process.h"
+
+namespace tessary::protocol {
+namespace {
+
+std::string error_line(const std::string& code, const std::string& message,
+                       const std::string& severity, const std::string& action,
+                       const std::string& diagnostics = "{}") {
+  return R"({"id":"p","error":{"code":")" + code + R"(","message":")" + message +
+         R"(","severity":")" + severity + R"(","retryable":false,"recommended_action":")" + action +
+         R"(","correlation_id":"*","diagnostics":)" + diagnostics + "}}";
+}
+std::string result(const std::string& body) { return R"({"id":"p","result":)" + body + "}"; }
+std::string request(const std::string& method, const std::string& params) {
+  return R"({"id":"p","method":")" + method + R"(","params":)" + params + "}";
+}
+
+const std::string kModesError = error_line(
+    "ProtocolViolation", "dns.setOpenModes needs a `modes` array", "critical",
+    "Restart Tessary. If this repeats, report it with the correlation id.");
+std::string invalid_url(const std::string& message, const std::string& diagnostics) {
+  return error_line("InvalidUrl", message, "warning", "Check the address and try again.",
+                    diagnostics);
+}
+
+struct LineCase {
+  const char* name;
+  std::string request;
+  std::string expected;
+};
+
+// Calls every case on one running core, in order.
+void expect_lines(CoreSession& core, const std::vector<LineCase>& cases) {
+  for (const LineCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(core.call(c.request), c.expected);
+  }
+}
+
+TEST(PolicyMethods, PipelinePolicyAnswersThePresetOfTheType) {
+  const std::string standard = result(
+      R"({"block_trackers":true,"cookie_mode":"block_third_party","cookie_site_exceptions":[],)"
+      R"("https_mode":"upgrade_when_possible","strip_tracking_params":true})");
+  const std::string hardened = result(
+      R"({"block_trackers":true,"cookie_mode":"session_only","cookie_site_exceptions":[],)"
+      R"("https_mode":"strict","strip_tracking_params":true})");
+  const std::string research = result(
+      R"({"block_trackers":true,"cookie_mode":"session_only","cookie_site_exceptions":[],)"
+      R"("https_mode":"upgrade_when_possible","strip_tracking_params":true})");
+  const std::string method = "profile.pipelinePolicy";
+  CoreSession core;
+  expect_lines(
+      core,
+      {
+          {"no_params", R"({"id":"p","method":"profile.pipelinePolicy"})", standard},
+          {"custom", request(method, R"({"profile_type":"custom"})"), standard},
+          {"work_object", request(method, R"({"profile_type":{"work":null}})"), standard},
+          {"unknown_text", request(method, R"({"profile_type":"paranoid"})"), standard},
+          {"capitalised", request(method, R"({"profile_type":"Hardened"})"), standard},
+          {"number", request(method, R"({"profile_type":1})"), standard},
+          {"params_array", request(method, R"(["hardened"])"), standard},
+          {"hardened", request(method, R"({"profile_type":"hardened"})"), hardened},
+          {"hardened_object", request(method, R"({"profile_type":{"hardened":null}})"), hardened},
+          {"disposable", request(method, R"({"profile_type":"disposable"})"), hardened},
+          {"research", request(method, R"({"profile_type":"research"})"), research},
+      });
+}
+
+TEST(PolicyMethods, DnsModesTrackTheLastSuccessfulList) {
+  const std::string set = "dns.setOpenModes";
+  const std::string get = "dns.effectiveMode";
+  const std::string system = result(R"({"mode":"system"})");
+  const std::string strict_r = result(R"({"mode":"doh_strict","resolver_url":"https://r.example/q"})");
+  CoreSession core;
+  expect_lines(
+      core,
+      {
+          {"after_start", request(get, "null"), system},
+          {"empty_list", request(set, R"({"modes":[]})"), system},
+          {"after_empty", request(get, R"({"ignored":1})"), system},
+          {"strictest_wins",
+           request(set, R"({"modes":[{"mode":"system"},{"mode":"doh_strict","resolver_url":"https://r.example/q"},{"mode":"vesk_dns"}]})"),
+           strict_r},
+          {"read_back", request(get, "{}"), strict_r},
+          // Failed calls leave the list in force.
+          {"doh_without_resolver", request(set, R"({"modes":[{"mode":"doh_attempt"}]})"), kModesError},
+          {"modes_null", request(set, R"({"modes":null})"), kModesError},
+          {"no_modes", request(set, "{}"), kModesError},
+          {"params_not_object", request(set, R"([[{"mode":"system"}]])"), kModesError},
+          {"modes_object", request(set, R"({"modes":{"mode":"system"}})"), kModesError},
+          {"one_bad_element", request(set, R"({"modes":[{"mode":"vesk_dns"},{"mode":"System"}]})"), kModesError},
+          {"still_strict", request(get, "null"), strict_r},
+          {"first_of_equal_resolvers",
+           request(set, R"({"modes":[["doh_attempt","A"],{"resolver_url":"B","mode":"doh_attempt"}]})"),
+           result(R"({"mode":"doh_attempt","resolver_url":"A"})")},
+          {"vesk_over_doh_attempt",
+           request(set, R"({"modes":[{"mode":"doh_attempt","resolver_url":""},{"mode":"vesk_dns","resolver_url":"x"}]})"),
+           result(R"({"mode":"vesk_dns"})")},
+          {"vesk_read_back", request(get, "null"), result(R"({"mode":"vesk_dns"})")},
+      });
+}
+
+TEST(PolicyMethods, ProxyRulesFollowTheSettingsThatApply) {
+  const std::string method = "proxy.effectiveChromium";
+  const std::string http = R"({"config":{"kind":"http","host":"proxy.lan","port":8080}})";
+  const std::string null_result = result("null");
+  CoreSession core;
+  expect_lines(
+      core,
+      {
+          {"no_params", R"({"id":"p","method":"proxy.effectiveChromium"})", null_result},
+          {"params_not_object", request(method, "[1]"), null_result},
+          {"unreadable_container", request(method, R"({"container_proxy":{"config":{"kind":"ftp"}}})"), null_result},
+          {"profile_http",
+           request(method, R"({"profile_proxy":)" + http + "}"),
+           result(R"({"proxy_bypass_rules":"","proxy_rules":"http://proxy.lan:8080"})")},
+          {"container_none_wins",
+           request(method, R"({"profile_proxy":)" + http + R"(,"container_proxy":{"config":{"kind":"none"},"bypass":[{"host":"a..b"}]}})"),
+           null_result},
+          {"unreadable_container_falls_back",
+           request(method, R"({"profile_proxy":)" + http + R"(,"container_proxy":{"config":{"kind":"http","host":"c","port":70000}}})"),
+           result(R"({"proxy_bypass_rules":"","proxy_rules":"http://proxy.lan:8080"})")},
+          {"container_wins_whole",
+           request(method, R"({"profile_proxy":{"config":["http","p",1],"bypass":["local_network"]},"container_proxy":[["https","c.example",443],[{"suffix":"corp.example"},{"ip":"::1"},{"cidr":["10.1.2.3",8]}]]})"),
+           result(R"({"proxy_bypass_rules":"corp.example,*.corp.example,[::1],10.1.2.3/8","proxy_rules":"https://c.example:443"})")},
+          {"socks5_remote_dns",
+           request(method, R"({"profile_proxy":{"config":{"kind":"socks5","host":"127.0.0.1","port":9050,"remote_dns":true},"bypass":[{"local_network":null}]}})"),
+           result(R"({"proxy_bypass_rules":"<local>,localhost,*.localhost,*.local,127.0.0.0/8,10.0.0.0/8,172.16.0.0/12,192.168.0.0/16,169.254.0.0/16,[::1]/128,[fe80::]/10,[fc00::]/7","proxy_rules":"socks5://127.0.0.1:9050"})")},
+          {"socks5_local_dns",
+           request(method, R"({"profile_proxy":{"config":{"kind":"socks5","host":"s","port":1080,"remote_dns":false}}})"),
+           error_line("DnsPolicyViolation",
+                      "A SOCKS5 proxy that resolves names locally would leak every site you visit to your DNS resolver.",
+                      "error",
+                      "Encrypted DNS is required by this profile and was unavailable. Fix the resolver or relax the policy deliberately.",
+                      R"({"proxy_error":"socks5 with remote_dns disabled","remedy":"enable remote DNS, or use a proxy type that tunnels resolution"})")},
+          {"socks5_local_dns_empty_host",
+           request(method, R"({"profile_proxy":{"config":{"kind":"socks5","host":" ","port":1080,"remote_dns":false}}})"),
+           invalid_url("The proxy host is empty.", R"({"host":""})")},
+          {"host_with_scheme",
+           request(method, R"({"profile_proxy":{"config":{"kind":"http","host":"http://proxy.lan/x","port":1}}})"),
+           invalid_url("The proxy host must be a bare host, without a scheme or path.",
+                       R"({"host":"http://proxy.lan/[2 chars]"})")},
+          {"host_with_port",
+           request(method, R"({"profile_proxy":{"config":{"kind":"https","host":"proxy.lan:3128","port":3128}}})"),
+           invalid_url("The proxy host must not contain a port; set the port field.", R"({"host":"proxy.lan:3128"})")},
+          {"port_zero",
+           request(method, R"({"profile_proxy":{"config":{"kind":"http","host":"proxy.lan","port":0}}})"),
+           invalid_url("The proxy port must not be zero.", R"({"host":"proxy.lan"})")},
+          {"bypass_empty_label",
+           request(method, R"({"profile_proxy":{"config":["http","p",1],"bypass":[{"suffix":".corp.example"}]}})"),
+           invalid_url("That proxy bypass rule could not be understood.", R"({"bypass_error":"the host has an empty label"})")},
+          {"bypass_bad_character",
+           request(method, R"({"profile_proxy":{"config":["http","p",1],"bypass":[{"host":"intra net"}]}})"),
+           invalid_url("That proxy bypass rule could not be understood.", R"({"bypass_error":"[redacted len=73]"})")},
+          {"bypass_prefix_too_long",
+           request(method, R"({"profile_proxy":{"config":["http","p",1],"bypass":[{"cidr":{"network":"10.0.0.0","prefix":33}}]}})"),
+           invalid_url("That proxy bypass rule could not be understood.",
+                       R"({"bypass_error":"the prefix length is longer than the address"})")},
+      });
+}
+
+}  // namespace
+}  // namespace tessary::protocol
