@@ -52,24 +52,22 @@ bool is_unicode_white_space(char32_t c) {
 }
 
 char32_t decode_utf8(std::string_view text, std::size_t& pos) {
-  auto b = [&](std::size_t k) { return static_cast<unsigned char>(text[pos + k]); };
-  unsigned char c = b(0);
-  char32_t cp;
-  std::size_t len;
-  if (c < 0x80) {
-    cp = c;
-    len = 1;
-  } else if (c < 0xE0) {
-    cp = c & 0x1F;
-    len = 2;
-  } else if (c < 0xF0) {
-    cp = c & 0x0F;
-    len = 3;
-  } else {
-    cp = c & 0x07;
-    len = 4;
+  // A byte that does not start a complete, well-formed sequence decodes as
+  // U+FFFD and is stepped over alone, so any input is safe to walk.
+  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[pos + k]); };
+  unsigned char c = byte(0);
+  std::size_t len = c < 0x80 ? 1 : c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3
+                    : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+  if (len == 1) {
+    ++pos;
+    return c;
   }
-  for (std::size_t k = 1; k < len && pos + k < text.size(); ++k) cp = (cp << 6) | (b(k) & 0x3F);
+  if (len == 0 || pos + len > text.size() || !is_valid_utf8(text.substr(pos, len))) {
+    ++pos;
+    return 0xFFFD;
+  }
+  char32_t cp = c & (len == 2 ? 0x1F : len == 3 ? 0x0F : 0x07);
+  for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (byte(k) & 0x3F);
   pos += len;
   return cp;
 }
@@ -87,7 +85,7 @@ std::string_view trim_unicode_white_space(std::string_view text) {
     std::size_t first = end - 1;
     while (first > start && (static_cast<unsigned char>(text[first]) & 0xC0) == 0x80) --first;
     std::size_t p = first;
-    if (!is_unicode_white_space(decode_utf8(text, p))) break;
+    if (!is_unicode_white_space(decode_utf8(text, p)) || p != end) break;
     end = first;
   }
   return text.substr(start, end - start);

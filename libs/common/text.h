@@ -14,10 +14,12 @@ bool is_valid_utf8(std::string_view text);
 // Unicode White_Space property.
 bool is_unicode_white_space(char32_t c);
 
-// Decodes one code point of valid UTF-8 at `pos`, advancing it.
+// Decodes one code point at `pos`, advancing it; a byte that does not start a
+// well-formed sequence gives U+FFFD and advances by one.
 char32_t decode_utf8(std::string_view text, std::size_t& pos);
 
-// Removes leading and trailing Unicode White_Space from valid UTF-8 text.
+// Removes leading and trailing Unicode White_Space (bytes that are not
+// UTF-8 are never white space).
 std::string_view trim_unicode_white_space(std::string_view text);
 
 // Appends the UTF-8 form of `c`.

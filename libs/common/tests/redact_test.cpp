@@ -45,3 +45,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace tessary
+
+namespace tessary {
+namespace {
+
+TEST(TrimWhiteSpace, AnyBytesAreSafe) {
+  EXPECT_EQ(redact_for_diagnostics("\xE2\x85"), "\xE2\x85");
+  EXPECT_EQ(redact_for_diagnostics(" \xC2\x85x\xC2"), "x\xC2");
+  EXPECT_EQ(redact_for_diagnostics("\xC2\x85\xFF\xC2\x85"), "\xFF");
+  EXPECT_EQ(redact_for_diagnostics("\xF0\x9F\x98"), "\xF0\x9F\x98");
+  EXPECT_EQ(redact_for_diagnostics("a\xC2\x85\x85"), "a\xC2\x85\x85");
+}
+
+}  // namespace
+}  // namespace tessary
