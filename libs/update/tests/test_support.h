@@ -35,6 +35,7 @@ inline json::Value read_json(std::string_view name) {
 
 inline std::vector<std::uint8_t> from_hex(std::string_view hex) {
   std::vector<std::uint8_t> out(hex.size() / 2);
+  if (out.empty()) return out;
   std::size_t written = 0;
   sodium_hex2bin(out.data(), out.size(), hex.data(), hex.size(), nullptr, &written, nullptr);
   out.resize(written);
