@@ -8,6 +8,7 @@
 
 #include "common/json.h"
 #include "common/text.h"
+#include "filter_engine/filter_line.h"
 #include "filter_engine/idna.h"
 #include "filter_engine/seahash.h"
 
@@ -34,7 +35,7 @@ Expected<void, Error> read_site_list(std::string_view sites, CosmeticFilter& fil
   while (pos <= sites.size()) {
     const std::size_t comma = sites.find(',', pos);
     std::string_view entry =
-        trim_unicode_white_space(sites.substr(pos, comma == std::string_view::npos ? sites.npos : comma - pos));
+        trim_list_text(sites.substr(pos, comma == std::string_view::npos ? sites.npos : comma - pos));
     pos = comma == std::string_view::npos ? sites.size() + 1 : comma + 1;
     if (entry.empty() || entry.front() == '/') continue;  // "/.../" entries are not kept
     const bool negated = entry.front() == '~';
@@ -62,12 +63,12 @@ Expected<void, Error> read_site_list(std::string_view sites, CosmeticFilter& fil
 
 // "remove: true" (blanks and a final ";" allowed) inside a "{...}" block.
 bool is_remove_declaration(std::string_view block) {
-  block = trim_unicode_white_space(block);
-  if (block.ends_with(';')) block = trim_unicode_white_space(block.substr(0, block.size() - 1));
+  block = trim_list_text(block);
+  if (block.ends_with(';')) block = trim_list_text(block.substr(0, block.size() - 1));
   const std::size_t colon = block.find(':');
   if (colon == std::string_view::npos) return false;
-  return trim_unicode_white_space(block.substr(0, colon)) == "remove" &&
-         trim_unicode_white_space(block.substr(colon + 1)) == "true";
+  return trim_list_text(block.substr(0, colon)) == "remove" &&
+         trim_list_text(block.substr(colon + 1)) == "true";
 }
 
 // Splits a closing action off the selector, if there is one.
@@ -110,7 +111,7 @@ Expected<std::optional<CosmeticFilterAction>, Error> take_action(std::string_vie
     const std::string_view block = selector.substr(open + 1, selector.size() - open - 2);
     selector = selector.substr(0, open);
     if (is_remove_declaration(block)) return std::optional<CosmeticFilterAction>(CosmeticFilterAction{Kind::Remove, {}});
-    const std::string_view style = trim_unicode_white_space(block);
+    const std::string_view style = trim_list_text(block);
     if (style.empty()) return Error::InvalidAction;
     return std::optional<CosmeticFilterAction>(CosmeticFilterAction{Kind::Style, std::string(style)});
   }
@@ -172,7 +173,7 @@ Expected<CosmeticFilter, CosmeticFilterError> CosmeticFilter::parse(std::string_
   if (line.starts_with('[')) return Error::InvalidSiteList;
   if (first > 0) TRY(read_site_list(line.substr(0, first), filter));
 
-  std::string_view selector = trim_unicode_white_space(line.substr(second + 1));
+  std::string_view selector = trim_list_text(line.substr(second + 1));
   if (selector.empty()) return Error::EmptySelector;
   if (selector.front() == '^') return Error::HtmlFiltering;
 
@@ -186,7 +187,7 @@ Expected<CosmeticFilter, CosmeticFilterError> CosmeticFilter::parse(std::string_
     filter.selector.push_back({CosmeticSelectorOperator::Kind::CssSelector, std::string(inner)});
   } else {
     TRY_ASSIGN(filter.action, take_action(selector));
-    selector = trim_unicode_white_space(selector);
+    selector = trim_list_text(selector);
     if (selector.empty()) return Error::EmptySelector;
     filter.selector.push_back({CosmeticSelectorOperator::Kind::CssSelector, std::string(selector)});
   }
@@ -263,13 +264,13 @@ std::optional<std::vector<std::string>> parse_scriptlet_args(std::string_view te
       current.push_back(',');
       ++i;
     } else if (c == ',') {
-      args.emplace_back(trim_unicode_white_space(current));
+      args.emplace_back(trim_list_text(current));
       current.clear();
     } else {
       current.push_back(c);
     }
   }
-  args.emplace_back(trim_unicode_white_space(current));
+  args.emplace_back(trim_list_text(current));
   if (args.front().empty()) return std::nullopt;  // a script needs its name
   return args;
 }

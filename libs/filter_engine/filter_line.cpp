@@ -67,10 +67,10 @@ std::vector<std::string_view> split_words(std::string_view text) {
 
 ParsedLine parse_hosts_line(std::string_view line, bool debug, ParseOptions options) {
   if (options.rule_types == RuleTypes::CosmeticOnly || line.front() == '!') return unsupported();
-  const std::string_view before_comment = trim_unicode_white_space(line.substr(0, line.find('#')));
+  const std::string_view before_comment = trim_list_text(line.substr(0, line.find('#')));
   if (before_comment.empty()) return unsupported();
   const std::vector<std::string_view> words = split_words(before_comment);
-  if (words.size() > 2) return unsupported();
+  if (words.empty() || words.size() > 2) return unsupported();
   const std::string_view host = words.back();
   if (host == "localhost") return unsupported();
   auto parsed = hosts_line_to_filter(host, debug);
@@ -83,7 +83,7 @@ constexpr std::string_view kForbiddenHostChars = "/^*!?$&(){}[]+=~`|@,'\"><:;";
 }  // namespace
 
 ParsedLine parse_filter_line(std::string_view line, bool debug, ParseOptions options) {
-  line = trim_unicode_white_space(line);
+  line = trim_list_text(line);
   if (line.empty()) return empty_line();
   if (options.format == FilterFormat::Hosts) return parse_hosts_line(line, debug, options);
   return parse_standard_line(line, debug, options);
@@ -127,6 +127,8 @@ std::vector<std::string_view> split_list_lines(std::string_view text) {
   }
   return lines;
 }
+
+std::string_view trim_list_text(std::string_view text) { return trim_unicode_white_space(text); }
 
 bool has_cosmetic_marker(std::string_view line) {
   const std::size_t first = line.find('#');

@@ -40,6 +40,10 @@ Expected<NetworkFilter, NetworkFilterError> hosts_line_to_filter(std::string_vie
 // kept, so the index of a line is its line number.
 std::vector<std::string_view> split_list_lines(std::string_view text);
 
+// Removes Unicode White_Space at both ends of list text (any bytes are safe:
+// a byte that is not UTF-8 counts as a character that is not white space).
+std::string_view trim_list_text(std::string_view text);
+
 // True when the first "#" of the line is followed by another "#" within its
 // next four bytes (a cosmetic rule marker such as "##" or "#@#").
 bool has_cosmetic_marker(std::string_view line);

@@ -44,7 +44,7 @@ FilterListMetadata read_list_metadata(std::string_view text) {
     if (line.empty()) break;
     if (line.front() == '[') continue;
     if (line.front() != '!') break;
-    const std::string_view body = trim_unicode_white_space(line.substr(1));
+    const std::string_view body = trim_list_text(line.substr(1));
     const std::size_t sep = body.find(": ");
     if (sep == std::string_view::npos) continue;
     const std::string_view key = body.substr(0, sep);

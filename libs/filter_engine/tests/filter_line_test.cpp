@@ -143,6 +143,15 @@ TEST(SplitListLines, KeepsBlankLinesAndDropsOneCarriageReturn) {
   EXPECT_TRUE(split_list_lines("").empty());
 }
 
+TEST(ParseFilterLine, BytesThatAreNotUtf8AreHandledSafely) {
+  EXPECT_EQ(outcome(parse_filter_line("\xC9", false, kNetworkRulesOnly)), "unsupported");
+  EXPECT_EQ(outcome(parse_filter_line(" \xC9\xC9/ad \t", false, kNetworkRulesOnly)), "network");
+  EXPECT_EQ(outcome(parse_filter_line("\xC9", false, kHosts)), "network error FilterParse");
+  EXPECT_EQ(outcome(parse_filter_line("0.0.0.0 a.\xC9x", false, kHosts)), "network error Punycode");
+  EXPECT_EQ(trim_list_text(" \xC9\x09 "), "\xC9");
+  EXPECT_EQ(trim_list_text("\u2003a b\u3000"), "a b");
+}
+
 TEST(CosmeticMarker, SecondHashWithinFourBytesOfTheFirst) {
   EXPECT_TRUE(has_cosmetic_marker("##.ad"));
   EXPECT_TRUE(has_cosmetic_marker("a.example#@#.ad"));
