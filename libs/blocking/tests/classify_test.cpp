@@ -1,0 +1,89 @@
+#include "blocking/classify.h"
+
+#include <gtest/gtest.h>
+
+#include "blocking/blocking_engine.h"
+#include "blocking/starter_list.h"
+
+namespace tessary::blocking {
+namespace {
+
+const filter_engine::FilterEngine& starter_engine() {
+  static const BlockingEngine* const engine = [] {
+    Result<BlockingEngine> built =
+        build_filter_engine(builtin_filter_lists(), {"||ads.example^$important"}, {"||ads.example/ok"});
+    if (!built.ok()) std::abort();
+    return new BlockingEngine(std::move(built).value());
+  }();
+  return engine->engine;
+}
+
+TEST(ClassifyRequest, Verdicts) {
+  struct Case {
+    const char* url;
+    const char* first_party;
+    const char* type;
+    ClassifyResult expected;
+  };
+  const Case cases[] = {
+      {"https://www.google-analytics.com/analytics.js", "https://news.example.org/", "script",
+       {"||google-analytics.com^", true, false, false}},
+      {"https://www.google-analytics.com/analytics.js", "https://news.example.org/", "document",
+       {"||google-analytics.com^", false, false, false}},
+      {"https://www.google-analytics.com/", "https://news.example.org/", "Document",
+       {"||google-analytics.com^", true, false, false}},
+      {"https://cdn.example.org/app.js", "https://news.example.org/", "script",
+       {std::nullopt, false, false, false}},
+      // A rule limited to third parties does not apply on its own site.
+      {"https://ib.adnxs.com/ut", "https://www.adnxs.com/", "xhr", {std::nullopt, false, false, false}},
+      {"https://ib.adnxs.com/ut", "https://news.example.org/", "xhr",
+       {"||adnxs.com^$third-party", true, false, false}},
+      // The list's exception: reported, not blocked, the blocking rule named.
+      {"https://imasdk.googleapis.com/js/sdkloader/ima3.js", "https://www.cbsnews.com/video/", "script",
+       {"||imasdk.googleapis.com^", false, true, false}},
+      {"https://imasdk.googleapis.com/js/sdkloader/ima3.js", "https://other.example/", "script",
+       {"||imasdk.googleapis.com^", true, false, false}},
+      // Path fragments of in-browser miners.
+      {"https://cdn.example.net/lib/cryptonight.wasm", "", "other", {"/cryptonight.wasm", true, false, false}},
+      // Important beats the allow rule; exceptions are then not consulted.
+      {"https://ads.example/ok", "https://news.example.org/", "image",
+       {"||ads.example^$important", true, false, true}},
+      {"https://ads.example/ok", "https://news.example.org/", "document",
+       {"||ads.example^$important", false, false, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.url) + " " + c.type);
+    Result<ClassifyResult> result = classify_request(starter_engine(), c.url, c.first_party, c.type, "GET");
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(result->matched_rule, c.expected.matched_rule);
+    EXPECT_EQ(result->blocked, c.expected.blocked);
+    EXPECT_EQ(result->exception, c.expected.exception);
+    EXPECT_EQ(result->important, c.expected.important);
+  }
+}
+
+TEST(ClassifyRequest, UnparsableAddress) {
+  Result<ClassifyResult> result = classify_request(starter_engine(), "not a url", "", "script", "GET");
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error().code, ErrorCode::InvalidUrl);
+  EXPECT_EQ(result.error().message, "The request address could not be understood.");
+  EXPECT_EQ(result.error().recommended_action, "Check the address and try again.");
+  EXPECT_EQ(result.error().diagnostics.at("parse_error"), "hostname parsing failed");
+  EXPECT_EQ(result.error().diagnostics.at("request"), "not a url");
+  // An unparsable first party is no error.
+  EXPECT_TRUE(classify_request(starter_engine(), "https://a.example/", "::", "script", "GET").ok());
+}
+
+TEST(EngineRequestType, Table) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"xhr", "xmlhttprequest"},   {"fetch", "xmlhttprequest"}, {"beacon", "ping"},
+      {"style", "stylesheet"},     {"imageset", "image"},       {"iframe", "subdocument"},
+      {"subFrame", "subdocument"}, {"object_subrequest", "object"}, {"mainFrame", "document"},
+      {"webSocket", "websocket"},  {"cspReport", "csp_report"}, {"Script", "other"},
+      {"", "other"},               {"manifest", "other"},
+  };
+  for (const auto& [caller, engine] : cases) EXPECT_EQ(engine_request_type(caller), engine) << caller;
+}
+
+}  // namespace
+}  // namespace tessary::blocking
