@@ -5,24 +5,24 @@
 #include <mutex>
 #include <shared_mutex>
 
+#include "blocking/blocking_engine.h"
 #include "dns/open_modes.h"
 #include "sessions/profile_session.h"
 
 namespace tessary::core {
 
 // The filter engine's four counters, as reported by core.health.
-struct EngineStats {
-  std::uint64_t lists_loaded = 0;
-  std::uint64_t network_rules = 0;
-  std::uint64_t user_rules = 0;
-  std::uint64_t allow_rules = 0;
-};
+using EngineStats = blocking::EngineStats;
 
 class CoreState {
  public:
-  explicit CoreState(sessions::ProfilesState profiles) : profiles_(std::move(profiles)) {}
+  CoreState(sessions::ProfilesState profiles, blocking::BlockingEngine blocking)
+      : engine_stats(blocking.stats),
+        profiles_(std::move(profiles)),
+        filter_engine_(std::move(blocking.engine)) {}
 
-  EngineStats engine_stats;
+  // Fixed at start-up.
+  const EngineStats engine_stats;
   std::shared_mutex open_dns_modes_mutex;
   // The DNS modes the front end has open; read under a shared lock of
   // open_dns_modes_mutex, replaced whole under an exclusive one. Every
@@ -34,8 +34,13 @@ class CoreState {
   // Only under profiles_mutex.
   sessions::ProfilesState& profiles() { return profiles_; }
 
+  // Built once at start-up from the built-in list; it guards its own
+  // regular-expression cache, so no state lock is taken around it.
+  const filter_engine::FilterEngine& filter_engine() const { return filter_engine_; }
+
  private:
   sessions::ProfilesState profiles_;
+  filter_engine::FilterEngine filter_engine_;
 };
 
 }  // namespace tessary::core

@@ -26,7 +26,7 @@ constexpr std::array<Method, 26> kMethods = {{
     {"dns.setOpenModes", handle_dns_set_open_modes},
     {"dns.effectiveMode", handle_dns_effective_mode},
     {"proxy.effectiveChromium", handle_proxy_effective_chromium},
-    {"blocking.classify", handle_not_available},
+    {"blocking.classify", handle_blocking_classify},
     {"permissions.check", handle_permissions_check},
     {"permissions.recordDecision", handle_permissions_record_decision},
     {"permissions.dashboard", handle_permissions_dashboard},

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "blocking/blocking_engine.h"
+#include "blocking/starter_list.h"
 #include "sessions/profile_session.h"
 #include "storage/open_database.h"
 #include "storage/private_files.h"
@@ -54,6 +56,10 @@ void log_line(std::string_view text) {
 }
 
 Result<std::unique_ptr<CoreState>> start_core(const std::optional<std::string>& data_dir) {
+  // The filter engine holds the built-in list alone; a failed build is a
+  // start-up failure.
+  TRY_ASSIGN(blocking::BlockingEngine blocking,
+             blocking::build_filter_engine(blocking::builtin_filter_lists(), {}, {}));
   storage::Connection connection;
   std::string directory;
   if (data_dir) {
@@ -73,7 +79,7 @@ Result<std::unique_ptr<CoreState>> start_core(const std::optional<std::string>& 
   TRY_ASSIGN(profiles::ProfileRegistry registry,
              profiles::ProfileRegistry::open(std::move(connection), std::move(directory)));
   sessions::ProfilesState profiles{std::move(registry), data_dir, {}};
-  return std::make_unique<CoreState>(std::move(profiles));
+  return std::make_unique<CoreState>(std::move(profiles), std::move(blocking));
 }
 
 }  // namespace tessary::core

@@ -24,7 +24,7 @@ std::string violation(const std::string& id, const std::string& message) {
   return error_line(id, "ProtocolViolation", message, "critical", kPvAction);
 }
 const std::string kHealth =
-    "\"result\":{\"engine\":{\"allow_rules\":0,\"lists_loaded\":0,\"network_rules\":0,\"user_rules\":0},\"ok\":true}}";
+    "\"result\":{\"engine\":{\"allow_rules\":0,\"lists_loaded\":1,\"network_rules\":276,\"user_rules\":0},\"ok\":true}}";
 std::string health(const std::string& id) { return "{\"id\":\"" + id + "\"," + kHealth; }
 
 struct LineCase {

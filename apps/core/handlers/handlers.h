@@ -51,6 +51,9 @@ HandlerResult handle_certificates_grant_exception(CoreState& state, const json::
 HandlerResult handle_certificates_check_exception(CoreState& state, const json::Value& params);
 HandlerResult handle_certificates_evaluate_pins(CoreState& state, const json::Value& params);
 
+// blocking.cpp
+HandlerResult handle_blocking_classify(CoreState& state, const json::Value& params);
+
 // update.cpp
 HandlerResult handle_update_check(CoreState& state, const json::Value& params);
 HandlerResult handle_update_build_request(CoreState& state, const json::Value& params);

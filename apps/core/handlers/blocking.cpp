@@ -1,0 +1,25 @@
+#include "blocking/classify.h"
+#include "core/handlers/handlers.h"
+#include "core/params.h"
+
+namespace tessary::core {
+
+HandlerResult handle_blocking_classify(CoreState& state, const json::Value& params) {
+  TRY_ASSIGN(const std::string_view url, require_str_param(params, "url"));
+  const std::string_view first_party = optional_str_param(params, "first_party").value_or("");
+  const std::string_view request_type = optional_str_param(params, "request_type").value_or("other");
+  TRY_ASSIGN(const blocking::ClassifyResult verdict,
+             blocking::classify_request(state.filter_engine(), url, first_party, request_type, "GET"));
+  json::Object result;
+  result.set("blocked", json::Value(verdict.blocked));
+  result.set("exception", json::Value(verdict.exception));
+  result.set("important", json::Value(verdict.important));
+  if (verdict.matched_rule) {
+    insert_json_string(result, "matched_rule", *verdict.matched_rule);
+  } else {
+    result.set("matched_rule", json::Value(nullptr));
+  }
+  return json::Value(std::move(result));
+}
+
+}  // namespace tessary::core

@@ -1,0 +1,92 @@
+// Content blocking seen from the outside: blocking.classify against the
+// built-in starter list, and the engine counters of core.health.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core_process.h"
+
+namespace tessary::protocol {
+namespace {
+
+std::string verdict(bool blocked, bool exception, bool important, const std::string& rule_json) {
+  auto b = [](bool v) { return v ? "true" : "false"; };
+  return std::string(R"({"id":"b","result":{"blocked":)") + b(blocked) + R"(,"exception":)" +
+         b(exception) + R"(,"important":)" + b(important) + R"(,"matched_rule":)" + rule_json + "}}";
+}
+
+struct ClassifyCase {
+  const char* name;
+  std::string params;  // JSON text
+  std::string expected;
+};
+
+TEST(BlockingClassify, AnswerLines) {
+  const std::string invalid_url =
+      R"({"id":"b","error":{"code":"InvalidUrl","message":"The request address could not be understood.",)"
+      R"("severity":"warning","retryable":false,"recommended_action":"Check the address and try again.",)"
+      R"("correlation_id":"*","diagnostics":{"parse_error":"hostname parsing failed","request":"tracker.example/x.js"}}})";
+  const std::string missing_url =
+      R"({"id":"b","error":{"code":"ProtocolViolation","message":"Missing string parameter `url`.",)"
+      R"("severity":"critical","retryable":false,"recommended_action":"Restart Tessary. If this repeats, report it with the correlation id.",)"
+      R"("correlation_id":"*","diagnostics":{}}})";
+  const ClassifyCase cases[] = {
+      {"listed_tracker_script",
+       R"({"url":"https://www.google-analytics.com/analytics.js","first_party":"https://news.example.org/a","request_type":"script"})",
+       verdict(true, false, false, R"("||google-analytics.com^")")},
+      {"document_is_never_blocked",
+       R"({"url":"https://www.google-analytics.com/","first_party":"https://news.example.org/a","request_type":"document"})",
+       verdict(false, false, false, R"("||google-analytics.com^")")},
+      {"main_frame_spelling",
+       R"({"url":"https://doubleclick.net/","request_type":"mainFrame"})",
+       verdict(false, false, false, R"("||doubleclick.net^")")},
+      {"type_with_capital_is_other",
+       R"({"url":"https://doubleclick.net/","request_type":"Document"})",
+       verdict(true, false, false, R"("||doubleclick.net^")")},
+      {"host_and_path_rule",
+       R"({"url":"https://www.facebook.com/tr?id=1&ev=PageView","first_party":"https://shop.example/","request_type":"image"})",
+       verdict(true, false, false, R"("||facebook.com/tr^")")},
+      {"third_party_rule_on_its_own_site",
+       R"({"url":"https://ib.adnxs.com/ut/v3","first_party":"https://www.adnxs.com/","request_type":"xhr"})",
+       verdict(false, false, false, "null")},
+      {"third_party_rule_elsewhere",
+       R"({"url":"https://ib.adnxs.com/ut/v3","first_party":"https://news.example.org/","request_type":"fetch"})",
+       verdict(true, false, false, R"("||adnxs.com^$third-party")")},
+      {"exception_for_its_site",
+       R"({"url":"https://imasdk.googleapis.com/js/sdkloader/ima3.js","first_party":"https://www.cbsnews.com/live/","request_type":"script"})",
+       verdict(false, true, false, R"("||imasdk.googleapis.com^")")},
+      {"exception_needs_its_type",
+       R"({"url":"https://imasdk.googleapis.com/js/sdkloader/ima3.js","first_party":"https://www.cbsnews.com/live/","request_type":"xhr"})",
+       verdict(true, false, false, R"("||imasdk.googleapis.com^")")},
+      {"miner_path_fragment",
+       R"({"url":"https://static.example.net/js/coinhive.min.js","first_party":"https://games.example/"})",
+       verdict(true, false, false, R"("/coinhive.min.js")")},
+      {"no_rule",
+       R"({"url":"https://cdn.example.org/app.js","first_party":"https://news.example.org/","request_type":"script"})",
+       verdict(false, false, false, "null")},
+      {"number_type_and_null_first_party",
+       R"({"url":"https://mc.yandex.ru/watch/1","first_party":null,"request_type":5})",
+       verdict(true, false, false, R"("||mc.yandex.ru^")")},
+      {"params_not_object", R"(["https://doubleclick.net/"])", missing_url},
+      {"url_not_text", R"({"url":5})", missing_url},
+      {"url_without_scheme", R"({"url":"tracker.example/x.js","request_type":"script"})", invalid_url},
+  };
+  CoreSession core;
+  for (const ClassifyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(core.call(R"({"id":"b","method":"blocking.classify","params":)" + c.params + "}"), c.expected);
+  }
+}
+
+TEST(CoreHealth, ReportsTheStarterListCounters) {
+  const std::string expected =
+      R"({"id":"h","result":{"engine":{"allow_rules":0,"lists_loaded":1,"network_rules":276,"user_rules":0},"ok":true}})";
+  CoreSession core;
+  for (const std::string params : {"", R"(,"params":null)", R"(,"params":{"x":1})", R"(,"params":[1,2])"}) {
+    SCOPED_TRACE(params);
+    EXPECT_EQ(core.call(R"({"id":"h","method":"core.health")" + params + "}"), expected);
+  }
+}
+
+}  // namespace
+}  // namespace tessary::protocol
