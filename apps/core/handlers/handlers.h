@@ -58,10 +58,4 @@ HandlerResult handle_blocking_classify(CoreState& state, const json::Value& para
 HandlerResult handle_update_check(CoreState& state, const json::Value& params);
 HandlerResult handle_update_build_request(CoreState& state, const json::Value& params);
 
-// A method whose handler is not built yet.
-HandlerResult handle_not_available(CoreState& state, const json::Value& params);
-// A profile-scoped method whose handler is not built yet: ProfileLocked for
-// a profile that is not open, else the same Internal error.
-HandlerResult handle_profile_scoped_not_available(CoreState& state, const json::Value& params);
-
 }  // namespace tessary::core
