@@ -2,12 +2,12 @@
 // non-special addresses, and domains (IDNA to ASCII, then IPv4 numbers when
 // the last label is a number).
 
-#include <unicode/uidna.h>
 
 #include <algorithm>
 #include <array>
 #include <climits>
 
+#include "common/idna.h"
 #include "url/ascii.h"
 #include "url/encoding.h"
 #include "url/host_append.h"
@@ -36,52 +36,6 @@ bool is_forbidden_host_code_point(char c) {
 }
 bool is_forbidden_domain_code_point(char c) {
   return kHostTable[static_cast<unsigned char>(c)] & kForbiddenDomain;
-}
-
-// One UTS #46 processor for the whole process, with the options of the
-// standard's domain conversions: nontransitional, no STD3 rules, bidi and
-// joiner checks on. ICU's processor is immutable and safe to share.
-const UIDNA* uts46() {
-  static const UIDNA* const idna = [] {
-    UErrorCode status = U_ZERO_ERROR;
-    const uint32_t options = UIDNA_NONTRANSITIONAL_TO_ASCII | UIDNA_NONTRANSITIONAL_TO_UNICODE |
-                             UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ;
-    UIDNA* p = uidna_openUTS46(options, &status);
-    return U_SUCCESS(status) ? p : nullptr;
-  }();
-  return idna;
-}
-
-// Errors that ICU always reports but that the standard turns off
-// (CheckHyphens and VerifyDnsLength are false).
-constexpr uint32_t kIgnoredIdnaErrors = UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG |
-                                        UIDNA_ERROR_DOMAIN_NAME_TOO_LONG |
-                                        UIDNA_ERROR_LEADING_HYPHEN | UIDNA_ERROR_TRAILING_HYPHEN |
-                                        UIDNA_ERROR_HYPHEN_3_4;
-
-using IcuConvert = int32_t (*)(const UIDNA*, const char*, int32_t, char*, int32_t, UIDNAInfo*,
-                               UErrorCode*);
-
-// Runs one ICU conversion; nullopt when ICU itself fails.
-std::optional<std::string> run_idna(IcuConvert convert, std::string_view input, bool& had_errors) {
-  const UIDNA* idna = uts46();
-  if (idna == nullptr || input.size() > static_cast<std::size_t>(INT32_MAX / 4)) return std::nullopt;
-  std::string out(input.size() * 2 + 16, '\0');
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    UErrorCode status = U_ZERO_ERROR;
-    UIDNAInfo info = UIDNA_INFO_INITIALIZER;
-    int32_t len = convert(idna, input.data(), static_cast<int32_t>(input.size()), out.data(),
-                          static_cast<int32_t>(out.size()), &info, &status);
-    if (status == U_BUFFER_OVERFLOW_ERROR && attempt == 0) {
-      out.assign(static_cast<std::size_t>(len) + 1, '\0');
-      continue;
-    }
-    if (U_FAILURE(status)) return std::nullopt;
-    out.resize(static_cast<std::size_t>(len));
-    had_errors = (info.errors & ~kIgnoredIdnaErrors) != 0;
-    return out;
-  }
-  return std::nullopt;
 }
 
 // ASCII text none of whose labels begins with "xn--" (any case): the
@@ -307,20 +261,18 @@ Expected<std::string, ParseError> domain_to_ascii(std::string_view domain) {
     result.assign(domain);
     for (char& c : result) c = ascii::lower(c);
   } else {
-    bool had_errors = false;
-    auto converted = run_idna(&uidna_nameToASCII_UTF8, domain, had_errors);
-    if (!converted || had_errors) return unexpected(ParseError::IdnaError);
-    result = std::move(*converted);
+    auto converted = uts46_to_ascii(domain);
+    if (!converted || converted->had_errors) return unexpected(ParseError::IdnaError);
+    result = std::move(converted->text);
   }
   if (result.empty()) return unexpected(ParseError::EmptyHost);
   return result;
 }
 
 DomainToUnicode domain_to_unicode(std::string_view domain) {
-  bool had_errors = false;
-  auto converted = run_idna(&uidna_nameToUnicodeUTF8, domain, had_errors);
+  auto converted = uts46_to_unicode(domain);
   if (!converted) return {std::string(domain), true};
-  return {std::move(*converted), had_errors};
+  return {std::move(converted->text), converted->had_errors};
 }
 
 Expected<HostType, ParseError> append_host(std::string& out, std::string_view input,
