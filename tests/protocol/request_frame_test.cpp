@@ -123,7 +123,7 @@ TEST_P(RequestLine, AnswersExactly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RequestLine, ::testing::ValuesIn(line_cases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST(RequestLoop, AnswersInOrderAndSurvivesBadLines) {
   std::string input = "{\"id\":\"a\",\"method\":\"core.health\"}\r\n"

@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
         ArgsCase{"equals_form_ignored", {"--data-dir=x"}, "<none>", ""},
         ArgsCase{"others_ignored", {"--verbose", "run", "--data-dir", "d", "extra"}, "d", "d"},
         ArgsCase{"empty_value_creates_nothing", {"--data-dir", ""}, "", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Startup, UncreatableDataDirectoryFails) {
   TempDir dir;
