@@ -41,6 +41,7 @@ void serve(CoreState& state) {
     }
     out.clear();
     LineOutcome outcome = process_line(state, line, out);
+    reader.wipe_line();
     if (outcome == LineOutcome::NotUtf8) {
       log_line("stdin closed: stream did not contain valid UTF-8");
       return;
@@ -68,10 +69,13 @@ LineOutcome process_line(CoreState& state, std::string_view line, std::string& o
     write_error_line(out, "unknown",
                      core_error_new(ErrorCode::ProtocolViolation,
                                     "Malformed request: " + request.error().to_string()));
-  } else if (HandlerResult result = dispatch(state, request->method, request->params); result.ok()) {
-    write_result_line(out, request->id, *result);
   } else {
-    write_error_line(out, request->id, result.error());
+    if (HandlerResult result = dispatch(state, request->method, request->params); result.ok()) {
+      write_result_line(out, request->id, *result);
+    } else {
+      write_error_line(out, request->id, result.error());
+    }
+    request->params.wipe();  // parameters may hold a passphrase or a raw key
   }
   out += '\n';
   return LineOutcome::Answered;

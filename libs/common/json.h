@@ -39,6 +39,9 @@ class Object {
   Value& set(std::string key, Value value);
   // Appends a member without looking for an earlier one.
   void append(std::string key, Value value);
+  // Overwrites every key and text inside with zeros (for values that held
+  // secrets, before they are dropped).
+  void wipe();
 
   bool empty() const;
   std::size_t size() const;
@@ -98,6 +101,9 @@ class Value {
 
   // Member of an object by key (last occurrence); nullptr otherwise.
   const Value* find(std::string_view key) const;
+
+  // Overwrites every text inside (keys included) with zeros.
+  void wipe();
 
   friend bool operator==(const Value& a, const Value& b);
 

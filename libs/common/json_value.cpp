@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "common/text.h"
+
 namespace tessary::json {
 
 const Value* Object::find(std::string_view key) const {
@@ -35,6 +37,13 @@ void Object::append(std::string key, Value value) {
   members_.emplace_back(std::move(key), std::move(value));
 }
 
+void Object::wipe() {
+  for (auto& [key, value] : members_) {
+    wipe_memory(key.data(), key.capacity());
+    value.wipe();
+  }
+}
+
 bool operator==(const Object& a, const Object& b) { return a.members() == b.members(); }
 
 bool Value::is_number() const {
@@ -66,6 +75,16 @@ std::optional<double> Value::as_f64() const {
 const Value* Value::find(std::string_view key) const {
   const Object* o = if_object();
   return o ? o->find(key) : nullptr;
+}
+
+void Value::wipe() {
+  if (auto* s = std::get_if<std::string>(&v_)) {
+    wipe_memory(s->data(), s->capacity());
+  } else if (auto* a = std::get_if<Array>(&v_)) {
+    for (Value& item : *a) item.wipe();
+  } else if (auto* o = std::get_if<Object>(&v_)) {
+    o->wipe();
+  }
 }
 
 bool operator==(const Value& a, const Value& b) { return a.v_ == b.v_; }

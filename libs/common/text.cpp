@@ -1,5 +1,6 @@
 #include "common/text.h"
 
+#include <string.h>
 #include <unicode/uchar.h>
 
 namespace tessary {
@@ -44,6 +45,10 @@ bool is_valid_utf8(std::string_view text) {
     i += len;
   }
   return true;
+}
+
+void wipe_memory(void* data, std::size_t size) {
+  if (size > 0) explicit_bzero(data, size);
 }
 
 bool is_unicode_white_space(char32_t c) {

@@ -22,6 +22,10 @@ char32_t decode_utf8(std::string_view text, std::size_t& pos);
 // UTF-8 are never white space).
 std::string_view trim_unicode_white_space(std::string_view text);
 
+// Overwrites `size` bytes with zeros in writes the compiler keeps, for
+// buffers that held secrets.
+void wipe_memory(void* data, std::size_t size);
+
 // Appends the UTF-8 form of `c`.
 template <class Out>
 void append_utf8(Out& out, char32_t c) {

@@ -153,3 +153,21 @@ TEST(JsonParser, InvalidTypeDescriptions) {
 
 }  // namespace
 }  // namespace tessary::json
+
+namespace tessary::json {
+namespace {
+
+TEST(JsonValue, WipeZeroesEveryText) {
+  auto v = parse(R"({"passphrase":"correct horse battery staple","nested":[{"k":"short"}]})");
+  ASSERT_TRUE(v.ok());
+  v->wipe();
+  const Object& o = *v->if_object();
+  for (const auto& [key, value] : o) EXPECT_EQ(key.find_first_not_of('\0'), std::string::npos);
+  EXPECT_EQ(o.members()[0].second.if_string()->find_first_not_of('\0'), std::string::npos);
+  const Value& inner = (*o.members()[1].second.if_array())[0];
+  EXPECT_EQ(inner.if_object()->members()[0].second.if_string()->find_first_not_of('\0'),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace tessary::json
