@@ -51,6 +51,12 @@ storage::DbResult<void> insert_visit(storage::Connection& connection, const std:
   return insert.run();
 }
 
+// The search's statement over every row, latest visit first.
+storage::DbResult<storage::Statement> select_all_visits(storage::Connection& connection) {
+  return connection.prepare(
+      "SELECT id, sealed, visited_at, visit_count FROM visits ORDER BY visited_at DESC");
+}
+
 struct StoredVisit {
   std::string id;
   std::string sealed;
@@ -58,22 +64,13 @@ struct StoredVisit {
   std::int64_t visit_count = 0;
 };
 
-storage::DbResult<std::vector<StoredVisit>> read_all_visits(storage::Connection& connection) {
-  TRY_ASSIGN(storage::Statement select,
-             connection.prepare("SELECT id, sealed, visited_at, visit_count FROM visits "
-                                "ORDER BY visited_at DESC"));
-  std::vector<StoredVisit> rows;
-  while (true) {
-    TRY_ASSIGN(const bool has_row, select.step());
-    if (!has_row) break;
-    StoredVisit row;
-    TRY_ASSIGN(row.id, select.column_text(0));
-    TRY_ASSIGN(row.sealed, select.column_blob(1));
-    TRY_ASSIGN(row.visited_at, select.column_int64(2));
-    TRY_ASSIGN(row.visit_count, select.column_int64(3));
-    rows.push_back(std::move(row));
-  }
-  return rows;
+storage::DbResult<StoredVisit> read_visit_row(const storage::Statement& select) {
+  StoredVisit row;
+  TRY_ASSIGN(row.id, select.column_text(0));
+  TRY_ASSIGN(row.sealed, select.column_blob(1));
+  TRY_ASSIGN(row.visited_at, select.column_int64(2));
+  TRY_ASSIGN(row.visit_count, select.column_int64(3));
+  return row;
 }
 
 bool contains(std::string_view haystack, std::string_view needle) {
@@ -133,23 +130,28 @@ Result<std::vector<HistoryEntry>> search_history(storage::Connection& connection
                                                  std::string_view query, std::uint64_t limit) {
   const std::string needle = to_lower_full(query);
 
-  auto rows = read_all_visits(connection);
-  if (!rows.ok()) return storage_error(kOperationFailed, rows.error());
+  auto select = select_all_visits(connection);
+  if (!select.ok()) return storage_error(kOperationFailed, select.error());
 
-  // Every row is opened before any is matched: one bad record fails the
-  // search whatever the limit.
+  // Each row is read and opened in turn, and every row before any is
+  // matched: the first bad row, of whatever kind, fails the search whatever
+  // the limit.
   std::vector<HistoryEntry> entries;
-  entries.reserve(rows->size());
   const vault::StoreRecords records(keyring, StoreKind::History);  // one key for the search
-  for (StoredVisit& row : *rows) {
-    TRY_ASSIGN(const std::string plaintext, records.open(row.id, row.sealed));
+  while (true) {
+    auto has_row = select->step();
+    if (!has_row.ok()) return storage_error(kOperationFailed, has_row.error());
+    if (!*has_row) break;
+    auto row = read_visit_row(*select);
+    if (!row.ok()) return storage_error(kOperationFailed, row.error());
+    TRY_ASSIGN(const std::string plaintext, records.open(row->id, row->sealed));
     auto blob = read_visit_blob(plaintext);
     if (!blob.ok()) {
       return with_cause(core_error_new(ErrorCode::CryptoFailure, "decode visit"),
                         blob.error().message);
     }
-    entries.push_back(HistoryEntry{std::move(row.id), std::move(blob->url),
-                                   std::move(blob->title), row.visited_at, row.visit_count});
+    entries.push_back(HistoryEntry{std::move(row->id), std::move(blob->url),
+                                   std::move(blob->title), row->visited_at, row->visit_count});
   }
 
   std::vector<HistoryEntry> result;

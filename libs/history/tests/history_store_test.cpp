@@ -138,6 +138,27 @@ TEST_F(HistoryStoreTest, ARecordOfAnotherProfileFailsEverySearch) {
   }
 }
 
+TEST_F(HistoryStoreTest, RowsAreReadAndOpenedInTurnSoTheFirstBadRowNamesTheFailure) {
+  // A table written by other hands, without the declared storage classes:
+  // the latest row does not authenticate; an older one holds its sealed
+  // record as TEXT. The row met first decides the error.
+  ASSERT_TRUE(db.execute_batch("DROP TABLE visits; CREATE TABLE visits (id, url_hash, sealed, "
+                               "visited_at, visit_count DEFAULT 1)")
+                  .ok());
+  const std::string id = record("https://latest.example/", "", 5);
+  auto tamper = db.prepare("UPDATE visits SET sealed = ?1 WHERE id = ?2");
+  auto foreign = keyring.seal_record(vault::StoreKind::History, "another-id", R"({"url":"u","title":""})");
+  ASSERT_TRUE(tamper->bind_blob(1, *foreign).ok() && tamper->bind_text(2, id).ok() &&
+              tamper->run().ok());
+  ASSERT_TRUE(db.execute_batch("INSERT INTO visits (id, url_hash, sealed, visited_at) "
+                               "VALUES ('older', 'h', 'text', 1)")
+                  .ok());
+  auto found = search_history(db, keyring, "", 10);
+  ASSERT_FALSE(found.ok());
+  EXPECT_EQ(found.error().code, ErrorCode::CryptoFailure);
+  EXPECT_EQ(found.error().message, "A stored record failed authentication and was not decrypted.");
+}
+
 TEST_F(HistoryStoreTest, ARecordThatIsNotAVisitBlobFailsTheSearch) {
   const std::string id = record("https://a.example/", "t", 1);
   auto sealed = keyring.seal_record(vault::StoreKind::History, id, R"({"url":"u"})");
