@@ -1,20 +1,9 @@
 #include "history/sealed_payload.h"
 
 #include "common/json.h"
-#include "common/json_parser.h"
+#include "common/json_record.h"
 
 namespace tessary::history {
-
-namespace {
-
-Expected<std::string, PayloadError> string_field(const json::Value* value, std::string_view key) {
-  if (value == nullptr) return unexpected(PayloadError{"missing field `" + std::string(key) + "`"});
-  if (const std::string* text = value->if_string()) return *text;
-  return unexpected(
-      PayloadError{"invalid type: " + json::describe_for_error(*value) + ", expected a string"});
-}
-
-}  // namespace
 
 std::string write_visit_blob(std::string_view url, std::string_view title) {
   std::string out = "{\"url\":";
@@ -41,34 +30,18 @@ std::string write_bookmark_payload(std::string_view url, std::string_view title,
 }
 
 Expected<VisitBlob, PayloadError> read_visit_blob(std::string_view text) {
-  auto parsed = json::parse(text);
-  if (!parsed.ok()) return unexpected(PayloadError{parsed.error().to_string()});
-  const json::Value& value = *parsed;
-  const json::Value* url = nullptr;
-  const json::Value* title = nullptr;
-  if (const json::Object* object = value.if_object()) {
-    for (const char* key : {"url", "title"}) {
-      if (object->count(key) > 1) {
-        return unexpected(PayloadError{"duplicate field `" + std::string(key) + "`"});
-      }
-    }
-    url = object->find("url");
-    title = object->find("title");
-  } else if (const json::Array* array = value.if_array()) {
-    if (array->size() < 2) {
-      return unexpected(PayloadError{"invalid length " + std::to_string(array->size()) +
-                                     ", expected struct VisitBlob with 2 elements"});
-    }
-    if (array->size() > 2) return unexpected(PayloadError{"trailing characters"});
-    url = &(*array)[0];
-    title = &(*array)[1];
-  } else {
-    return unexpected(PayloadError{"invalid type: " + json::describe_for_error(value) +
-                                   ", expected struct VisitBlob"});
-  }
   VisitBlob blob;
-  TRY_ASSIGN(blob.url, string_field(url, "url"));
-  TRY_ASSIGN(blob.title, string_field(title, "title"));
+  const auto string_into = [](std::string& field) {
+    return [&field](json::Parser& p) -> json::ReadResult<void> {
+      TRY_ASSIGN(field, json::read_string(p));
+      return {};
+    };
+  };
+  const json::Field fields[] = {{"url", string_into(blob.url)},
+                                {"title", string_into(blob.title)}};
+  auto read = json::read_document(
+      text, [&](json::Parser& p) { return json::read_record(p, "struct VisitBlob", fields); });
+  if (!read.ok()) return unexpected(PayloadError{read.error().to_string()});
   return blob;
 }
 

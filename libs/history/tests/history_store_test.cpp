@@ -168,7 +168,7 @@ TEST_F(HistoryStoreTest, ARecordThatIsNotAVisitBlobFailsTheSearch) {
   ASSERT_FALSE(found.ok());
   EXPECT_EQ(found.error().code, ErrorCode::CryptoFailure);
   EXPECT_EQ(found.error().message, "decode visit");
-  EXPECT_EQ(found.error().diagnostics.at("cause"), "missing field `title`");
+  EXPECT_EQ(found.error().diagnostics.at("cause"), "missing field `title` at line 1 column 11");
 }
 
 TEST_F(HistoryStoreTest, AFailedLookupIsAnErrorAndNeverADuplicateRow) {

@@ -44,28 +44,31 @@ TEST(VisitBlob, WritesCompactJsonInDeclaredOrder) {
 TEST(VisitBlob, ReadsTheObjectOrTheArrayForm) {
   struct Case {
     const char* text;
-    bool ok;
+    const char* error;  // nullptr: reads as {"u", "t"}
   };
   const Case cases[] = {
-      {R"({"url":"u","title":"t"})", true},
-      {R"( {"title":"t","extra":[1,{}],"url":"u"} )", true},
-      {R"(["u","t"])", true},
-      {R"({"url":"u"})", false},
-      {R"({"url":"u","title":"t","url":"v"})", false},
-      {R"({"url":"u","title":5})", false},
-      {R"(["u"])", false},
-      {R"(["u","t","x"])", false},
-      {R"("u")", false},
-      {R"({"url":"u","title":"t"} x)", false},
+      {R"({"url":"u","title":"t"})", nullptr},
+      {R"( {"title":"t","extra":[1,{}],"url":"u"} )", nullptr},
+      {R"(["u","t"])", nullptr},
+      {R"({"url":"u"})", "missing field `title` at line 1 column 11"},
+      {R"({"url":"u","title":"t","url":"v"})", "duplicate field `url` at line 1 column 28"},
+      {R"({"url":"u","title":5})", "invalid type: integer `5`, expected a string at line 1 column 20"},
+      {R"(["u"])", "invalid length 1, expected struct VisitBlob with 2 elements at line 1 column 5"},
+      {R"(["u","t","x"])", "trailing characters at line 1 column 10"},
+      {R"("u")", "invalid type: string \"u\", expected struct VisitBlob at line 1 column 3"},
+      {R"({"url":"u","title":"t"} x)", "trailing characters at line 1 column 25"},
+      {"{", "EOF while parsing an object at line 1 column 1"},
   };
   for (const Case& c : cases) {
     auto blob = read_visit_blob(c.text);
-    EXPECT_EQ(blob.ok(), c.ok) << c.text;
-    if (c.ok && blob.ok()) {
+    if (c.error == nullptr) {
+      ASSERT_TRUE(blob.ok()) << c.text << ": " << blob.error().message;
       EXPECT_EQ(*blob, (VisitBlob{"u", "t"})) << c.text;
+    } else {
+      ASSERT_FALSE(blob.ok()) << c.text;
+      EXPECT_EQ(blob.error().message, c.error) << c.text;
     }
   }
-  EXPECT_NE(read_visit_blob("{").error().message.find(" at line 1 column "), std::string::npos);
 }
 
 }  // namespace
