@@ -31,6 +31,9 @@ bool is_public_suffix(const psl_ctx_t* ctx, const char* candidate, std::string_v
 // The length of the public suffix at the end of `domain`: the longest tail
 // made of whole labels that is a public suffix.
 std::size_t public_suffix_length(std::string_view domain) {
+  // An empty last label matches no rule and stands as an empty suffix;
+  // libpsl would read its tails as fully qualified names instead.
+  if (domain.ends_with('.')) return 0;
   const std::string copy(domain);  // terminated for libpsl
   const psl_ctx_t* ctx = suffix_list();
   std::size_t start = 0;

@@ -35,6 +35,11 @@ TEST(RegistrableDomain, ByThePublicSuffixList) {
       {"example.com.", "example.com."},
       {"www.example.co.uk.", "example.co.uk."},
       {"co.uk.", std::nullopt},
+      // Only one trailing dot is dropped for the lookup; the empty label
+      // left before it matches no rule, so the suffix is that final dot.
+      {"a.com..", "com.."},
+      {"example.co.uk..", "uk.."},
+      {"com..", "com.."},
       // Addresses have none.
       {"192.168.1.1", std::nullopt},
       {"::1", std::nullopt},
