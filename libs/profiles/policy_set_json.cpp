@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "common/json_record.h"
 #include "profiles/policy_names.h"
 
 namespace tessary::profiles {
@@ -196,9 +197,166 @@ ReadResult<PolicySet> policy_set_from_value(const Value& value) {
   return out;
 }
 
+// ----- reading the stored text ------------------------------------------------
+//
+// The stored text is read as it streams by, so that the first fault in the
+// text is the one reported, at the place where the reader met it.
+
+namespace {
+
+using json::Field;
+using json::Parser;
+template <class T>
+using TextResult = json::ReadResult<T>;
+
+template <std::size_t N>
+std::vector<std::string_view> name_list(const std::array<std::string_view, N>& names) {
+  return {names.begin(), names.end()};
+}
+
+// A plain enumeration field: its text, or {text: null}.
+template <class Enum, std::size_t N>
+std::function<TextResult<void>(Parser&)> enum_into(Enum& out,
+                                                  const std::array<std::string_view, N>& names) {
+  return [&out, list = name_list(names)](Parser& p) -> TextResult<void> {
+    TRY_ASSIGN(const std::size_t index, json::read_unit_enum(p, list));
+    out = static_cast<Enum>(index);
+    return {};
+  };
+}
+
+std::function<TextResult<void>(Parser&)> bool_into(bool& out) {
+  return [&out](Parser& p) -> TextResult<void> {
+    const int c = p.skip_whitespace();
+    if (c == -1) return p.peek_error("EOF while parsing a value");
+    if (c != 't' && c != 'f') return p.invalid_type("a boolean");
+    TRY_ASSIGN(const Value value, p.parse_value());
+    out = *value.if_bool();
+    return {};
+  };
+}
+
+// A JSON array of strings, element by element.
+TextResult<void> read_string_list_text(Parser& p, std::vector<std::string>& out) {
+  int c = p.skip_whitespace();
+  if (c == -1) return p.peek_error("EOF while parsing a value");
+  if (c != '[') return p.invalid_type("a sequence");
+  TRY(p.enter());
+  p.eat();
+  out.clear();
+  for (bool first = true;; first = false) {
+    c = p.skip_whitespace();
+    if (c == ']') break;
+    if (c == ',' && !first) {
+      p.eat();
+      c = p.skip_whitespace();
+      if (c == ']') return p.peek_error("trailing comma");
+    } else if (c == -1) {
+      return p.peek_error("EOF while parsing a list");
+    } else if (!first) {
+      return p.peek_error("expected `,` or `]`");
+    }
+    TRY_ASSIGN(std::string text, json::read_string(p));
+    out.push_back(std::move(text));
+  }
+  TRY(p.end_array());
+  p.leave();
+  return {};
+}
+
+// A value read whole and then checked (the tagged enumerations, whose tag
+// may stand anywhere among the keys); a fault is placed by the enclosing
+// record.
+template <class T>
+std::function<TextResult<void>(Parser&)> whole_value_into(
+    T& out, ReadResult<T> (*from_value)(const Value&)) {
+  return [&out, from_value](Parser& p) -> TextResult<void> {
+    TRY_ASSIGN(const Value value, p.parse_value());
+    auto read = from_value(value);
+    if (!read.ok()) return json::unplaced(std::move(read).error().message);
+    out = std::move(read).value();
+    return {};
+  };
+}
+
+ReadResult<SuggestionPolicy> suggestions_from_value(const Value& value) {
+  return read_suggestions(value);
+}
+
+TextResult<void> read_cookies_text(Parser& p, CookiePolicy& out) {
+  out = CookiePolicy{};
+  const Field fields[] = {
+      {"mode", enum_into(out.mode, names::kCookieModes)},
+      {"site_exceptions",
+       [&](Parser& q) { return read_string_list_text(q, out.site_exceptions); }, true},
+      {"clear_on_close", bool_into(out.clear_on_close), true},
+  };
+  return json::read_record(p, "struct CookiePolicy", fields, 1);
+}
+
+TextResult<void> read_fingerprint_text(Parser& p, FingerprintSettings& out) {
+  const Field fields[] = {
+      {"reduce_user_agent", bool_into(out.reduce_user_agent)},
+      {"reduce_language", bool_into(out.reduce_language)},
+      {"webrtc", enum_into(out.webrtc, names::kWebRtcPolicies)},
+      {"block_device_apis", bool_into(out.block_device_apis)},
+      {"block_sensors", bool_into(out.block_sensors)},
+      {"media_enumeration_protection",
+       enum_into(out.media_enumeration_protection, names::kMediaEnumerationProtections)},
+      {"disable_battery_api", bool_into(out.disable_battery_api)},
+  };
+  return json::read_record(p, "struct FingerprintSettings", fields);
+}
+
+TextResult<void> read_downloads_text(Parser& p, DownloadPolicy& out) {
+  const Field fields[] = {
+      {"block_dangerous", bool_into(out.block_dangerous)},
+      {"always_ask_destination", bool_into(out.always_ask_destination)},
+      {"block_insecure_sources", bool_into(out.block_insecure_sources)},
+  };
+  return json::read_record(p, "struct DownloadPolicy", fields);
+}
+
+TextResult<void> read_policy_set_text(Parser& p, PolicySet& out) {
+  const Field fields[] = {
+      {"https", enum_into(out.https, names::kHttpsModes)},
+      {"cookies", [&](Parser& q) { return read_cookies_text(q, out.cookies); }},
+      {"fingerprint_level", enum_into(out.fingerprint_level, names::kFingerprintLevels)},
+      {"fingerprint", [&](Parser& q) { return read_fingerprint_text(q, out.fingerprint); }},
+      {"dns", whole_value_into(out.dns, &dns_mode_from_value)},
+      {"downloads", [&](Parser& q) { return read_downloads_text(q, out.downloads); }},
+      {"suggestions", whole_value_into(out.suggestions, &suggestions_from_value)},
+      {"extensions", enum_into(out.extensions, names::kExtensionPolicies)},
+      {"history_enabled", bool_into(out.history_enabled)},
+      {"ephemeral", bool_into(out.ephemeral)},
+      {"strip_tracking_params", bool_into(out.strip_tracking_params)},
+      {"auto_lock_minutes",
+       [&](Parser& q) -> TextResult<void> {
+         TRY_ASSIGN(const bool is_null, json::read_null(q));
+         if (is_null) {
+           out.auto_lock_minutes.reset();
+           return {};
+         }
+         TRY_ASSIGN(const std::uint64_t minutes, json::read_unsigned(q, 0xffffffffULL, "u32"));
+         out.auto_lock_minutes = static_cast<std::uint32_t>(minutes);
+         return {};
+       },
+       true},
+  };
+  return json::read_record(p, "struct PolicySet", fields);
+}
+
+}  // namespace
+
 ReadResult<PolicySet> read_policy_set(std::string_view text) {
-  TRY_ASSIGN(const Value value, record::parse_text(text));
-  return policy_set_from_value(value);
+  PolicySet policies;
+  auto read = json::read_document(
+      text, [&](Parser& p) { return read_policy_set_text(p, policies); });
+  if (!read.ok()) {
+    json::ParseError e = std::move(read).error();
+    return unexpected(ReadError{std::move(e.description), e.line, e.column});
+  }
+  return policies;
 }
 
 }  // namespace tessary::profiles

@@ -196,6 +196,41 @@ TEST(ReadPolicySet, TheTextAroundTheRecordIsChecked) {
   EXPECT_TRUE(read_policy_set(allowed).ok());
 }
 
+TEST(ReadPolicySet, TheFirstFaultInTheTextIsReportedWhereItStands) {
+  struct Case {
+    const char* text;
+    const char* error;
+  };
+  const Case cases[] = {
+      {R"({"https":"x"})",
+       "unknown variant `x`, expected one of `disabled`, `upgrade_when_possible`, "
+       "`strict_except_local`, `strict` at line 1 column 12"},
+      {R"({"https":"strict","cookies":{"mode":"bogus"}})",
+       "unknown variant `bogus`, expected one of `block_third_party`, `partition_third_party`, "
+       "`session_only`, `block_all` at line 1 column 43"},
+      {R"({"https":{"strict":true}})", "invalid type: boolean `true`, expected unit at line 1 column 23"},
+      {R"({"https":"strict","cookies":{"mode":"block_all","site_exceptions":[1]}})",
+       "invalid type: integer `1`, expected a string at line 1 column 68"},
+      {R"({"https":"strict","cookies":{"clear_on_close":1}})",
+       "invalid type: integer `1`, expected a boolean at line 1 column 47"},
+      {R"({"https":"strict","cookies":{}})", "missing field `mode` at line 1 column 30"},
+      {R"({"auto_lock_minutes":-1})", "invalid value: integer `-1`, expected u32 at line 1 column 23"},
+      {R"({"auto_lock_minutes":1.5})", "invalid type: floating point `1.5`, expected u32 at line 1 column 24"},
+      {"{\n\"https\":\"strict\"\n}", "missing field `cookies` at line 3 column 1"},
+      {"[1]", "expected value at line 1 column 2"},
+  };
+  for (const Case& c : cases) {
+    auto read = read_policy_set(c.text);
+    ASSERT_FALSE(read.ok()) << c.text;
+    EXPECT_EQ(read.error().to_string(), c.error) << c.text;
+  }
+  // A tagged part is checked once it has been read whole.
+  auto dns = read_with("dns", R"({"mode":"doh_strict"})");
+  ASSERT_FALSE(dns.ok());
+  EXPECT_EQ(dns.error().message, "missing field `resolver_url`");
+  EXPECT_NE(dns.error().line, 0U);
+}
+
 TEST(WritePolicySet, EscapesStringsTheStoredWay) {
   PolicySet policies = default_policy_set(ProfileType::Standard);
   policies.cookies.site_exceptions = {"quote\" back\\ \b\t\n\f\r \x01\x1f / \xc3\xa9 \x7f"};
