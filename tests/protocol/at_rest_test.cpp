@@ -48,11 +48,8 @@ TEST(AtRest, UserDataIsSealedOnDisk) {
   RunOptions options;
   options.args = {"--data-dir", (dir.path() / "data").string()};
   CoreSession core(options);
-  std::string created = core.call(R"({"id":"1","method":"profile.create","params":{"display_name":")" + kSecrets[1] +
-                                  R"(","passphrase":")" + kSecrets[0] + R"("}})");
-  auto at = created.find("\"profile_id\":\"");
-  ASSERT_NE(at, std::string::npos) << created;
-  std::string pid = created.substr(at + 14, 36);
+  std::string pid = create_profile(core, kSecrets[1], "\"passphrase\":\"" + kSecrets[0] + "\"");
+  ASSERT_FALSE(pid.empty());
   for (int i = 0; i < 3; ++i) {
     std::string line = core.call(R"({"id":"2","method":"history.addVisit","params":{"profile_id":")" + pid +
                                  R"(","url":")" + kSecrets[2] + R"(","title":")" + kSecrets[4] + R"("}})");

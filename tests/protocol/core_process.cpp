@@ -12,6 +12,8 @@
 #include <regex>
 #include <stdexcept>
 
+#include <gtest/gtest.h>
+
 #ifndef TESSARY_CORE_BINARY
 #error "TESSARY_CORE_BINARY must name the built core"
 #endif
@@ -214,6 +216,19 @@ void CoreSession::kill_hard() {
   kill(pid_, SIGKILL);
   wait_status(pid_);
   pid_ = -1;
+}
+
+std::string create_profile(CoreSession& core, const std::string& name, const std::string& secret) {
+  std::string params = "{\"display_name\":";
+  params += "\"" + name + "\"," + secret + "}";
+  std::string line = core.call(R"({"id":"c","method":"profile.create","params":)" + params + "}");
+  static const std::regex id("\"profile_id\":\"([0-9a-f-]{36})\"");
+  std::smatch m;
+  if (!std::regex_search(line, m, id)) {
+    ADD_FAILURE() << "profile.create refused: " << line;
+    return "";
+  }
+  return m[1];
 }
 
 }  // namespace tessary::protocol

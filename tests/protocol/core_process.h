@@ -57,4 +57,12 @@ class CoreSession {
   std::string pending_;
 };
 
+// A raw 32-byte profile key (bytes 0 to 31), as standard Base64.
+inline const std::string kTestKey = "AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8=";
+
+// Creates a profile named `name`; `secret` holds the secret members of the
+// params, e.g. "\"kek_b64\":\"...\"". Answers the new profile id, or "" (with
+// a test failure) when the core refused.
+std::string create_profile(CoreSession& core, const std::string& name, const std::string& secret);
+
 }  // namespace tessary::protocol

@@ -10,7 +10,6 @@
 namespace tessary::protocol {
 namespace {
 
-const std::string kKey = "AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8=";  // bytes 0..31
 
 std::string error_line(const std::string& code, const std::string& message,
                        const std::string& severity, const std::string& action) {
@@ -97,12 +96,9 @@ TEST(DownloadsClassify, VerdictsWithOptionalParametersAndPolicy) {
 class CertificateMethods : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string line = core_.call(
-        R"({"id":"c","method":"profile.create","params":{"display_name":"P","kek_b64":")" + kKey +
-        "\"}}");
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(line, m, std::regex(R"re("profile_id":"([^"]+)")re"))) << line;
-    pid_ = R"("profile_id":")" + std::string(m[1]) + "\"";
+    std::string id = create_profile(core_, "P", "\"kek_b64\":\"" + kTestKey + "\"");
+    ASSERT_FALSE(id.empty());
+    pid_ = R"("profile_id":")" + id + "\"";
   }
 
   std::string grant(const std::string& extra) {
@@ -210,7 +206,7 @@ TEST_F(CertificateMethods, ParametersAreReadBeforeTheLockState) {
   EXPECT_EQ(check(R"(,"host":"kept.test","error_kind":"unknown")"), locked());
   // A grant refused on its own terms still waits for the lock check.
   EXPECT_EQ(grant(R"(,"host":"kept.test","hsts":true)"), locked());
-  ASSERT_EQ(call(core_, "profile.unlock", "{" + pid_ + R"(,"kek_b64":")" + kKey + "\"}"),
+  ASSERT_EQ(call(core_, "profile.unlock", "{" + pid_ + R"(,"kek_b64":")" + kTestKey + "\"}"),
             R"({"id":"r","result":{"unlocked":true}})");
   EXPECT_EQ(check(R"(,"host":"kept.test","error_kind":"unknown")"), kInactive);
 }

@@ -10,7 +10,6 @@
 namespace tessary::protocol {
 namespace {
 
-const std::string kKey = "AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8=";  // bytes 0..31
 
 std::string error_line(const std::string& code, const std::string& message,
                        const std::string& severity, const std::string& action,
@@ -40,12 +39,8 @@ std::string mask_times(const std::string& line) {
 class PermissionMethods : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string line = core_.call(
-        R"({"id":"c","method":"profile.create","params":{"display_name":"P","kek_b64":")" + kKey +
-        "\"}}");
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(line, m, std::regex(R"re("profile_id":"([^"]+)")re"))) << line;
-    profile_ = m[1];
+    profile_ = create_profile(core_, "P", "\"kek_b64\":\"" + kTestKey + "\"");
+    ASSERT_FALSE(profile_.empty());
   }
 
   std::string call(const std::string& method, const std::string& params) {
@@ -209,7 +204,7 @@ TEST_F(PermissionMethods, LockedProfilesAnswerProfileLockedAfterTheirParameters)
   EXPECT_EQ(record("https://a.test/", "camera", R"("never")"),
             violation("Missing or invalid `decision`."));
   // Unlocking again starts with an empty store.
-  ASSERT_EQ(call("profile.unlock", R"({"profile_id":")" + profile_ + R"(","kek_b64":")" + kKey + "\"}"),
+  ASSERT_EQ(call("profile.unlock", R"({"profile_id":")" + profile_ + R"(","kek_b64":")" + kTestKey + "\"}"),
             R"({"id":"r","result":{"unlocked":true}})");
   EXPECT_EQ(call("permissions.dashboard", R"({"profile_id":")" + profile_ + "\"}"),
             R"({"id":"r","result":{"rows":[]}})");

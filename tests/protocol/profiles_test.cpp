@@ -13,7 +13,6 @@
 namespace tessary::protocol {
 namespace {
 
-const std::string kKey = "AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8=";  // bytes 0..31
 const std::string kOtherKey = "HxwdHhscHRobGhkYFxYVFBMSERAPDg0MCwoJCAcGBQQDAgEAAA==";
 
 std::string locked_line(const std::string& id) {
@@ -37,13 +36,6 @@ std::string text_field(const std::string& line, const std::string& key) {
   return m[1];
 }
 
-std::string create(CoreSession& core, const std::string& name, const std::string& secret) {
-  std::string line = core.call(R"({"id":"c","method":"profile.create","params":{"display_name":")" +
-                               name + "\"," + secret + "}}");
-  std::string id = text_field(line, "profile_id");
-  EXPECT_EQ(id.size(), 36u) << line;
-  return id;
-}
 
 std::string key_secret(const std::string& key) { return "\"kek_b64\":\"" + key + "\""; }
 
@@ -59,8 +51,8 @@ TEST(ProfileMethods, CreateListUnlockLock) {
   {
     CoreSession core(options);
     EXPECT_EQ(call(core, "profile.list", "{}"), R"({"id":"r","result":{"profiles":[]}})");
-    alice = create(core, "Alice", key_secret(kKey));
-    bob = create(core, "", "\"passphrase\":\"correct horse\",\"kek_b64\":\"not base64!\",\"profile_type\":\"hardened\"");
+    alice = create_profile(core, "Alice", key_secret(kTestKey));
+    bob = create_profile(core, "", "\"passphrase\":\"correct horse\",\"kek_b64\":\"not base64!\",\"profile_type\":\"hardened\"");
     std::string listed = call(core, "profile.list", "null");
     EXPECT_NE(listed.find(R"("display_name":"Alice","id":")" + alice + R"(","locked":false,"profile_type":"standard"})"), std::string::npos) << listed;
     EXPECT_NE(listed.find(R"("display_name":"","id":")" + bob + R"(","locked":false,"profile_type":"hardened"})"), std::string::npos) << listed;
@@ -76,7 +68,7 @@ TEST(ProfileMethods, CreateListUnlockLock) {
     std::string wrong = call(core, "profile.unlock", R"({"profile_id":")" + alice + "\"," + key_secret(kOtherKey.substr(0, 43)) + "}");
     EXPECT_NE(wrong.find("\"code\":\"CryptoFailure\""), std::string::npos) << wrong;
     EXPECT_EQ(call(core, "history.search", R"({"profile_id":")" + alice + R"(","query":""})"), locked_line("r"));
-    EXPECT_EQ(call(core, "profile.unlock", R"({"profile_id":")" + alice + "\"," + key_secret(kKey) + "}"),
+    EXPECT_EQ(call(core, "profile.unlock", R"({"profile_id":")" + alice + "\"," + key_secret(kTestKey) + "}"),
               R"({"id":"r","result":{"unlocked":true}})");
     // Without any secret a random key is tried: it opens nothing.
     std::string none = call(core, "profile.unlock", R"({"profile_id":")" + bob + "\"}");
@@ -109,7 +101,7 @@ TEST(ProfileMethods, ParameterErrors) {
   };
   for (const auto& r : rows) EXPECT_EQ(call(core, r.method, r.params), violation_line("r", r.message)) << r.params;
   // 43 characters without padding that make 32 bytes are a key.
-  std::string line = call(core, "profile.create", R"({"display_name":"x","kek_b64":")" + kKey.substr(0, 43) + "\"}");
+  std::string line = call(core, "profile.create", R"({"display_name":"x","kek_b64":")" + kTestKey.substr(0, 43) + "\"}");
   EXPECT_NE(line.find("profile_id"), std::string::npos) << line;
   // An unknown or malformed profile type falls back to standard.
   for (std::string type : {"\"HARDENED\"", "7", "null"}) {
@@ -121,7 +113,7 @@ TEST(ProfileMethods, ParameterErrors) {
 
 TEST(HistoryMethods, RecordSearchAndBookmark) {
   CoreSession core;
-  std::string p = create(core, "Carol", key_secret(kKey));
+  std::string p = create_profile(core, "Carol", key_secret(kTestKey));
   std::string pid = R"("profile_id":")" + p + "\"";
   std::string first = call(core, "history.addVisit", "{" + pid + R"(,"url":"https://news.test/Σ","title":"ΣΊΣΥΦΟΣ News","visited_at":100})");
   std::string visit_id = text_field(first, "visit_id");
@@ -147,7 +139,7 @@ TEST(HistoryMethods, RecordSearchAndBookmark) {
             R"({"id":"r","result":{"bookmark_id":")" + bookmark_id + R"(","status":"duplicate"}})");
 
   // Without a data directory a repeated unlock starts with empty stores.
-  call(core, "profile.unlock", "{" + pid + "," + key_secret(kKey) + "}");
+  call(core, "profile.unlock", "{" + pid + "," + key_secret(kTestKey) + "}");
   EXPECT_EQ(call(core, "history.search", "{" + pid + R"(,"query":""})"), R"({"id":"r","result":{"results":[]}})");
 }
 
@@ -159,7 +151,7 @@ TEST(HistoryMethods, KeptAcrossRestartAndSurviveAKill) {
   constexpr int kVisits = 200;
   {
     CoreSession core(options);
-    p = create(core, "Dave", key_secret(kKey));
+    p = create_profile(core, "Dave", key_secret(kTestKey));
     for (int i = 0; i < kVisits; ++i) {
       std::string line = call(core, "history.addVisit",
                               R"({"profile_id":")" + p + R"(","url":"https://site.test/)" +
@@ -171,7 +163,7 @@ TEST(HistoryMethods, KeptAcrossRestartAndSurviveAKill) {
   }
   CoreSession core(options);
   EXPECT_EQ(call(core, "history.search", R"({"profile_id":")" + p + R"(","query":""})"), locked_line("r"));
-  ASSERT_EQ(call(core, "profile.unlock", R"({"profile_id":")" + p + "\"," + key_secret(kKey) + "}"),
+  ASSERT_EQ(call(core, "profile.unlock", R"({"profile_id":")" + p + "\"," + key_secret(kTestKey) + "}"),
             R"({"id":"r","result":{"unlocked":true}})");
   std::string found = call(core, "history.search", R"({"profile_id":")" + p + R"(","query":"site.test","limit":1000})");
   for (int i = 0; i < kVisits; ++i)
