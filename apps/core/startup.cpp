@@ -12,6 +12,7 @@
 #include "sessions/profile_session.h"
 #include "storage/open_database.h"
 #include "storage/private_files.h"
+#include "vault/kdf.h"
 
 namespace tessary::core {
 
@@ -55,14 +56,17 @@ void log_line(std::string_view text) {
   }
 }
 
-Result<std::unique_ptr<CoreState>> start_core(const std::optional<std::string>& data_dir) {
-  // The filter engine holds the built-in list alone; a failed build is a
-  // start-up failure.
-  TRY_ASSIGN(blocking::BlockingEngine blocking,
-             blocking::build_filter_engine(blocking::builtin_filter_lists(), {}, {}));
+Result<sessions::ProfilesState> open_profiles(const std::optional<std::string>& data_dir) {
   storage::Connection connection;
   std::string directory;
   if (data_dir) {
+    // Keys derived at the fuzzing build's cost protect nothing: such a build
+    // must never leave a profile on disk.
+    if (vault::unsafe_fuzzing_kdf()) {
+      return core_error_new(ErrorCode::Internal,
+                            "This is a fuzzing build with unsafe key derivation; it refuses a "
+                            "data directory.");
+    }
     if (auto made = storage::create_private_dir_all(*data_dir); !made.ok()) {
       return with_cause(core_error_new(ErrorCode::StorageFailure,
                                        "The Tessary data directory could not be created."),
@@ -78,7 +82,15 @@ Result<std::unique_ptr<CoreState>> start_core(const std::optional<std::string>& 
   }
   TRY_ASSIGN(profiles::ProfileRegistry registry,
              profiles::ProfileRegistry::open(std::move(connection), std::move(directory)));
-  sessions::ProfilesState profiles{std::move(registry), data_dir, {}};
+  return sessions::ProfilesState{std::move(registry), data_dir, {}};
+}
+
+Result<std::unique_ptr<CoreState>> start_core(const std::optional<std::string>& data_dir) {
+  // The filter engine holds the built-in list alone; a failed build is a
+  // start-up failure.
+  TRY_ASSIGN(blocking::BlockingEngine blocking,
+             blocking::build_filter_engine(blocking::builtin_filter_lists(), {}, {}));
+  TRY_ASSIGN(sessions::ProfilesState profiles, open_profiles(data_dir));
   return std::make_unique<CoreState>(std::move(profiles), std::move(blocking));
 }
 

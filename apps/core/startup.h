@@ -23,6 +23,10 @@ std::optional<std::string> scan_data_dir(const std::vector<std::string>& args);
 // Writes one "[core] ..." line to standard error; a failure is ignored.
 void log_line(std::string_view text);
 
+// The profile registry with no session open: on disk under the data
+// directory (created when missing), or in memory.
+Result<sessions::ProfilesState> open_profiles(const std::optional<std::string>& data_dir);
+
 // Builds the core state: the filter engine, the DNS mode list and the
 // profile registry (on disk under the data directory, or in memory).
 Result<std::unique_ptr<CoreState>> start_core(const std::optional<std::string>& data_dir);

@@ -49,14 +49,33 @@ CryptoResult<Key32> derive_kek(std::string_view passphrase, ByteView salt, const
   ctx.pwdlen = static_cast<std::uint32_t>(passphrase.size());
   ctx.salt = const_cast<std::uint8_t*>(salt.data());
   ctx.saltlen = static_cast<std::uint32_t>(salt.size());
+#ifdef TESSARY_FUZZING_UNSAFE_KDF
+  // Fuzzing build: the parameters were checked as always, but the work is
+  // the least libargon2 accepts, so that a fuzzer spends its time in the
+  // core's own code. Such keys protect nothing; the core of this build
+  // refuses a data directory (see `unsafe_fuzzing_kdf`).
+  ctx.t_cost = ARGON2_MIN_TIME;
+  ctx.m_cost = ARGON2_MIN_MEMORY;
+  ctx.lanes = ARGON2_MIN_LANES;
+  ctx.threads = ARGON2_MIN_LANES;
+#else
   ctx.t_cost = params.t_cost;
   ctx.m_cost = params.m_cost_kib;
   ctx.lanes = params.parallelism;
   ctx.threads = params.parallelism;
+#endif
   ctx.version = ARGON2_VERSION_13;
   ctx.flags = ARGON2_DEFAULT_FLAGS;
   if (argon2_ctx(&ctx, Argon2_id) != ARGON2_OK) return CryptoError::key_derivation();
   return kek;
+}
+
+bool unsafe_fuzzing_kdf() {
+#ifdef TESSARY_FUZZING_UNSAFE_KDF
+  return true;
+#else
+  return false;
+#endif
 }
 
 }  // namespace tessary::vault

@@ -39,4 +39,10 @@ inline KdfParams floor_kdf_params() { return {"argon2id", 1, kMinMemoryKib, 1, 1
 CryptoResult<Key32> derive_kek(std::string_view passphrase, ByteView salt, const KdfParams& params,
                                bool enforce);
 
+// True only in a fuzzing build (CMake option TESSARY_FUZZING_UNSAFE_KDF),
+// where `derive_kek` checks the parameters as always but runs Argon2id at
+// the smallest cost libargon2 allows. Keys derived there protect nothing, so
+// such a build must never keep a profile on disk.
+bool unsafe_fuzzing_kdf();
+
 }  // namespace tessary::vault
