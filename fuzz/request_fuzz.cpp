@@ -56,11 +56,13 @@ core::CoreState& state() {
 }
 
 // Every input starts as a new process would: no profile, no session, the
-// DNS modes of start-up. The filter engine never changes and is kept.
-void reset(core::CoreState& s) {
-  auto profiles = core::open_profiles(std::nullopt);
-  check(profiles.ok(), "in-memory profiles open");
-  {
+// DNS modes of start-up. The filter engine never changes and is kept, and
+// the profiles are opened afresh only after an input that may have added one
+// (opening them costs more than most inputs).
+void reset(core::CoreState& s, bool profiles_touched) {
+  if (profiles_touched) {
+    auto profiles = core::open_profiles(std::nullopt);
+    check(profiles.ok(), "in-memory profiles open");
     std::lock_guard lock(s.profiles_mutex);
     s.profiles() = std::move(*profiles);
   }
@@ -176,10 +178,13 @@ class Session {
     }
     check(json::parse(text).ok(), "only JSON text is read as a request");
     Answer answer = read_answer(out_, request->id);
+    if (request->method == "profile.create" || request->method == "profile.unlock")
+      profiles_touched_ = true;
     follow(request->method, request->params, answer);
   }
 
   bool stopped() const { return stopped_; }
+  bool profiles_touched() const { return profiles_touched_; }
 
   // Every visit still held by an unlocked profile is found by one search.
   void check_visits_kept() {
@@ -318,6 +323,7 @@ class Session {
   core::CoreState& state_;
   std::string out_;
   bool stopped_ = false;
+  bool profiles_touched_ = false;  // a profile may have been added or opened
   std::vector<std::string> created_;
   std::set<std::string> locked_;  // locked here and not unlocked since
   std::map<std::string, std::vector<Visit>> visits_;  // acknowledged, per unlocked profile
@@ -326,8 +332,9 @@ class Session {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static bool profiles_touched = true;
   core::CoreState& s = state();
-  reset(s);
+  reset(s, profiles_touched);
   Session session(s);
   std::string_view input(reinterpret_cast<const char*>(data), size);
   while (!input.empty() && !session.stopped()) {
@@ -337,5 +344,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     input.remove_prefix(len);
   }
   session.check_visits_kept();
+  profiles_touched = session.profiles_touched();
   return 0;
 }

@@ -14,3 +14,6 @@ echo "== build and test with sanitizers"
 bash "$root/scripts/build.sh" build-asan -DTESSARY_TESTS=ON -DTESSARY_SANITIZE=ON
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$root/build-asan" -j "$jobs" --output-on-failure
+
+echo "== build the fuzz targets with clang and run each on its seeds"
+bash "$root/scripts/fuzz.sh" 60
