@@ -56,9 +56,12 @@ core::CoreState& state() {
 }
 
 // Every input starts as a new process would: no profile, no session, the
-// DNS modes of start-up. The filter engine never changes and is kept, and
-// the profiles are opened afresh only after an input that may have added one
-// (opening them costs more than most inputs).
+// DNS modes of start-up. The state is put back at the end of the input that
+// changed it, so that what an input allocates is freed within it and
+// libFuzzer does not take the kept state for a leak (its leak check scans the
+// whole heap). The profiles are opened afresh only after an input that may
+// have added one, which costs more than most inputs; the filter engine never
+// changes and is kept.
 void reset(core::CoreState& s, bool profiles_touched) {
   if (profiles_touched) {
     auto profiles = core::open_profiles(std::nullopt);
@@ -332,9 +335,7 @@ class Session {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static bool profiles_touched = true;
   core::CoreState& s = state();
-  reset(s, profiles_touched);
   Session session(s);
   std::string_view input(reinterpret_cast<const char*>(data), size);
   while (!input.empty() && !session.stopped()) {
@@ -344,6 +345,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     input.remove_prefix(len);
   }
   session.check_visits_kept();
-  profiles_touched = session.profiles_touched();
+  reset(s, session.profiles_touched());
   return 0;
 }
