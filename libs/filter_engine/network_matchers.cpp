@@ -199,7 +199,12 @@ bool match_network_filter(const EngineBuffer& storage, const fb::NetworkFilterTa
   if (at.first == std::string_view::npos) return false;
   if (right && !left) {
     if (!pattern.empty()) return match_right_anchored_plain(mask, pattern, request);
-    return without_trailing_dot(request.hostname).ends_with(without_trailing_dot(host));
+    // The request host ends with the filter host at a label boundary (one
+    // trailing "." aside on either): "x.adhost.com", not "adhost.com.notadhost.com".
+    const std::string_view h = without_trailing_dot(request.hostname);
+    const std::string_view f = without_trailing_dot(host);
+    return h.ends_with(f) &&
+           (h.size() == f.size() || f.starts_with('.') || h[h.size() - f.size() - 1] == '.');
   }
   // The pattern is compared with what follows the filter host in the
   // address. The host may hold it more than once ("loadhost.com.adhost.com"

@@ -200,6 +200,8 @@ TEST(NetworkMatching, EveryOccurrenceOfTheFilterHost) {
        "||adhost.com^*/x"},
       {{"||adhost.com^"}, "https://notadhost.com/x", "", "script", "GET", "<none>"},
       {{"||adhost.com^"}, "https://adhost.com.evil.org/x", "", "script", "GET", "<none>"},
+      {{"||adhost.com^"}, "https://adhost.com.notadhost.com/x", "", "script", "GET", "<none>"},
+      {{"||adhost.com^"}, "https://adhost.com.adhost.com./x", "", "script", "GET", "||adhost.com^"},
       {{"||adhost.com/x"}, "https://adhost.com.evil.org/x", "", "script", "GET", "<none>"},
   };
   expect_verdicts(cases);
