@@ -92,7 +92,9 @@ CoreError symbolic_link_error(std::string_view label) {
 Expected<Directory, PathFailure> Directory::open(std::string_view path) {
   if (path.find('\0') != std::string_view::npos) return unexpected(system_failure(EINVAL));
   const std::string where = path.empty() ? std::string(".") : std::string(path);
-  ScopedFd fd(::open(where.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  // O_PATH: names are reached through it, nothing is read from it, so a
+  // folder the user may enter but not list still serves.
+  ScopedFd fd(::open(where.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (fd.get() < 0) return unexpected(system_failure(errno));
   char* resolved = ::realpath(where.c_str(), nullptr);
   if (resolved == nullptr) return unexpected(system_failure(errno));
