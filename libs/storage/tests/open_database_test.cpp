@@ -128,7 +128,7 @@ TEST(OpenDatabase, LinksInPlaceOfTheFileOrItsCompanionsAreRefusedByName) {
   }
 }
 
-TEST(OpenDatabase, ALinkAnywhereBelowTheOpenedFolderIsRefused) {
+TEST(OpenDatabase, LinksInTheFolderPathTheCallerGivesAreResolved) {
   TempDir temp;
   ASSERT_EQ(::mkdir(temp.file("real").c_str(), 0700), 0);
   ASSERT_EQ(::symlink(temp.file("real").c_str(), temp.file("linked").c_str()), 0);
