@@ -1,7 +1,7 @@
 #include "profiles/profile_type.h"
 
 #include "common/json.h"
-#include "profiles/record_reader.h"
+#include "common/json_record.h"
 
 namespace tessary::profiles {
 
@@ -18,17 +18,22 @@ std::string_view profile_type_name(ProfileType type) {
   return index < kNames.size() ? kNames[index] : kNames[0];
 }
 
-Expected<ProfileType, std::string> profile_type_from_name(std::string_view name) {
+json::ReadResult<ProfileType> profile_type_from_name(std::string_view name) {
   for (std::size_t i = 0; i < kNames.size(); ++i) {
     if (kNames[i] == name) return kAllProfileTypes[i];
   }
-  return unexpected(record::unknown_variant(name, kNames).message);
+  return unexpected(json::unknown_variant(name, kNames));
 }
 
-Expected<ProfileType, std::string> parse_profile_type(const json::Value& value) {
-  auto index = record::read_unit_variant(value, kNames);
-  if (!index.ok()) return unexpected(std::move(index).error().message);
-  return kAllProfileTypes[*index];
+json::ReadResult<ProfileType> parse_profile_type(const json::Value& value) {
+  TRY_ASSIGN(const std::size_t index, json::read_unit_variant(value, kNames));
+  return kAllProfileTypes[index];
+}
+
+ProfileType profile_type_or_standard(const json::Value* value) {
+  if (value == nullptr) return ProfileType::Standard;
+  auto type = parse_profile_type(*value);
+  return type.ok() ? *type : ProfileType::Standard;
 }
 
 }  // namespace tessary::profiles

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "common/json_record.h"
 #include "common/time.h"
 #include "core/handlers/handlers.h"
 #include "core/params.h"
@@ -47,17 +48,10 @@ Result<PermissionKind> parse_permission_kind(const json::Value& params) {
 // `decision`: a decision's text, or an object whose only member is keyed by
 // such a text and holds null.
 Result<PermissionDecision> parse_permission_decision(const json::Value& params) {
-  const json::Value* value = find_param(params, "decision");
-  std::optional<PermissionDecision> decision;
-  if (value != nullptr) {
-    if (const std::string* text = value->if_string()) {
-      decision = permissions::permission_decision_from_name(*text);
-    } else if (const json::Object* object = value->if_object();
-               object != nullptr && object->size() == 1 && object->begin()->second.is_null()) {
-      decision = permissions::permission_decision_from_name(object->begin()->first);
-    }
+  if (const json::Value* value = find_param(params, "decision")) {
+    auto index = json::read_unit_variant(*value, permissions::kPermissionDecisionNames);
+    if (index.ok()) return static_cast<PermissionDecision>(*index);
   }
-  if (decision) return *decision;
   return core_error_new(ErrorCode::ProtocolViolation, "Missing or invalid `decision`.");
 }
 

@@ -33,13 +33,6 @@ Result<ProfileSecret> parse_profile_secret(const json::Value& params) {
   return ProfileSecret::raw_key(vault::Key32::random());
 }
 
-profiles::ProfileType read_profile_type(const json::Value& params) {
-  if (const json::Value* v = find_param(params, "profile_type")) {
-    if (auto type = profiles::parse_profile_type(*v); type.ok()) return *type;
-  }
-  return profiles::ProfileType::Standard;
-}
-
 json::Value single(std::string_view key, json::Value value) {
   json::Object o;
   o.set(std::string(key), std::move(value));
@@ -50,7 +43,8 @@ json::Value single(std::string_view key, json::Value value) {
 
 HandlerResult handle_profile_create(CoreState& state, const json::Value& params) {
   TRY_ASSIGN(std::string_view display_name, require_str_param(params, "display_name"));
-  profiles::ProfileType type = read_profile_type(params);
+  const profiles::ProfileType type =
+      profiles::profile_type_or_standard(find_param(params, "profile_type"));
   TRY_ASSIGN(ProfileSecret secret, parse_profile_secret(params));
 
   std::lock_guard lock(state.profiles_mutex);
