@@ -1,6 +1,6 @@
 #include "dns/open_modes.h"
 
-#include "profiles/policy_set_json.h"
+#include "profile_types/policy_set_json.h"
 
 namespace tessary::dns {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/json.h"
-#include "profiles/policy_set.h"
+#include "profile_types/policy_set.h"
 #include "common/json_record.h"
 
 namespace tessary::dns {

@@ -3,8 +3,8 @@
 #include <array>
 
 #include "common/text.h"
-#include "profiles/policy_set_json.h"
-#include "profiles/presets.h"
+#include "profile_types/policy_set_json.h"
+#include "profile_types/presets.h"
 #include "storage/storage_error.h"
 #include "storage/timestamp.h"
 

@@ -1,5 +1,5 @@
 // Unlocking and locking profiles of the registry.
-#include "profiles/policy_set_json.h"
+#include "profile_types/policy_set_json.h"
 #include "profiles/profile_registry.h"
 #include "storage/storage_error.h"
 

@@ -11,8 +11,8 @@
 #include "core/params.h"
 #include "dns/effective_mode.h"
 #include "dns/open_modes.h"
-#include "profiles/presets.h"
-#include "profiles/profile_type.h"
+#include "profile_types/presets.h"
+#include "profile_types/profile_type.h"
 #include "proxy/engine_rules.h"
 #include "proxy/settings_reader.h"
 

@@ -5,7 +5,7 @@
 #include "core/handlers/handlers.h"
 #include "core/params.h"
 #include "profiles/profile_secret.h"
-#include "profiles/profile_type.h"
+#include "profile_types/profile_type.h"
 #include "sessions/profile_session.h"
 #include "vault/key.h"
 

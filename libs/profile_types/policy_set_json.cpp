@@ -1,9 +1,9 @@
-#include "profiles/policy_set_json.h"
+#include "profile_types/policy_set_json.h"
 
 #include <vector>
 
 #include "common/json_record.h"
-#include "profiles/policy_names.h"
+#include "profile_types/policy_names.h"
 
 namespace tessary::profiles {
 

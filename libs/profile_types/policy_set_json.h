@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "common/json.h"
-#include "profiles/policy_set.h"
+#include "profile_types/policy_set.h"
 #include "common/json_record.h"
 
 namespace tessary::profiles {

@@ -1,4 +1,4 @@
-#include "profiles/profile_type.h"
+#include "profile_types/profile_type.h"
 
 #include "common/json.h"
 #include "common/json_record.h"
