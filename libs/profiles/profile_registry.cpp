@@ -12,8 +12,6 @@ namespace tessary::profiles {
 
 namespace {
 
-using storage::kOperationFailed;
-using storage::storage_error;
 using vault::StoreKind;
 
 constexpr std::string_view kDisplayNameRecord = "profile/display-name";
@@ -111,8 +109,8 @@ Result<NewProfile> ProfileRegistry::create(std::string_view display_name, Profil
 
 Result<void> insert_profile_rows(storage::Connection& connection, const ProfileRow& row,
                                  const std::vector<Container>& containers) {
-  auto transaction = storage::Transaction::begin(connection);
-  if (!transaction.ok()) return storage_error(kOperationFailed, transaction.error());
+  TRY_ASSIGN(storage::Transaction transaction,
+             storage::checked(storage::Transaction::begin(connection)));
 
   const auto write_rows = [&]() -> storage::DbResult<void> {
     TRY_ASSIGN(storage::Statement profile,
@@ -148,20 +146,17 @@ Result<void> insert_profile_rows(storage::Connection& connection, const ProfileR
   };
 
   if (auto written = write_rows(); !written.ok()) {
-    transaction->rollback();
-    return storage_error(kOperationFailed, written.error());
+    transaction.rollback();
+    return storage::operation_failed(written.error());
   }
-  if (auto committed = transaction->commit(); !committed.ok()) {
-    return storage_error(kOperationFailed, committed.error());
-  }
-  return {};
+  return storage::checked(transaction.commit());
 }
 
 Result<std::vector<ProfileSummary>> ProfileRegistry::list() {
-  auto statement = connection_.prepare(
-      "SELECT id, profile_type, display_name_sealed, created_at, updated_at FROM profiles "
-      "ORDER BY created_at ASC, id ASC");
-  if (!statement.ok()) return storage_error(kOperationFailed, statement.error());
+  TRY_ASSIGN(storage::Statement statement,
+             storage::checked(connection_.prepare(
+                 "SELECT id, profile_type, display_name_sealed, created_at, updated_at FROM "
+                 "profiles ORDER BY created_at ASC, id ASC")));
 
   struct StoredRow {
     std::string id;
@@ -172,29 +167,27 @@ Result<std::vector<ProfileSummary>> ProfileRegistry::list() {
   };
   const auto read_row = [&]() -> storage::DbResult<StoredRow> {
     StoredRow r;
-    TRY_ASSIGN(r.id, statement->column_text(0));
-    TRY_ASSIGN(r.type, statement->column_text(1));
-    TRY_ASSIGN(r.name_sealed, statement->column_blob(2));
-    TRY_ASSIGN(r.created_at, statement->column_int64(3));
-    TRY_ASSIGN(r.updated_at, statement->column_int64(4));
+    TRY_ASSIGN(r.id, statement.column_text(0));
+    TRY_ASSIGN(r.type, statement.column_text(1));
+    TRY_ASSIGN(r.name_sealed, statement.column_blob(2));
+    TRY_ASSIGN(r.created_at, statement.column_int64(3));
+    TRY_ASSIGN(r.updated_at, statement.column_int64(4));
     return r;
   };
 
   std::vector<ProfileSummary> summaries;
   while (true) {
-    auto has_row = statement->step();
-    if (!has_row.ok()) return storage_error(kOperationFailed, has_row.error());
-    if (!*has_row) break;
-    auto row = read_row();
-    if (!row.ok()) return storage_error(kOperationFailed, row.error());
+    TRY_ASSIGN(const bool has_row, storage::checked(statement.step()));
+    if (!has_row) break;
+    TRY_ASSIGN(const StoredRow row, storage::checked(read_row()));
 
     ProfileSummary summary;
-    summary.profile_id = row->id;
-    if (std::shared_ptr<UnlockedProfile> profile = find_unlocked(row->id)) {
+    summary.profile_id = row.id;
+    if (std::shared_ptr<UnlockedProfile> profile = find_unlocked(row.id)) {
       const auto reader = profile->read_keyring();
       if (reader.keyring() != nullptr) {
         TRY_ASSIGN(std::string name, reader.keyring()->open_record(
-                                         StoreKind::Settings, kDisplayNameRecord, row->name_sealed));
+                                         StoreKind::Settings, kDisplayNameRecord, row.name_sealed));
         if (!is_valid_utf8(name)) {
           return storage::storage_error_plain("A stored profile name was not valid text.");
         }
@@ -202,9 +195,9 @@ Result<std::vector<ProfileSummary>> ProfileRegistry::list() {
         summary.locked = false;
       }
     }
-    TRY_ASSIGN(summary.profile_type, parse_stored_profile_type(row->type));
-    TRY_ASSIGN(summary.created_at, storage::timestamp_from_unix(row->created_at));
-    TRY_ASSIGN(summary.updated_at, storage::timestamp_from_unix(row->updated_at));
+    TRY_ASSIGN(summary.profile_type, parse_stored_profile_type(row.type));
+    TRY_ASSIGN(summary.created_at, storage::timestamp_from_unix(row.created_at));
+    TRY_ASSIGN(summary.updated_at, storage::timestamp_from_unix(row.updated_at));
     summaries.push_back(std::move(summary));
   }
   return summaries;
