@@ -1,7 +1,6 @@
 // permissions.check, permissions.recordDecision, permissions.dashboard: the
 // site permissions of an unlocked profile, kept in its session's permission
 // store.
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -108,8 +107,8 @@ HandlerResult handle_permissions_check(CoreState& state, const json::Value& para
   TRY_ASSIGN(PermissionScope scope, parse_permission_scope(params));
   TRY_ASSIGN(PermissionKind kind, parse_permission_kind(params));
 
-  std::lock_guard lock(state.profiles_mutex);
-  TRY_ASSIGN(sessions::ProfileSession * session, state.profiles().find_open_session(scope.profile_id));
+  TRY_ASSIGN(const sessions::OpenSession session,
+             sessions::lock_open_session(state.profiles, scope.profile_id));
   const permissions::PermissionCheck check =
       session->permissions.check_permission(scope, kind, utc_now());
   json::Object result;
@@ -124,8 +123,8 @@ HandlerResult handle_permissions_record_decision(CoreState& state, const json::V
   TRY_ASSIGN(PermissionKind kind, parse_permission_kind(params));
   TRY_ASSIGN(PermissionDecision decision, parse_permission_decision(params));
 
-  std::lock_guard lock(state.profiles_mutex);
-  TRY_ASSIGN(sessions::ProfileSession * session, state.profiles().find_open_session(scope.profile_id));
+  TRY_ASSIGN(const sessions::OpenSession session,
+             sessions::lock_open_session(state.profiles, scope.profile_id));
   TRY_ASSIGN(PermissionGrant grant, session->permissions.record_permission_decision(
                                         scope, kind, decision, utc_now(), std::nullopt));
   return permission_grant_to_json(grant);
@@ -134,8 +133,8 @@ HandlerResult handle_permissions_record_decision(CoreState& state, const json::V
 HandlerResult handle_permissions_dashboard(CoreState& state, const json::Value& params) {
   TRY_ASSIGN(std::string_view profile_id, require_str_param(params, "profile_id"));
 
-  std::lock_guard lock(state.profiles_mutex);
-  TRY_ASSIGN(sessions::ProfileSession * session, state.profiles().find_open_session(profile_id));
+  TRY_ASSIGN(const sessions::OpenSession session,
+             sessions::lock_open_session(state.profiles, profile_id));
   const std::vector<DashboardRow> rows =
       session->permissions.list_permission_grants(profile_id, utc_now());
   json::Array items;

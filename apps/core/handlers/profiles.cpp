@@ -1,6 +1,4 @@
 // profile.create, profile.list, profile.unlock, profile.lock.
-#include <mutex>
-
 #include "common/base64.h"
 #include "core/handlers/handlers.h"
 #include "core/params.h"
@@ -47,21 +45,19 @@ HandlerResult handle_profile_create(CoreState& state, const json::Value& params)
       profiles::profile_type_or_standard(find_param(params, "profile_type"));
   TRY_ASSIGN(ProfileSecret secret, parse_profile_secret(params));
 
-  std::lock_guard lock(state.profiles_mutex);
-  sessions::ProfilesState& profiles = state.profiles();
-  auto created = profiles.store.create(display_name, type, secret);
+  const sessions::GuardedProfiles::Locked profiles = state.profiles.lock();
+  auto created = profiles->store.create(display_name, type, secret);
   secret.wipe();
   if (!created.ok()) return std::move(created).error();
   std::string profile_id = created->profile_id;
   TRY_ASSIGN(sessions::ProfileSession session,
-             sessions::open_profile_stores(std::move(created->unlocked), profiles.data_dir));
-  profiles.insert_session(std::move(session));
+             sessions::open_profile_stores(std::move(created->unlocked), profiles->data_dir));
+  profiles->insert_session(std::move(session));
   return single("profile_id", json::Value(std::move(profile_id)));
 }
 
 HandlerResult handle_profile_list(CoreState& state, const json::Value& /*params*/) {
-  std::lock_guard lock(state.profiles_mutex);
-  TRY_ASSIGN(auto summaries, state.profiles().store.list());
+  TRY_ASSIGN(auto summaries, state.profiles.lock()->store.list());
   json::Array items;
   items.reserve(summaries.size());
   for (const auto& s : summaries) {
@@ -80,23 +76,21 @@ HandlerResult handle_profile_unlock(CoreState& state, const json::Value& params)
   TRY_ASSIGN(std::string_view profile_id, require_str_param(params, "profile_id"));
   TRY_ASSIGN(ProfileSecret secret, parse_profile_secret(params));
 
-  std::lock_guard lock(state.profiles_mutex);
-  sessions::ProfilesState& profiles = state.profiles();
-  auto unlocked = profiles.store.unlock(profile_id, secret);
+  const sessions::GuardedProfiles::Locked profiles = state.profiles.lock();
+  auto unlocked = profiles->store.unlock(profile_id, secret);
   secret.wipe();
   if (!unlocked.ok()) return std::move(unlocked).error();
   TRY_ASSIGN(sessions::ProfileSession session,
-             sessions::open_profile_stores(std::move(*unlocked), profiles.data_dir));
-  profiles.insert_session(std::move(session));
+             sessions::open_profile_stores(std::move(*unlocked), profiles->data_dir));
+  profiles->insert_session(std::move(session));
   return single("unlocked", json::Value(true));
 }
 
 HandlerResult handle_profile_lock(CoreState& state, const json::Value& params) {
   TRY_ASSIGN(std::string_view profile_id, require_str_param(params, "profile_id"));
-  std::lock_guard lock(state.profiles_mutex);
-  sessions::ProfilesState& profiles = state.profiles();
-  profiles.remove_session(profile_id);
-  profiles.store.lock(profile_id);
+  const sessions::GuardedProfiles::Locked profiles = state.profiles.lock();
+  profiles->remove_session(profile_id);
+  profiles->store.lock(profile_id);
   return single("locked", json::Value(true));
 }
 

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 
 #include "history/history_store.h"
@@ -82,6 +85,40 @@ TEST(ProfilesState, SessionsAreFoundByExactId) {
   EXPECT_EQ(missing.error().code, ErrorCode::ProfileLocked);
   state.remove_session("abc");
   EXPECT_FALSE(state.find_open_session("abc").ok());
+}
+
+// The lock comes with the session and goes with it, on the failure path
+// too: a later lookup that waited for a lock never released would hang.
+TEST(GuardedProfiles, OpenSessionHoldsTheLockWhileItLives) {
+  auto conn = storage::open_memory_database();
+  ASSERT_TRUE(conn.ok());
+  auto registry = profiles::ProfileRegistry::open(std::move(*conn), "/tmp");
+  ASSERT_TRUE(registry.ok());
+  GuardedProfiles guarded(ProfilesState{std::move(*registry), std::nullopt, {}});
+  {
+    auto session = open_profile_stores(unlocked("abc"), std::nullopt);
+    ASSERT_TRUE(session.ok());
+    guarded.lock()->insert_session(std::move(*session));
+  }
+  for (int round = 0; round < 2; ++round) {
+    auto missing = lock_open_session(guarded, "ABC");
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error().code, ErrorCode::ProfileLocked);
+    auto open = lock_open_session(guarded, "abc");
+    ASSERT_TRUE(open.ok());
+    EXPECT_EQ((*open)->unlocked->profile_id(), "abc");
+
+    std::atomic<bool> entered = false;
+    std::thread other([&] {
+      auto held = guarded.lock();
+      entered = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(entered) << "the profiles lock was taken beside an open session";
+    open = unexpected(profile_locked_error());  // drops the session and its lock
+    other.join();
+    EXPECT_TRUE(entered);
+  }
 }
 
 }  // namespace
