@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "common/random.h"
 #include "history/sealed_payload.h"
 #include "storage/storage_error.h"
 
@@ -73,7 +74,7 @@ Result<BookmarkAddResult> add_bookmark(storage::Connection& connection,
              storage::checked(find_bookmark(connection, url_hash)));
   if (existing) return BookmarkAddResult{std::move(*existing), true};
 
-  std::string id = new_correlation_id();
+  std::string id = new_random_uuid();
   TRY_ASSIGN(const std::string sealed,
              keyring.seal_record(vault::StoreKind::Bookmarks, id,
                                  write_bookmark_payload(url, title, tags)));

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "common/random.h"
 #include "history/lowercase.h"
 #include "history/sealed_payload.h"
 #include "storage/storage_error.h"
@@ -111,7 +112,7 @@ Result<std::optional<std::string>> record_visit(storage::Connection& connection,
     return existing;
   }
 
-  std::string id = new_correlation_id();
+  std::string id = new_random_uuid();
   TRY_ASSIGN(const std::string sealed,
              keyring.seal_record(StoreKind::History, id, write_visit_blob(url, title)));
   TRY(storage::checked(insert_visit(connection, id, url_hash, sealed, visited_at)));

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "common/random.h"
 #include "common/text.h"
 #include "profile_types/policy_set_json.h"
 #include "profile_types/presets.h"
@@ -71,7 +72,7 @@ Result<NewProfile> ProfileRegistry::create(std::string_view display_name, Profil
                                            const ProfileSecret& secret) {
   // The new master key lives in `created.keyring` and is wiped whenever this
   // function returns without handing it on.
-  std::string profile_id = new_correlation_id();
+  std::string profile_id = new_random_uuid();
   TRY_ASSIGN(vault::NewKeyring created, create_keyring(profile_id, secret));
   const vault::UnlockedKeyring& keyring = created.keyring;
 
