@@ -11,6 +11,7 @@
 
 #include "history/history_store.h"
 #include "storage/open_database.h"
+#include "test_support/temp_dir.h"
 
 namespace tessary::sessions {
 namespace {
@@ -22,22 +23,13 @@ std::shared_ptr<profiles::UnlockedProfile> unlocked(const std::string& id) {
                                            std::nullopt, UtcDateTime{});
 }
 
-class TempDir {
- public:
-  TempDir() {
-    std::string p = (fs::temp_directory_path() / "tessary-sessions-XXXXXX").string();
-    if (!mkdtemp(p.data())) std::abort();
-    path = p;
-  }
-  ~TempDir() { fs::remove_all(path); }
-  fs::path path;
-};
+using testing::TempDir;
 
 TEST(OpenProfileStores, OnDiskStoresLiveInTheProfileDirectory) {
   TempDir dir;
   const std::string id = "0b0f3d7e-8c1a-4f55-9d8e-3a2b1c0d9e8f";
   {
-    auto session = open_profile_stores(unlocked(id), dir.path.string());
+    auto session = open_profile_stores(unlocked(id), dir.str());
     ASSERT_TRUE(session.ok()) << session.error().message;
     auto reader = session->unlocked->read_keyring();
     ASSERT_TRUE(history::record_visit(session->history, *reader.keyring(), "https://a.test/", "A",
@@ -45,10 +37,10 @@ TEST(OpenProfileStores, OnDiskStoresLiveInTheProfileDirectory) {
                     .ok());
   }
   struct stat st;
-  ASSERT_EQ(stat((dir.path / id).c_str(), &st), 0);
+  ASSERT_EQ(stat((dir.path() / id).c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
-  EXPECT_TRUE(fs::exists(dir.path / id / "history.db"));
-  EXPECT_TRUE(fs::exists(dir.path / id / "bookmarks.db"));
+  EXPECT_TRUE(fs::exists(dir.path() / id / "history.db"));
+  EXPECT_TRUE(fs::exists(dir.path() / id / "bookmarks.db"));
 }
 
 TEST(OpenProfileStores, InMemoryWithoutDataDirectory) {
@@ -62,8 +54,8 @@ TEST(OpenProfileStores, InMemoryWithoutDataDirectory) {
 
 TEST(OpenProfileStores, FileInTheWayFails) {
   TempDir dir;
-  std::ofstream(dir.path / "p2") << "not a directory";
-  auto session = open_profile_stores(unlocked("p2"), dir.path.string());
+  std::ofstream(dir.path() / "p2") << "not a directory";
+  auto session = open_profile_stores(unlocked("p2"), dir.str());
   ASSERT_FALSE(session.ok());
   EXPECT_EQ(session.error().code, ErrorCode::StorageFailure);
   EXPECT_EQ(session.error().message, "Could not create the profile directory.");
