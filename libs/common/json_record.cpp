@@ -38,27 +38,34 @@ ReadResult<void> read_field(Parser& p, const Field& field) {
   return field.read.from_text(p);
 }
 
+// Steps over what stands before the next member of a list or an object whose
+// closing bracket `close` has already been looked for at `c`: a comma, unless
+// no member has been read yet. Answers the byte that starts the member.
+ReadResult<int> step_to_member(Parser& p, int c, bool& first, char close,
+                               std::string_view eof_message) {
+  if (c == ',' && !first) {
+    p.eat();
+    c = p.skip_whitespace();
+  } else if (c == -1) {
+    return p.peek_error(std::string(eof_message));
+  } else if (first) {
+    first = false;
+  } else {
+    return p.peek_error(std::string("expected `,` or `") + close + "`");
+  }
+  if (c == close) return p.peek_error("trailing comma");
+  if (c == -1) return p.peek_error("EOF while parsing a value");
+  return c;
+}
+
 ReadResult<void> read_fields_from_array(Parser& p, std::string_view expecting,
                                         std::span<const Field> fields, std::size_t min_fields) {
   bool first = true;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     int c = p.skip_whitespace();
     if (c == ']' && i >= min_fields) break;
-    if (c == ']') {
-      return invalid_length(i, expecting, fields.size());
-    }
-    if (c == ',' && !first) {
-      p.eat();
-      c = p.skip_whitespace();
-    } else if (c == -1) {
-      return p.peek_error("EOF while parsing a list");
-    } else if (first) {
-      first = false;
-    } else {
-      return p.peek_error("expected `,` or `]`");
-    }
-    if (c == ']') return p.peek_error("trailing comma");
-    if (c == -1) return p.peek_error("EOF while parsing a value");
+    if (c == ']') return invalid_length(i, expecting, fields.size());
+    TRY(step_to_member(p, c, first, ']', "EOF while parsing a list"));
     TRY(read_field(p, fields[i]));
   }
   return {};
@@ -71,18 +78,7 @@ ReadResult<void> read_fields_from_object(Parser& p, std::span<const Field> field
   for (;;) {
     int c = p.skip_whitespace();
     if (c == '}') break;
-    if (c == ',' && !first) {
-      p.eat();
-      c = p.skip_whitespace();
-    } else if (c == -1) {
-      return p.peek_error("EOF while parsing an object");
-    } else if (first) {
-      first = false;
-    } else {
-      return p.peek_error("expected `,` or `}`");
-    }
-    if (c == '}') return p.peek_error("trailing comma");
-    if (c == -1) return p.peek_error("EOF while parsing a value");
+    TRY_ASSIGN(c, step_to_member(p, c, first, '}', "EOF while parsing an object"));
     if (c != '"') return p.peek_error("key must be a string");
     p.eat();
     TRY_ASSIGN(std::string key, p.parse_string_body());
@@ -220,18 +216,10 @@ ReadResult<void> read_sequence(Parser& p, const TextReader& read_element) {
   if (c != '[') return p.invalid_type("a sequence");
   TRY(p.enter());
   p.eat();
-  for (bool first = true;; first = false) {
+  for (bool first = true;;) {
     c = p.skip_whitespace();
     if (c == ']') break;
-    if (c == ',' && !first) {
-      p.eat();
-      c = p.skip_whitespace();
-      if (c == ']') return p.peek_error("trailing comma");
-    } else if (c == -1) {
-      return p.peek_error("EOF while parsing a list");
-    } else if (!first) {
-      return p.peek_error("expected `,` or `]`");
-    }
+    TRY(step_to_member(p, c, first, ']', "EOF while parsing a list"));
     TRY(read_element(p));
   }
   TRY(p.end_array());
