@@ -476,49 +476,4 @@ FieldReader signed_into(std::int64_t& out, std::string_view expecting) {
       });
 }
 
-FieldReader optional_u32_into(std::optional<std::uint32_t>& out) {
-  constexpr std::uint64_t kMax = 0xffffffffULL;
-  return FieldReader(
-      [&out](Parser& p) -> ReadResult<void> {
-        TRY_ASSIGN(const bool is_null, read_null(p));
-        if (is_null) {
-          out.reset();
-          return {};
-        }
-        TRY_ASSIGN(const std::uint64_t n, read_unsigned(p, kMax, "u32"));
-        out = static_cast<std::uint32_t>(n);
-        return {};
-      },
-      [&out](const Value& value) -> ReadResult<void> {
-        if (value.is_null()) {
-          out.reset();
-          return {};
-        }
-        TRY_ASSIGN(const std::uint64_t n, read_unsigned(value, kMax, "u32"));
-        out = static_cast<std::uint32_t>(n);
-        return {};
-      });
-}
-
-FieldReader optional_string_into(std::optional<std::string>& out) {
-  return FieldReader(
-      [&out](Parser& p) -> ReadResult<void> {
-        TRY_ASSIGN(const bool is_null, read_null(p));
-        if (is_null) {
-          out.reset();
-          return {};
-        }
-        TRY_ASSIGN(out, read_string(p));
-        return {};
-      },
-      [&out](const Value& value) -> ReadResult<void> {
-        if (value.is_null()) {
-          out.reset();
-          return {};
-        }
-        TRY_ASSIGN(out, read_string(value));
-        return {};
-      });
-}
-
 }  // namespace tessary::json

@@ -160,10 +160,6 @@ FieldReader unsigned_into(Int& out, std::string_view expecting) {
 }
 // A JSON integer in the range of i64.
 FieldReader signed_into(std::int64_t& out, std::string_view expecting);
-// null (none) or an unsigned integer up to u32's range.
-FieldReader optional_u32_into(std::optional<std::uint32_t>& out);
-// null (none) or a string.
-FieldReader optional_string_into(std::optional<std::string>& out);
 
 template <class Enum>
 FieldReader unit_variant_into(Enum& out, std::span<const std::string_view> names) {
@@ -178,6 +174,37 @@ FieldReader unit_variant_into(Enum& out, std::span<const std::string_view> names
         out = static_cast<Enum>(index);
         return {};
       });
+}
+
+// null (none), or a value read by the field reader that `reader_of` binds to
+// the optional's new value.
+template <class T, class ReaderOf>
+FieldReader nullable_into(std::optional<T>& out, ReaderOf reader_of) {
+  return FieldReader(
+      [&out, reader_of](Parser& p) -> ReadResult<void> {
+        TRY_ASSIGN(const bool is_null, read_null(p));
+        if (is_null) {
+          out.reset();
+          return {};
+        }
+        return reader_of(out.emplace()).from_text(p);
+      },
+      [&out, reader_of](const Value& value) -> ReadResult<void> {
+        if (value.is_null()) {
+          out.reset();
+          return {};
+        }
+        return reader_of(out.emplace()).from_value(value);
+      });
+}
+
+// null (none) or an unsigned integer up to u32's range.
+inline FieldReader optional_u32_into(std::optional<std::uint32_t>& out) {
+  return nullable_into(out, [](std::uint32_t& value) { return unsigned_into(value, "u32"); });
+}
+// null (none) or a string.
+inline FieldReader optional_string_into(std::optional<std::string>& out) {
+  return nullable_into(out, [](std::string& value) { return string_into(value); });
 }
 
 // A nested record; `make_fields()` returns the fields bound to the target.
