@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "common/ascii.h"
 #include "filter_engine/idna.h"
 #include "filter_engine/seahash.h"
 
@@ -29,23 +30,6 @@ const RE2& host_end_re() {
 
 bool contains_any(std::string_view text, std::string_view chars) {
   return text.find_first_of(chars) != std::string_view::npos;
-}
-
-bool ascii_iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (x != b[i]) return false;
-  }
-  return true;
-}
-
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
 }
 
 void sort_unique(std::vector<std::uint64_t>& v) {
@@ -477,7 +461,7 @@ Expected<NetworkFilter, NetworkFilterError> NetworkFilter::parse(std::string_vie
     } else {
       mask &= ~M::IsRegex;
     }
-    filter.pattern = FilterPattern::one((mask & M::MatchCase) != 0 ? std::string(pattern) : ascii_lower(pattern));
+    filter.pattern = FilterPattern::one((mask & M::MatchCase) != 0 ? std::string(pattern) : ascii_lowered(pattern));
   }
   if (has_host) {
     std::optional<std::string> ascii = idna_to_ascii(host);

@@ -1,18 +1,12 @@
 #include "filter_engine/request.h"
 
+#include "common/ascii.h"
 #include "filter_engine/seahash.h"
 #include "filter_engine/tokenizer.h"
 #include "filter_engine/url_parser.h"
 
 namespace tessary::filter_engine {
 namespace {
-
-std::string ascii_lowered(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
 
 std::vector<std::uint64_t> host_suffix_hashes(std::string_view host) {
   std::vector<std::uint64_t> hashes;
