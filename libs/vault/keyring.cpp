@@ -1,5 +1,7 @@
 #include "vault/keyring.h"
 
+#include <array>
+
 #include "vault/internal.h"
 
 namespace tessary::vault {
@@ -58,6 +60,35 @@ Result<std::string> StoreRecords::open(std::string_view record_id,
       std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(plaintext.data()), plaintext.size()));
   if (!opened.ok()) return core_error_new(ErrorCode::CryptoFailure, kRecordNotAuthentic);
   return plaintext;
+}
+
+Result<void> StoreRecords::open_into(std::string_view record_id, std::string_view sealed_json,
+                                     std::string& plaintext) const {
+  std::array<std::uint8_t, kNonceSize> nonce{};
+  if (!internal::read_compact_sealed(sealed_json, nonce, plaintext)) {
+    // Any other form: read in full, with its own errors.
+    auto opened = open(record_id, sealed_json);
+    wipe_bytes(plaintext.data(), plaintext.capacity());
+    plaintext.clear();
+    if (!opened.ok()) return std::move(opened).error();
+    plaintext = std::move(opened).value();
+    return {};
+  }
+  if (plaintext.size() < kTagSize) {
+    return core_error_new(ErrorCode::CryptoFailure, kRecordNotAuthentic);
+  }
+  Bytes ad = record_associated_data(keyring_.profile_id(), kind_, record_id);
+  // Decrypted in place: the buffer holds the ciphertext and its tag, and
+  // then the plaintext.
+  auto* bytes = reinterpret_cast<std::uint8_t*>(plaintext.data());
+  const std::size_t size = plaintext.size() - kTagSize;
+  if (!internal::open_detached_in_place(key_, ad, nonce, std::span<std::uint8_t>(bytes, size),
+                                        std::span<const std::uint8_t, kTagSize>(bytes + size,
+                                                                                kTagSize))) {
+    return core_error_new(ErrorCode::CryptoFailure, kRecordNotAuthentic);
+  }
+  plaintext.resize(size);
+  return {};
 }
 
 Result<std::string> UnlockedKeyring::seal_record(StoreKind kind, std::string_view record_id,
