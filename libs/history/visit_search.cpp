@@ -185,10 +185,23 @@ class Answer {
   ~Answer() { wipe_entries(entries_); }
 
   std::size_t size() const { return entries_.size(); }
-  void add(HistoryEntry entry) { entries_.push_back(std::move(entry)); }
+  void add(HistoryEntry entry) {
+    if (entries_.size() == entries_.capacity()) grow();
+    entries_.push_back(std::move(entry));
+  }
   std::vector<HistoryEntry> release() { return std::exchange(entries_, {}); }
 
  private:
+  // Moves the entries to a larger block by hand: a moved short text leaves
+  // its bytes in the old block, which is wiped before it is freed.
+  void grow() {
+    std::vector<HistoryEntry> larger;
+    larger.reserve(std::max<std::size_t>(16, entries_.capacity() * 2));
+    for (HistoryEntry& entry : entries_) larger.push_back(std::move(entry));
+    wipe_entries(entries_);
+    entries_.swap(larger);
+  }
+
   std::vector<HistoryEntry> entries_;
 };
 

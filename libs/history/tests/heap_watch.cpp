@@ -20,7 +20,11 @@ std::size_t g_text_size = 0;
 void* allocate(std::size_t size) {
   void* p = std::malloc(size == 0 ? 1 : size);
   if (p == nullptr) throw std::bad_alloc();
-  const std::size_t now = g_live.fetch_add(malloc_usable_size(p)) + malloc_usable_size(p);
+  const std::size_t size_given = malloc_usable_size(p);
+  // Blocks start clean, so that only what was written into a block since it
+  // was handed out can be found in it when it is freed.
+  std::memset(p, 0, size_given);
+  const std::size_t now = g_live.fetch_add(size_given) + size_given;
   std::size_t peak = g_peak.load();
   while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {
   }

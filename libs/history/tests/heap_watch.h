@@ -16,7 +16,8 @@ std::size_t peak_bytes();
 void reset_peak();
 
 // From now on, every block freed is searched for `text` (at most 64 bytes)
-// before it is freed; stop_watching() ends it.
+// before it is freed; stop_watching() ends it. Blocks are handed out filled
+// with zeros, so what is found was written while the block was in use.
 void watch_freed_blocks_for(std::string_view text);
 void stop_watching();
 // How many freed blocks held the text since watching began.
