@@ -49,14 +49,18 @@ Expected<VisitBlob, PayloadError> read_visit_blob(std::string_view text) {
 namespace {
 
 // The length of the text before its first quotation mark, backslash or
-// control character: the part a JSON string may hold unescaped.
-std::size_t unescaped_prefix(std::string_view text) {
+// control character: the part a JSON string may hold unescaped. `ascii`
+// tells whether that part is all ASCII (and so well-formed UTF-8).
+std::size_t unescaped_prefix(std::string_view text, bool& ascii) {
+  unsigned char high = 0;
   std::size_t i = 0;
   while (i < text.size()) {
     const auto b = static_cast<unsigned char>(text[i]);
     if (b == '"' || b == '\\' || b < 0x20) break;
+    high |= b;
     ++i;
   }
+  ascii = (high & 0x80) == 0;
   return i;
 }
 
@@ -71,12 +75,15 @@ std::optional<VisitBlobView> read_plain_visit_blob(std::string_view text) {
     return std::nullopt;
   }
   text = text.substr(kHead.size(), text.size() - kHead.size() - kTail.size());
-  const std::size_t url_size = unescaped_prefix(text);
+  bool url_ascii = false;
+  bool title_ascii = false;
+  const std::size_t url_size = unescaped_prefix(text, url_ascii);
   if (!text.substr(url_size).starts_with(kBetween)) return std::nullopt;
   const std::string_view title = text.substr(url_size + kBetween.size());
-  if (unescaped_prefix(title) != title.size()) return std::nullopt;
+  if (unescaped_prefix(title, title_ascii) != title.size()) return std::nullopt;
   const std::string_view url = text.substr(0, url_size);
-  if (!is_valid_utf8(url) || !is_valid_utf8(title)) return std::nullopt;
+  if ((!url_ascii && !is_valid_utf8(url)) || (!title_ascii && !is_valid_utf8(title)))
+    return std::nullopt;
   return VisitBlobView{url, title};
 }
 

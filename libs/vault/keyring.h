@@ -80,6 +80,9 @@ class StoreRecords {
   const UnlockedKeyring& keyring_;
   StoreKind kind_;
   StoreKey key_;
+  // The associated data of this store's records up to the record id: the
+  // same for every record, so built once.
+  Bytes record_ad_head_;
 };
 
 struct NewKeyring {
