@@ -68,6 +68,7 @@ class RowBatch {
     bytes_.clear();
     rows_.clear();
     read_error_.reset();
+    finished_ = false;
     while (rows_.empty() ||
            (rows_.size() < max_rows && bytes_.size() < options.batch_bytes)) {
       auto has_row = select.step();
