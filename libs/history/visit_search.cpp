@@ -160,7 +160,10 @@ class BatchMatches {
     matched_.assign(rows, 0);
   }
   void clear() {
-    wipe_entries(entries_);
+    // Only a matched row's entry was ever written.
+    for (std::size_t row = 0; row < entries_.size(); ++row) {
+      if (matched_[row] != 0) entries_[row].wipe();
+    }
     entries_.clear();
     matched_.clear();
   }
