@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "common/text.h"
+#include "common/wipe.h"
 #include "core/dispatch.h"
 #include "core/line_reader.h"
 #include "core/request.h"

@@ -2,7 +2,8 @@
 
 #include <array>
 
-#include "common/text.h"
+#include "common/random.h"
+#include "common/wipe.h"
 #include "history/lowercase.h"
 #include "history/sealed_payload.h"
 #include "history/visit_search.h"
@@ -12,8 +13,6 @@ namespace tessary::history {
 
 namespace {
 
-using storage::kOperationFailed;
-using storage::storage_error;
 using vault::StoreKind;
 
 // The id of the row filed under `url_hash`, if any. A failing lookup is an
@@ -88,22 +87,17 @@ Result<std::optional<std::string>> record_visit(storage::Connection& connection,
   if (!enabled) return std::optional<std::string>();
   const std::string url_hash = keyring.url_hash(StoreKind::History, url);
 
-  auto existing = find_visit(connection, url_hash);
-  if (!existing.ok()) return storage_error(kOperationFailed, existing.error());
-  if (existing->has_value()) {
-    const std::string& id = **existing;
-    if (auto counted = count_visit(connection, id, visited_at); !counted.ok()) {
-      return storage_error(kOperationFailed, counted.error());
-    }
-    return std::optional<std::string>(id);
+  TRY_ASSIGN(const std::optional<std::string> existing,
+             storage::checked(find_visit(connection, url_hash)));
+  if (existing) {
+    TRY(storage::checked(count_visit(connection, *existing, visited_at)));
+    return existing;
   }
 
-  std::string id = new_correlation_id();
+  std::string id = new_random_uuid();
   TRY_ASSIGN(const std::string sealed,
              keyring.seal_record(StoreKind::History, id, write_visit_blob(url, title)));
-  if (auto inserted = insert_visit(connection, id, url_hash, sealed, visited_at); !inserted.ok()) {
-    return storage_error(kOperationFailed, inserted.error());
-  }
+  TRY(storage::checked(insert_visit(connection, id, url_hash, sealed, visited_at)));
   return std::optional<std::string>(std::move(id));
 }
 
@@ -111,9 +105,8 @@ Result<std::vector<HistoryEntry>> search_history(storage::Connection& connection
                                                  const vault::UnlockedKeyring& keyring,
                                                  std::string_view query, std::uint64_t limit) {
   const std::string needle = to_lower_full(query);
-  auto select = select_all_visits(connection);
-  if (!select.ok()) return storage_error(kOperationFailed, select.error());
-  return run_visit_search(*select, keyring, needle, limit);
+  TRY_ASSIGN(storage::Statement select, storage::checked(select_all_visits(connection)));
+  return run_visit_search(select, keyring, needle, limit);
 }
 
 void HistoryEntry::wipe() {

@@ -10,7 +10,7 @@
 #include <thread>
 #include <utility>
 
-#include "common/text.h"
+#include "common/wipe.h"
 #include "history/lowercase.h"
 #include "history/sealed_payload.h"
 #include "storage/storage_error.h"
@@ -19,8 +19,7 @@ namespace tessary::history {
 
 namespace {
 
-using storage::kOperationFailed;
-using storage::storage_error;
+using storage::operation_failed;
 
 constexpr std::size_t kNoRow = std::numeric_limits<std::size_t>::max();
 // Rows a thread takes at a time, and the fewest rows worth a thread of
@@ -72,10 +71,10 @@ class RowBatch {
     while (rows_.empty() ||
            (rows_.size() < max_rows && bytes_.size() < options.batch_bytes)) {
       auto has_row = select.step();
-      if (!has_row.ok()) return finish(storage_error(kOperationFailed, has_row.error()));
+      if (!has_row.ok()) return finish(operation_failed(has_row.error()));
       if (!*has_row) return finish(std::nullopt);
       if (auto read = read_row(select); !read.ok()) {
-        return finish(storage_error(kOperationFailed, read.error()));
+        return finish(operation_failed(read.error()));
       }
     }
   }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "common/wipe.h"
 #include "vault/internal.h"
 
 namespace tessary::vault {
@@ -72,7 +73,7 @@ Result<void> StoreRecords::open_into(std::string_view record_id, std::string_vie
   if (!internal::read_compact_sealed(sealed_json, nonce, plaintext)) {
     // Any other form: read in full, with its own errors.
     auto opened = open(record_id, sealed_json);
-    wipe_bytes(plaintext.data(), plaintext.capacity());
+    wipe_memory(plaintext.data(), plaintext.capacity());
     plaintext.clear();
     if (!opened.ok()) return std::move(opened).error();
     plaintext = std::move(opened).value();

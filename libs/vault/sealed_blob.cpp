@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "common/base64.h"
+#include "common/wipe.h"
 #include "vault/internal.h"
 #include "vault/record_fields.h"
 #include "vault/sealed_blob.h"
@@ -32,12 +33,7 @@ namespace records {
 
 ReadResult<void> read_sealed_blob(Parser& p, SealedBlob& out) {
   std::vector<Field> fields = {
-      {"v",
-       [&](Parser& q) -> ReadResult<void> {
-         TRY_ASSIGN(std::uint64_t v, read_unsigned(q, 255, "u8"));
-         out.v = static_cast<std::uint8_t>(v);
-         return {};
-       }},
+      {"v", json::unsigned_into(out.v, "u8")},
       {"n",
        [&](Parser& q) -> ReadResult<void> {
          TRY_ASSIGN(out.n, read_base64(q));
@@ -111,7 +107,7 @@ bool read_compact_sealed(std::string_view text, std::span<std::uint8_t, kNonceSi
   const std::optional<std::size_t> ct_size = decoded_size(ct_text);
   if (!ct_size) return false;
   if (ct.capacity() < *ct_size) {
-    wipe_bytes(ct.data(), ct.capacity());
+    wipe_memory(ct.data(), ct.capacity());
     ct = std::string();
     ct.reserve(*ct_size);
   }
