@@ -5,22 +5,11 @@
 #include <string>
 
 #include "certificates/host_normalize.h"
+#include "common/ascii.h"
 #include "common/text.h"
 
 namespace tessary::certificates {
 namespace {
-
-bool equals_ascii_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    char y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
   std::int64_t sum;
@@ -38,7 +27,7 @@ CoreError certificate_exception_error(std::string_view message) {
 }
 
 Result<CertificateException> grant_certificate_exception(
-    std::vector<CertificateException>& exceptions, const ExceptionRequest& request,
+    CertificateExceptionList& exceptions, const ExceptionRequest& request,
     UnixSeconds now, bool hsts) {
   if (hsts) {
     return certificate_exception_error(
@@ -49,7 +38,7 @@ Result<CertificateException> grant_certificate_exception(
   // so it is judged trimmed too: " pin_mismatch" would otherwise slip past
   // this check and be stored as "pin_mismatch".
   const std::string_view error_kind = trim_unicode_white_space(request.error_kind);
-  if (equals_ascii_ignoring_case(error_kind, "pin_mismatch")) {
+  if (ascii_iequals(error_kind, "pin_mismatch")) {
     return certificate_exception_error(
         "This site does not match a certificate pin you saved, so it cannot be bypassed. Remove "
         "the pin first if it is no longer correct.");
@@ -67,9 +56,6 @@ Result<CertificateException> grant_certificate_exception(
                                            : "A certificate exception can last at most 7 days.");
   }
 
-  std::erase_if(exceptions, [&](const CertificateException& e) {
-    return e.host == host && e.port == request.port && e.error_kind == error_kind;
-  });
   CertificateException granted{
       .host = std::move(host),
       .port = request.port,
@@ -78,18 +64,17 @@ Result<CertificateException> grant_certificate_exception(
       .expires_at = saturating_add(now, request.seconds),
       .scope = request.scope,
   };
-  exceptions.push_back(granted);
+  exceptions.replace(granted);
   return granted;
 }
 
-bool has_certificate_exception(const std::vector<CertificateException>& exceptions,
+bool has_certificate_exception(const CertificateExceptionList& exceptions,
                                std::string_view host, std::uint16_t port,
                                std::string_view error_kind, UnixSeconds now) {
   const std::string normalized = normalize_host(host);
-  return std::any_of(exceptions.begin(), exceptions.end(), [&](const CertificateException& e) {
-    return e.host == normalized && e.port == port && e.error_kind == error_kind &&
-           now < e.expires_at;
-  });
+  // Each host, port and error kind has at most one exception.
+  const CertificateException* found = exceptions.find(normalized, port, error_kind);
+  return found != nullptr && now < found->expires_at;
 }
 
 }  // namespace tessary::certificates

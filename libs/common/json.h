@@ -39,6 +39,8 @@ class Object {
   Value& set(std::string key, Value value);
   // Appends a member without looking for an earlier one.
   void append(std::string key, Value value);
+  // Makes room for `members` members, so that adding them moves none.
+  void reserve(std::size_t members);
   // Overwrites every key and text inside with zeros (for values that held
   // secrets, before they are dropped).
   void wipe();
@@ -129,12 +131,14 @@ inline std::vector<Object::Member>::const_iterator Object::end() const { return 
 // ----- reading ---------------------------------------------------------------
 
 // A reader failure: the description (for instance "expected value") and the
-// 1-based line and byte column where it was found.
+// 1-based line and byte column where it was found; line 0 when it was found
+// in a value already parsed, which has no place in any text.
 struct ParseError {
   std::string description;
   std::size_t line = 1;
   std::size_t column = 0;
-  // "{description} at line {line} column {column}".
+  // "{description} at line {line} column {column}", or the description alone
+  // without a place.
   std::string to_string() const;
 };
 

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "common/text.h"
+#include "common/wipe.h"
 
 namespace tessary::json {
 
@@ -36,6 +36,8 @@ Value& Object::set(std::string key, Value value) {
 void Object::append(std::string key, Value value) {
   members_.emplace_back(std::move(key), std::move(value));
 }
+
+void Object::reserve(std::size_t members) { members_.reserve(members); }
 
 void Object::wipe() {
   for (auto& [key, value] : members_) {

@@ -2,6 +2,8 @@
 #include <sodium.h>
 
 #include "common/error.h"
+#include "common/random.h"
+#include "common/wipe.h"
 #include "vault/internal.h"
 #include "vault/sealed_blob.h"
 
@@ -44,10 +46,26 @@ CryptoResult<void> open_into(const Key32& key, ByteView associated_data, const S
       out.data(), nullptr, blob.ct.data(), out.size(), blob.ct.data() + out.size(),
       associated_data.data(), associated_data.size(), blob.n.data(), key.data());
   if (rc != 0) {
-    wipe_bytes(out.data(), out.size());
+    wipe_memory(out.data(), out.size());
     return CryptoError::decryption();
   }
   return {};
+}
+
+bool open_detached_in_place(const Key32& key, ByteView associated_data,
+                            std::span<const std::uint8_t, kNonceSize> nonce,
+                            std::span<std::uint8_t> text,
+                            std::span<const std::uint8_t, kTagSize> tag) {
+  ensure_sodium();
+  // libsodium verifies the tag before it decrypts, and decrypts in place.
+  int rc = crypto_aead_xchacha20poly1305_ietf_decrypt_detached(
+      text.data(), nullptr, text.data(), text.size(), tag.data(), associated_data.data(),
+      associated_data.size(), nonce.data(), key.data());
+  if (rc != 0) {
+    wipe_memory(text.data(), text.size());
+    return false;
+  }
+  return true;
 }
 
 }  // namespace internal
