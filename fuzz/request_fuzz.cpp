@@ -66,8 +66,7 @@ void reset(core::CoreState& s, bool profiles_touched) {
   if (profiles_touched) {
     auto profiles = core::open_profiles(std::nullopt);
     check(profiles.ok(), "in-memory profiles open");
-    std::lock_guard lock(s.profiles_mutex);
-    s.profiles() = std::move(*profiles);
+    *s.profiles.lock() = std::move(*profiles);
   }
   std::unique_lock lock(s.open_dns_modes_mutex);
   s.open_dns_modes = tessary::dns::initial_open_dns_modes();
