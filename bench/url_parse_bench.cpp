@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "url/whatwg.h"
+#include "url/url.h"
 
 namespace {
 

@@ -5,7 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "url/whatwg.h"
+#include "common/expected.h"
+#include "url/host_parser.h"
+#include "url/parse_error.h"
 
 namespace tessary::url {
 

@@ -14,7 +14,8 @@
 #include "url/ascii.h"
 #include "url/encoding.h"
 #include "url/host_append.h"
-#include "url/whatwg.h"
+#include "url/scheme.h"
+#include "url/url.h"
 
 namespace tessary::url {
 namespace {
@@ -100,32 +101,6 @@ constexpr std::array<unsigned char, 256> make_scan_table() {
 constexpr std::array<unsigned char, 256> kScan = make_scan_table();
 
 }  // namespace
-
-std::string_view parse_error_text(ParseError error) {
-  switch (error) {
-    case ParseError::EmptyHost: return "empty host";
-    case ParseError::IdnaError: return "invalid international domain name";
-    case ParseError::InvalidPort: return "invalid port number";
-    case ParseError::InvalidIpv4Address: return "invalid IPv4 address";
-    case ParseError::InvalidIpv6Address: return "invalid IPv6 address";
-    case ParseError::InvalidDomainCharacter: return "invalid domain character";
-    case ParseError::RelativeUrlWithoutBase: return "relative URL without a base";
-    case ParseError::Overflow: return "URLs more than 4 GB are not supported";
-  }
-  return "invalid URL";
-}
-
-bool is_special_scheme(std::string_view scheme) {
-  return scheme == "http" || scheme == "https" || scheme == "ws" || scheme == "wss" ||
-         scheme == "ftp" || scheme == "file";
-}
-
-std::optional<std::uint16_t> default_port(std::string_view scheme) {
-  if (scheme == "http" || scheme == "ws") return 80;
-  if (scheme == "https" || scheme == "wss") return 443;
-  if (scheme == "ftp") return 21;
-  return std::nullopt;
-}
 
 class Parser {
  public:

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "url/host.h"
+#include "url/host_display.h"
 
 namespace tessary::url {
 namespace {

@@ -2,7 +2,11 @@
 
 #include <string>
 
-#include "url/whatwg.h"
+#include "url/host_parser.h"
+#include "url/idna.h"
+#include "url/ip_address.h"
+#include "url/parse_error.h"
+#include "url/url.h"
 
 namespace tessary::url {
 namespace {
@@ -328,6 +332,29 @@ TEST(HostParser, Ipv4AndIpv6Helpers) {
   ASSERT_TRUE(v6.has_value());
   EXPECT_EQ(serialize_ipv6(*v6), "2001:db8::ff00:42:8329");
   EXPECT_EQ(parse_ipv6("::1::"), std::nullopt);
+}
+
+TEST(HostParser, Ipv6TextOfMappedAddresses) {
+  struct Row {
+    const char* input;
+    const char* as_hex;
+    const char* as_dotted;
+  };
+  const Row rows[] = {
+      {"::ffff:192.0.2.1", "::ffff:c000:201", "::ffff:192.0.2.1"},
+      {"::ffff:0:0", "::ffff:0:0", "::ffff:0.0.0.0"},
+      // Only ::ffff:0:0/96 is mapped; other embedded IPv4 texts stay hex.
+      {"::1.2.3.4", "::102:304", "::102:304"},
+      {"1::ffff:1.2.3.4", "1::ffff:102:304", "1::ffff:102:304"},
+      {"0:0:0:0:1:ffff:1.2.3.4", "::1:ffff:102:304", "::1:ffff:102:304"},
+  };
+  for (const Row& row : rows) {
+    auto address = parse_ipv6(row.input);
+    ASSERT_TRUE(address.has_value()) << row.input;
+    EXPECT_EQ(serialize_ipv6(*address), row.as_hex) << row.input;
+    EXPECT_EQ(serialize_ipv6(*address, MappedIpv4::AsDotted), row.as_dotted) << row.input;
+    EXPECT_EQ(parse_strict_ipv6(row.input), address) << row.input;
+  }
 }
 
 TEST(DomainConversion, ToAsciiAndToUnicode) {
