@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "url/ascii.h"
+#include "url/scan.h"
 
 namespace tessary::url {
 namespace {
@@ -61,12 +62,22 @@ bool in_encode_set(unsigned char byte, EncodeSet set) { return (kSetTable[byte] 
 void percent_encode_append(std::string& out, std::string_view bytes, EncodeSet set,
                            bool space_as_plus) {
   const std::uint8_t mask = bit(set);
+  // Bytes outside the common sets' reach are skipped sixteen at a time.
+  const bool common_set = set == EncodeSet::C0Control || set == EncodeSet::Fragment ||
+                          set == EncodeSet::Query || set == EncodeSet::SpecialQuery ||
+                          set == EncodeSet::Path;
   const char* p = bytes.data();
   const char* const end = p + bytes.size();
   while (p < end) {
     // Copy the run of bytes that stay as they are in one go.
     const char* run = p;
-    while (p < end && !(kSetTable[static_cast<unsigned char>(*p)] & mask)) ++p;
+    while (p < end) {
+      if (common_set)
+        p = bytes.data() + scan::skip_plain_component(bytes.data(), static_cast<std::size_t>(p - bytes.data()),
+                                                      bytes.size());
+      if (p == end || (kSetTable[static_cast<unsigned char>(*p)] & mask)) break;
+      ++p;
+    }
     out.append(run, static_cast<std::size_t>(p - run));
     if (p == end) break;
     auto b = static_cast<unsigned char>(*p++);

@@ -11,6 +11,7 @@
 #include "url/host_append.h"
 #include "url/idna.h"
 #include "url/ip_address.h"
+#include "url/scan.h"
 
 namespace tessary::url {
 namespace {
@@ -37,10 +38,32 @@ bool is_forbidden_domain_code_point(char c) {
   return kHostTable[static_cast<unsigned char>(c)] & kForbiddenDomain;
 }
 
+// Whether a label of a lower-case domain begins with "xn--".
+bool has_ace_label(std::string_view domain) {
+  for (std::size_t at = domain.find("xn--"); at != std::string_view::npos;
+       at = domain.find("xn--", at + 1))
+    if (at == 0 || domain[at - 1] == '.') return true;
+  return false;
+}
+
+// The domain written from `start` on is done unless it ends in a number:
+// then it must read as an IPv4 address, written in its place.
+Expected<HostType, ParseError> finish_domain(std::string& out, std::size_t start) {
+  std::string_view domain(out.data() + start, out.size() - start);
+  if (ends_in_a_number(domain)) {
+    auto address = parse_ipv4(domain);
+    out.resize(start);
+    if (!address) return unexpected(ParseError::InvalidIpv4Address);
+    out += serialize_ipv4(*address);
+    return HostType::Ipv4;
+  }
+  return HostType::Domain;
+}
+
 }  // namespace
 
 Expected<HostType, ParseError> append_host(std::string& out, std::string_view input,
-                                           bool is_opaque) {
+                                           bool is_opaque, std::size_t readable) {
   if (input.starts_with('[')) {
     if (input.size() < 2 || !input.ends_with(']')) return unexpected(ParseError::InvalidIpv6Address);
     auto address = parse_ipv6(input.substr(1, input.size() - 2));
@@ -64,6 +87,11 @@ Expected<HostType, ParseError> append_host(std::string& out, std::string_view in
   // lower-cased, written straight to the output.
   out.append(input);
   char* text = out.data() + start;
+  bool has_dash = false;
+  if (scan::lower_plain_domain(input.data(), 0, input.size(), std::max(readable, input.size()), text,
+                               has_dash) &&
+      !(has_dash && has_ace_label(std::string_view(text, input.size()))))
+    return finish_domain(out, start);
   bool plain = true;
   bool forbidden = false;
   std::size_t label_start = 0;
@@ -107,15 +135,7 @@ Expected<HostType, ParseError> append_host(std::string& out, std::string_view in
       if (is_forbidden_domain_code_point(c)) return unexpected(ParseError::InvalidDomainCharacter);
     out += *ascii;
   }
-  std::string_view domain(out.data() + start, out.size() - start);
-  if (ends_in_a_number(domain)) {
-    auto address = parse_ipv4(domain);
-    out.resize(start);
-    if (!address) return unexpected(ParseError::InvalidIpv4Address);
-    out += serialize_ipv4(*address);
-    return HostType::Ipv4;
-  }
-  return HostType::Domain;
+  return finish_domain(out, start);
 }
 
 Expected<Host, ParseError> parse_host(std::string_view input, bool is_opaque) {

@@ -68,7 +68,9 @@ bool ends_in_a_number(std::string_view domain) {
   if (domain.ends_with('.')) domain.remove_suffix(1);
   std::size_t dot = domain.rfind('.');
   std::string_view last = dot == std::string_view::npos ? domain : domain.substr(dot + 1);
-  if (!last.empty() && std::all_of(last.begin(), last.end(), ascii::is_digit)) return true;
+  // Every IPv4 number begins with a digit ("0x" ones with "0").
+  if (last.empty() || !ascii::is_digit(last[0])) return false;
+  if (std::all_of(last.begin(), last.end(), ascii::is_digit)) return true;
   return parse_ipv4_number(last).has_value();
 }
 
