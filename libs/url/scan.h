@@ -23,6 +23,14 @@ inline constexpr std::size_t kNotFound = static_cast<std::size_t>(-1);
 
 // ----- the plain forms --------------------------------------------------------
 
+// No byte below 0x21 or above 0x7F: nothing to trim, remove or replace
+// before parsing.
+inline bool is_printable_ascii_scalar(const char* text, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i)
+    if (static_cast<unsigned char>(text[i]) - 0x21u > 0x7Fu - 0x21u) return false;
+  return true;
+}
+
 // Where an authority ends, and the marks inside it that the parser needs.
 struct Authority {
   std::size_t end = 0;                // first "/", "?", "#" (and "\" in special addresses), or `size`
@@ -162,6 +170,16 @@ inline unsigned highest(unsigned m) { return 31u - static_cast<unsigned>(__built
 
 }  // namespace detail
 
+inline bool is_printable_ascii(const char* text, std::size_t size) {
+  using namespace detail;
+  for (std::size_t i = 0; i < size; i += 16) {
+    const Block block = block_at(text, i, size);
+    // Bytes from 0x80 up are negative.
+    if (mask(_mm_cmplt_epi8(block.bytes, _mm_set1_epi8(0x21)), block, i, size) != 0) return false;
+  }
+  return true;
+}
+
 inline Authority find_authority(const char* text, std::size_t from, std::size_t size, bool special) {
   using namespace detail;
   Authority found;
@@ -261,6 +279,9 @@ inline std::size_t skip_plain_component(const char* text, std::size_t from, std:
 
 #else
 
+inline bool is_printable_ascii(const char* text, std::size_t size) {
+  return is_printable_ascii_scalar(text, size);
+}
 inline Authority find_authority(const char* text, std::size_t from, std::size_t size, bool special) {
   return find_authority_scalar(text, from, size, special);
 }

@@ -52,27 +52,11 @@ bool starts_with_windows_drive_letter(std::string_view s) {
   return c == '/' || c == '\\' || c == '?' || c == '#';
 }
 
-// No byte below 0x21 or above 0x7F; eight bytes at a time.
-bool is_printable_ascii(std::string_view text) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
-  std::size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, text.data() + i, 8);
-    // A byte's high bit is set in the second term when it is below 0x21.
-    if ((w | ((w - kOnes * 0x21) & ~w)) & kHigh) return false;
-  }
-  for (; i < text.size(); ++i)
-    if (static_cast<unsigned char>(text[i]) - 0x21u > 0x7Fu - 0x21u) return false;
-  return true;
-}
-
 // Input as the parser reads it: valid UTF-8, C0 controls and spaces trimmed
 // from both ends, tabs and newlines removed.
 std::string_view prepare_input(std::string_view input, std::string& storage) {
   // Most input is printable ASCII throughout and needs none of this.
-  if (is_printable_ascii(input)) return input;
+  if (scan::is_printable_ascii(input.data(), input.size())) return input;
   if (!is_valid_utf8(input)) {
     storage = utf8_decode_lossy(input);
     input = storage;

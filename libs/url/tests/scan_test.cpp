@@ -26,6 +26,7 @@ const char* const kTexts[] = {
     "xn--nxasmq6b.EXAMPLE.com",
     "UPPER.CASE.HOST.NAME.AT.LEAST.THIRTY.TWO.BYTES",
     "host_with_underscore.example",
+    "https://printable.example/\x7f/until/the/very/last/byte/\x20",
 };
 
 TEST(Scan, BlockScansAgreeWithThePlainLoops) {
@@ -44,6 +45,8 @@ TEST(Scan, BlockScansAgreeWithThePlainLoops) {
           EXPECT_EQ(a.port_colon, b.port_colon);
           EXPECT_EQ(a.has_bracket, b.has_bracket);
         }
+        EXPECT_EQ(is_printable_ascii(text.data() + from, size - from),
+                  is_printable_ascii_scalar(text.data() + from, size - from));
         EXPECT_EQ(find_plain_path_end(text.data(), from, size),
                   find_plain_path_end_scalar(text.data(), from, size));
         EXPECT_EQ(skip_plain_component(text.data(), from, size),
