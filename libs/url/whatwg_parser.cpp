@@ -309,11 +309,14 @@ class Parser {
       if (host_from == end) return unexpected(ParseError::EmptyHost);
     }
     // Without brackets the port begins at the first ":" after the "@".
-    if (!found.has_bracket)
-      return host_and_port_state(host_from, found.port_colon != scan::kNotFound ? found.port_colon : end, end);
+    if (!found.has_bracket) {
+      const std::size_t host_end = found.port_colon != scan::kNotFound ? found.port_colon : end;
+      return host_and_port_state(host_from, host_end, end);
+    }
     return host_state(host_from, end);
   }
 
+  // A ":" inside brackets belongs to an IPv6 address, not to the port.
   Status host_state(std::size_t p, std::size_t end) {
     std::size_t host_end = end;
     bool inside_brackets = false;
