@@ -2,16 +2,33 @@
 
 namespace tessary::url {
 
-bool is_special_scheme(std::string_view scheme) {
-  return scheme == "http" || scheme == "https" || scheme == "ws" || scheme == "wss" ||
-         scheme == "ftp" || scheme == "file";
+// Told apart by length first, so that most schemes cost one comparison.
+SchemeKind scheme_kind(std::string_view scheme) {
+  switch (scheme.size()) {
+    case 2:
+      if (scheme == "ws") return {true, false, 80};
+      break;
+    case 3:
+      if (scheme == "wss") return {true, false, 443};
+      if (scheme == "ftp") return {true, false, 21};
+      break;
+    case 4:
+      if (scheme == "http") return {true, false, 80};
+      if (scheme == "file") return {true, true, 0};
+      break;
+    case 5:
+      if (scheme == "https") return {true, false, 443};
+      break;
+    default:
+      break;
+  }
+  return {};
 }
 
 std::optional<std::uint16_t> default_port(std::string_view scheme) {
-  if (scheme == "http" || scheme == "ws") return 80;
-  if (scheme == "https" || scheme == "wss") return 443;
-  if (scheme == "ftp") return 21;
-  return std::nullopt;
+  const SchemeKind kind = scheme_kind(scheme);
+  if (kind.default_port == 0) return std::nullopt;
+  return kind.default_port;
 }
 
 }  // namespace tessary::url

@@ -84,36 +84,6 @@ constexpr std::array<unsigned char, 256> make_scan_table() {
 }
 constexpr std::array<unsigned char, 256> kScan = make_scan_table();
 
-// What the parser needs to know of a scheme, found by its length and
-// letters rather than by comparing it with each special scheme in turn.
-struct SchemeKind {
-  bool special = false;
-  bool file = false;
-  std::uint16_t default_port = 0;  // 0: the scheme has none
-};
-
-SchemeKind scheme_kind(std::string_view scheme) {
-  switch (scheme.size()) {
-    case 2:
-      if (scheme == "ws") return {true, false, 80};
-      break;
-    case 3:
-      if (scheme == "wss") return {true, false, 443};
-      if (scheme == "ftp") return {true, false, 21};
-      break;
-    case 4:
-      if (scheme == "http") return {true, false, 80};
-      if (scheme == "file") return {true, true, 0};
-      break;
-    case 5:
-      if (scheme == "https") return {true, false, 443};
-      break;
-    default:
-      break;
-  }
-  return {};
-}
-
 }  // namespace
 
 class Parser {
