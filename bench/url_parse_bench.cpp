@@ -1,6 +1,8 @@
 // Address parsing speed: parses every line of a file of addresses (one a
 // line) once per round, reads each result's serialization, and prints the
-// time per address: the median round, the fastest round and the mean.
+// time per address: the median round, the fastest round and the mean, in
+// wall-clock time and in the thread's processor time (steadier when the
+// machine is busy with other work).
 //
 //   url_parse_bench [ADDRESS_FILE [ROUNDS]]
 //
@@ -8,6 +10,8 @@
 // (../shared/bench/urls.txt beside the project); bench/data/https_addresses.txt
 // is a smaller sample. ROUNDS defaults to 30. The machine is shared: compare
 // two builds by running them back to back, several times, and quote ratios.
+
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -32,6 +36,23 @@ std::vector<std::string> read_lines(const char* path) {
   return lines;
 }
 
+double thread_cpu_ns() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
+}
+
+struct Figures {
+  double median, fastest, mean;
+};
+
+Figures figures(std::vector<double> per_address) {
+  double mean = 0;
+  for (double ns : per_address) mean += ns / static_cast<double>(per_address.size());
+  std::sort(per_address.begin(), per_address.end());
+  return {per_address[per_address.size() / 2], per_address.front(), mean};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -53,25 +74,26 @@ int main(int argc, char** argv) {
   }
 
   std::size_t sink = 0;
-  std::vector<double> per_address(rounds);
+  std::vector<double> wall(rounds), cpu(rounds);
+  const auto count = static_cast<double>(lines.size());
   for (std::size_t r = 0; r < rounds; ++r) {
+    const double cpu_start = thread_cpu_ns();
     const auto start = std::chrono::steady_clock::now();
     for (const std::string& line : lines) {
       auto url = tessary::url::Url::parse(line);
       if (url.ok()) sink += url->href().size();
     }
     const auto elapsed = std::chrono::steady_clock::now() - start;
-    per_address[r] = std::chrono::duration<double, std::nano>(elapsed).count() /
-                     static_cast<double>(lines.size());
+    cpu[r] = (thread_cpu_ns() - cpu_start) / count;
+    wall[r] = std::chrono::duration<double, std::nano>(elapsed).count() / count;
   }
-  double mean = 0;
-  for (double ns : per_address) mean += ns / static_cast<double>(rounds);
-  std::sort(per_address.begin(), per_address.end());
+  const Figures w = figures(wall), c = figures(cpu);
 
   std::printf("addresses: %zu (mean %.1f bytes), parsed: %zu, failed: %zu\n", lines.size(),
               static_cast<double>(bytes) / static_cast<double>(lines.size()), parsed,
               lines.size() - parsed);
-  std::printf("rounds: %zu, ns per address: median %.1f, fastest %.1f, mean %.1f (checksum %zu)\n",
-              rounds, per_address[rounds / 2], per_address.front(), mean, sink);
+  std::printf("rounds: %zu (checksum %zu)\n", rounds, sink);
+  std::printf("wall ns per address: median %.1f, fastest %.1f, mean %.1f\n", w.median, w.fastest, w.mean);
+  std::printf("cpu ns per address: median %.1f, fastest %.1f, mean %.1f\n", c.median, c.fastest, c.mean);
   return 0;
 }
