@@ -264,8 +264,8 @@ inline std::size_t skip_plain_component(const char* text, std::size_t from, std:
   for (std::size_t i = from; i < end; i += 16) {
     const Block block = block_at(text, i, end);
     const __m128i v = block.bytes;
-    // " and blank, < and >, ^ and \, } and DEL differ only in bit 1; the
-    // blank and DEL are caught again below.
+    // " and blank, < and >, } and DEL differ only in bit 1; the blank and
+    // DEL are caught again below. "^" goes alone, as "\" stays.
     const __m128i v2 = _mm_or_si128(v, _mm_set1_epi8(2));
     const __m128i paired = _mm_or_si128(_mm_or_si128(eq(v2, '"'), eq(v2, '>')),
                                         _mm_or_si128(eq(v, '^'), eq(v2, 0x7F)));
