@@ -9,9 +9,10 @@
 namespace tessary::filter_engine {
 namespace {
 
-RE2::Options expression_options() {
-  RE2::Options options;  // UTF-8, case-sensitive, default memory limit
+RE2::Options expression_options(bool ignore_case) {
+  RE2::Options options;  // UTF-8, case-sensitive unless asked, default memory limit
   options.set_log_errors(false);
+  options.set_case_sensitive(!ignore_case);
   return options;
 }
 
@@ -46,7 +47,8 @@ std::string replace_all(std::string_view text, std::string_view from, std::strin
 }  // namespace
 
 struct CompiledRegex::SetHolder {
-  RE2::Set set{expression_options(), RE2::UNANCHORED};
+  explicit SetHolder(bool ignore_case) : set(expression_options(ignore_case), RE2::UNANCHORED) {}
+  RE2::Set set;
 };
 
 CompiledRegex::CompiledRegex(CompiledRegex&&) noexcept = default;
@@ -65,16 +67,16 @@ CompiledRegex CompiledRegex::failed() {
   return r;
 }
 
-CompiledRegex CompiledRegex::build(std::span<const std::string> expressions) {
+CompiledRegex CompiledRegex::build(std::span<const std::string> expressions, bool ignore_case) {
   if (expressions.size() == 1) {
-    auto one = std::make_unique<RE2>(expressions.front(), expression_options());
+    auto one = std::make_unique<RE2>(expressions.front(), expression_options(ignore_case));
     if (!one->ok()) return failed();
     CompiledRegex r;
     r.kind_ = Kind::One;
     r.one_ = std::move(one);
     return r;
   }
-  auto holder = std::make_unique<SetHolder>();
+  auto holder = std::make_unique<SetHolder>(ignore_case);
   for (const std::string& e : expressions) {
     if (holder->set.Add(e, nullptr) < 0) return failed();
   }
@@ -113,7 +115,7 @@ std::string translate_filter_pattern(std::string_view pattern, bool left_anchor,
 }
 
 CompiledRegex compile_filter_regex(std::span<const std::string_view> pattern, bool is_right_anchor,
-                                   bool is_left_anchor, bool is_complete_regex) {
+                                   bool is_left_anchor, bool is_complete_regex, bool match_case) {
   if (pattern.empty()) return CompiledRegex::match_all();
   for (std::string_view s : pattern)
     if (s.empty()) return CompiledRegex::match_all();
@@ -128,7 +130,9 @@ CompiledRegex compile_filter_regex(std::span<const std::string_view> pattern, bo
       expressions.push_back(translate_filter_pattern(s, is_left_anchor, is_right_anchor));
     }
   }
-  return CompiledRegex::build(expressions);
+  // Plain patterns are lower-cased by the parser and compared with the
+  // lower-cased address, so only "/.../" patterns need the option.
+  return CompiledRegex::build(expressions, is_complete_regex && !match_case);
 }
 
 std::size_t RegexManager::KeyHash::operator()(std::uint64_t key) const {
@@ -160,7 +164,8 @@ bool RegexManager::matches(std::uint32_t mask, std::span<const std::string_view>
     ++compile_count_;
     return compile_filter_regex(pattern, (mask & NetworkFilterMask::IsRightAnchor) != 0,
                                 (mask & NetworkFilterMask::IsLeftAnchor) != 0,
-                                (mask & NetworkFilterMask::IsCompleteRegex) != 0);
+                                (mask & NetworkFilterMask::IsCompleteRegex) != 0,
+                                (mask & NetworkFilterMask::MatchCase) != 0);
   };
   auto [it, inserted] = cache_.try_emplace(key);
   Entry& entry = it->second;

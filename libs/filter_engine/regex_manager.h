@@ -35,8 +35,9 @@ class CompiledRegex {
   bool matches(std::string_view text) const;
 
   // Builds one expression or a set (any member matching); a build error
-  // gives the failed form.
-  static CompiledRegex build(std::span<const std::string> expressions);
+  // gives the failed form. With `ignore_case`, ASCII and Unicode letters
+  // match without regard to case.
+  static CompiledRegex build(std::span<const std::string> expressions, bool ignore_case = false);
 
  private:
   struct SetHolder;
@@ -52,9 +53,12 @@ class CompiledRegex {
 std::string translate_filter_pattern(std::string_view pattern, bool left_anchor, bool right_anchor);
 
 // Compiles a filter pattern (its strings) by the filter's anchors and kind.
-// An empty pattern, or any empty string, matches everything.
+// An empty pattern, or any empty string, matches everything. A "/.../"
+// pattern is kept as written (lower-casing it would turn "\W" into "\w"),
+// so without `match_case` it is compiled to ignore letter case instead.
 CompiledRegex compile_filter_regex(std::span<const std::string_view> pattern, bool is_right_anchor,
-                                   bool is_left_anchor, bool is_complete_regex);
+                                   bool is_left_anchor, bool is_complete_regex,
+                                   bool match_case = false);
 
 class RegexManager {
  public:

@@ -14,12 +14,54 @@ std::string ascii_lowered(std::string_view text) {
   return out;
 }
 
-std::vector<std::uint64_t> host_suffix_hashes(std::string_view host) {
-  std::vector<std::uint64_t> hashes;
+void lower_ascii_in_place(std::string& text, std::size_t start, std::size_t end) {
+  for (std::size_t i = start; i < end; ++i)
+    if (text[i] >= 'A' && text[i] <= 'Z') text[i] = static_cast<char>(text[i] - 'A' + 'a');
+}
+
+// Host names do not depend on letter case: the host is compared, hashed
+// and split by the suffix list in ASCII lower case.
+void lower_host(ParsedUrl& parsed) {
+  lower_ascii_in_place(parsed.serialization, parsed.host_start, parsed.host_end);
+}
+
+// No host name is longer than this; a longer suffix cannot name one.
+constexpr std::size_t kLongestHostName = 253;
+
+// The hash of the whole host, then of every suffix after a "." that is at
+// most 253 bytes long. Hashing only the short suffixes keeps the cost linear
+// in the host's length (the whole host is hashed once).
+void append_suffix_hashes(std::string_view host, std::vector<std::uint64_t>& hashes) {
   hashes.push_back(seahash(host));
-  for (std::size_t i = 0; i < host.size(); ++i) {
+  const std::size_t first =
+      host.size() > kLongestHostName + 1 ? host.size() - kLongestHostName - 1 : 0;
+  for (std::size_t i = first; i < host.size(); ++i) {
     if (host[i] == '.' && i + 1 < host.size()) hashes.push_back(seahash(host.substr(i + 1)));
   }
+}
+
+// For an entity entry "name.*" of a "domain=" option: the hash of "name.*"
+// for the part of the host before its public suffix and for each of that
+// part's suffixes after a ".". Hosts without a registrable domain give none.
+void append_entity_hashes(const ParsedUrl& source, std::vector<std::uint64_t>& hashes) {
+  if (!source.public_suffix_start) return;
+  // The host up to the "." before its public suffix.
+  const std::size_t name_end = *source.public_suffix_start - 1;
+  const std::string_view name =
+      std::string_view(source.serialization).substr(source.host_start, name_end - source.host_start);
+  std::string entity;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (i != 0 && name[i - 1] != '.') continue;
+    entity.assign(name.substr(i));
+    entity += ".*";
+    hashes.push_back(seahash(entity));
+  }
+}
+
+std::vector<std::uint64_t> source_host_hashes(const ParsedUrl& source) {
+  std::vector<std::uint64_t> hashes;
+  append_suffix_hashes(source.host(), hashes);
+  append_entity_hashes(source, hashes);
   return hashes;
 }
 
@@ -82,11 +124,13 @@ Expected<Request, RequestError> Request::create(std::string_view url, std::strin
                                                 std::string_view method) {
   std::optional<ParsedUrl> parsed = parse_url(url);
   if (!parsed) return unexpected(RequestError::HostnameParse);
+  lower_host(*parsed);
 
   Request request;
   request.method = request_method_code(method);
 
   std::optional<ParsedUrl> source = parse_url(source_url);
+  if (source) lower_host(*source);
   request.is_third_party = !source || source->domain() != parsed->domain();
 
   const std::string_view scheme = parsed->scheme();
@@ -102,10 +146,11 @@ Expected<Request, RequestError> Request::create(std::string_view url, std::strin
   request.request_type = websocket ? RequestType::Websocket : request_type_code(request_type);
 
   if (source && !source->host().empty())
-    request.source_hostname_hashes = host_suffix_hashes(source->host());
+    request.source_hostname_hashes = source_host_hashes(*source);
 
   request.url = ascii_lowered(parsed->serialization);
   request.hostname = std::string(parsed->host());
+  request.hostname_start = parsed->host_start;
   request.case_kept_url = std::move(parsed->serialization);
   request.raw_url = std::string(url);
 
