@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "common/ascii.h"
 #include "filter_engine/idna.h"
 #include "filter_engine/seahash.h"
 
@@ -29,23 +30,6 @@ const RE2& host_end_re() {
 
 bool contains_any(std::string_view text, std::string_view chars) {
   return text.find_first_of(chars) != std::string_view::npos;
-}
-
-bool ascii_iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (x != b[i]) return false;
-  }
-  return true;
-}
-
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
 }
 
 // The position of the ":" before a port at the end of a rule's host (one
@@ -156,7 +140,7 @@ Expected<void, NetworkFilterError> read_domain_list(std::string_view value, Opti
     if (negated) entry.remove_prefix(1);
     const bool is_regex = !entry.empty() && entry.front() == '/' && entry.back() == '/';
     if (!is_regex)
-      (negated ? option.not_domains : option.domains).push_back(seahash(ascii_lower(entry)));
+      (negated ? option.not_domains : option.domains).push_back(seahash(ascii_lowered(entry)));
     if (bar == std::string_view::npos) break;
     pos = bar + 1;
   }
@@ -513,7 +497,7 @@ Expected<NetworkFilter, NetworkFilterError> NetworkFilter::parse(std::string_vie
     // A "/.../" pattern is kept as written: its letters may be part of
     // escapes ("\W", "\D") whose meaning their case decides.
     const bool keep_case = (mask & (M::MatchCase | M::IsCompleteRegex)) != 0;
-    filter.pattern = FilterPattern::one(keep_case ? std::string(pattern) : ascii_lower(pattern));
+    filter.pattern = FilterPattern::one(keep_case ? std::string(pattern) : ascii_lowered(pattern));
   }
   if (has_host) {
     std::optional<std::string> ascii = idna_to_ascii(host);
