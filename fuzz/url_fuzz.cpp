@@ -17,10 +17,12 @@
 #include "core/startup.h"
 #include "url/address.h"
 #include "url/encoding.h"
-#include "url/host.h"
+#include "url/host_display.h"
+#include "url/host_tests.h"
+#include "url/public_suffix.h"
 #include "url/site.h"
 #include "url/tracking.h"
-#include "url/whatwg.h"
+#include "url/url.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "common/text.h"
 #include "update/semver.h"
 #include "update/update_error.h"
-#include "url/whatwg.h"
+#include "url/url.h"
 
 namespace tessary::update {
 namespace {

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "common/error.h"
-#include "url/host.h"
+#include "url/host_display.h"
 
 namespace tessary::url {
 

@@ -5,6 +5,7 @@
 
 #include "common/text.h"
 #include "url/ascii.h"
+#include "url/scan.h"
 
 namespace tessary::url {
 namespace {
@@ -63,15 +64,23 @@ bool in_encode_set(unsigned char byte, EncodeSet set) { return (kSetTable[byte] 
 void percent_encode_append(std::string& out, std::string_view bytes, EncodeSet set,
                            bool space_as_plus) {
   const std::uint8_t mask = bit(set);
-  const char* p = bytes.data();
-  const char* const end = p + bytes.size();
-  while (p < end) {
+  // Bytes outside the common sets' reach are skipped sixteen at a time.
+  const bool common_set = set == EncodeSet::C0Control || set == EncodeSet::Fragment ||
+                          set == EncodeSet::Query || set == EncodeSet::SpecialQuery ||
+                          set == EncodeSet::Path;
+  const char* const data = bytes.data();
+  std::size_t i = 0;
+  while (i < bytes.size()) {
     // Copy the run of bytes that stay as they are in one go.
-    const char* run = p;
-    while (p < end && !(kSetTable[static_cast<unsigned char>(*p)] & mask)) ++p;
-    out.append(run, static_cast<std::size_t>(p - run));
-    if (p == end) break;
-    auto b = static_cast<unsigned char>(*p++);
+    const std::size_t run = i;
+    while (i < bytes.size()) {
+      if (common_set) i = scan::skip_plain_component(data, i, bytes.size());
+      if (i == bytes.size() || (kSetTable[static_cast<unsigned char>(data[i])] & mask)) break;
+      ++i;
+    }
+    out.append(data + run, i - run);
+    if (i == bytes.size()) break;
+    auto b = static_cast<unsigned char>(data[i++]);
     if (space_as_plus && b == ' ') {
       out.push_back('+');
     } else {

@@ -5,11 +5,17 @@
 #include <string>
 #include <string_view>
 
-#include "url/whatwg.h"
+#include "common/expected.h"
+#include "url/host_parser.h"
+#include "url/parse_error.h"
 
 namespace tessary::url {
 
 // Appends the serialized host to `out`; on failure `out` is left as it was.
-Expected<HostType, ParseError> append_host(std::string& out, std::string_view input, bool is_opaque);
+// `readable` bytes from `input.data()` on may be read (at least the input's
+// size): the parser passes the rest of the address, so that the host's
+// scans need not copy its last bytes.
+Expected<HostType, ParseError> append_host(std::string& out, std::string_view input, bool is_opaque,
+                                           std::size_t readable = 0);
 
 }  // namespace tessary::url

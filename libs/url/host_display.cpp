@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "common/text.h"
-#include "url/host.h"
-#include "url/whatwg.h"
+#include "url/host_display.h"
+#include "url/idna.h"
 
 namespace tessary::url {
 namespace {

@@ -1,10 +1,12 @@
 // Registrable domains by the Public Suffix List, through libpsl and the
 // system's list.
 
+#include "url/public_suffix.h"
+
 #include <libpsl.h>
 
 #include "common/public_suffix_list.h"
-#include "url/host.h"
+#include "url/ip_address.h"
 
 namespace tessary::url {
 namespace {

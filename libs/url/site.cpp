@@ -1,7 +1,7 @@
 #include "url/site.h"
 
 #include "url/ascii.h"
-#include "url/host.h"
+#include "url/public_suffix.h"
 
 namespace tessary::url {
 

@@ -7,7 +7,7 @@
 
 #include "url/ascii.h"
 #include "url/encoding.h"
-#include "url/whatwg.h"
+#include "url/url.h"
 
 namespace tessary::url {
 namespace {

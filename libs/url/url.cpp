@@ -2,7 +2,7 @@
 
 #include "common/text.h"
 #include "url/encoding.h"
-#include "url/whatwg.h"
+#include "url/url.h"
 
 namespace tessary::url {
 namespace {

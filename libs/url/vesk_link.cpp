@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "url/address.h"
-#include "url/whatwg.h"
+#include "url/url.h"
 
 namespace tessary::url {
 namespace {

@@ -14,7 +14,9 @@
 #include "url/ascii.h"
 #include "url/encoding.h"
 #include "url/host_append.h"
-#include "url/whatwg.h"
+#include "url/scan.h"
+#include "url/scheme.h"
+#include "url/url.h"
 
 namespace tessary::url {
 namespace {
@@ -50,27 +52,11 @@ bool starts_with_windows_drive_letter(std::string_view s) {
   return c == '/' || c == '\\' || c == '?' || c == '#';
 }
 
-// No byte below 0x21 or above 0x7F; eight bytes at a time.
-bool is_printable_ascii(std::string_view text) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
-  std::size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, text.data() + i, 8);
-    // A byte's high bit is set in the second term when it is below 0x21.
-    if ((w | ((w - kOnes * 0x21) & ~w)) & kHigh) return false;
-  }
-  for (; i < text.size(); ++i)
-    if (static_cast<unsigned char>(text[i]) - 0x21u > 0x7Fu - 0x21u) return false;
-  return true;
-}
-
 // Input as the parser reads it: valid UTF-8, C0 controls and spaces trimmed
 // from both ends, tabs and newlines removed.
 std::string_view prepare_input(std::string_view input, std::string& storage) {
   // Most input is printable ASCII throughout and needs none of this.
-  if (is_printable_ascii(input)) return input;
+  if (scan::is_printable_ascii(input.data(), input.size())) return input;
   if (!is_valid_utf8(input)) {
     storage = utf8_decode_lossy(input);
     input = storage;
@@ -88,44 +74,17 @@ std::string_view prepare_input(std::string_view input, std::string& storage) {
 
 // Characters that end a run inside the parser's scans: the authority (and
 // the host and port in it) ends at "/", "?", "#" and, in special addresses,
-// "\"; "@" is noted on the way.
-enum : unsigned char { kEndsAuthority = 1, kEndsSpecialAuthority = 2, kAt = 4 };
+// "\".
+enum : unsigned char { kEndsAuthority = 1, kEndsSpecialAuthority = 2 };
 constexpr std::array<unsigned char, 256> make_scan_table() {
   std::array<unsigned char, 256> t{};
   for (char c : {'/', '?', '#'}) t[static_cast<unsigned char>(c)] = kEndsAuthority | kEndsSpecialAuthority;
   t['\\'] = kEndsSpecialAuthority;
-  t['@'] = kAt;
   return t;
 }
 constexpr std::array<unsigned char, 256> kScan = make_scan_table();
 
 }  // namespace
-
-std::string_view parse_error_text(ParseError error) {
-  switch (error) {
-    case ParseError::EmptyHost: return "empty host";
-    case ParseError::IdnaError: return "invalid international domain name";
-    case ParseError::InvalidPort: return "invalid port number";
-    case ParseError::InvalidIpv4Address: return "invalid IPv4 address";
-    case ParseError::InvalidIpv6Address: return "invalid IPv6 address";
-    case ParseError::InvalidDomainCharacter: return "invalid domain character";
-    case ParseError::RelativeUrlWithoutBase: return "relative URL without a base";
-    case ParseError::Overflow: return "URLs more than 4 GB are not supported";
-  }
-  return "invalid URL";
-}
-
-bool is_special_scheme(std::string_view scheme) {
-  return scheme == "http" || scheme == "https" || scheme == "ws" || scheme == "wss" ||
-         scheme == "ftp" || scheme == "file";
-}
-
-std::optional<std::uint16_t> default_port(std::string_view scheme) {
-  if (scheme == "http" || scheme == "ws") return 80;
-  if (scheme == "https" || scheme == "wss") return 443;
-  if (scheme == "ftp") return 21;
-  return std::nullopt;
-}
 
 class Parser {
  public:
@@ -156,6 +115,15 @@ class Parser {
   // ----- scheme ------------------------------------------------------------
 
   Status parse_scheme_start() {
+    // Most addresses begin with one of these two, written in lower case.
+    if (in_.size() >= 6 && std::memcmp(in_.data(), "https:", 6) == 0) {
+      out().append("https:", 6);
+      return after_scheme_written(5, SchemeKind{true, false, 443});
+    }
+    if (in_.size() >= 5 && std::memcmp(in_.data(), "http:", 5) == 0) {
+      out().append("http:", 5);
+      return after_scheme_written(4, SchemeKind{true, false, 80});
+    }
     std::size_t p = 0;
     if (!at_end(p) && ascii::is_alpha(in_[p])) {
       while (!at_end(p) && is_scheme_char(in_[p])) ++p;
@@ -166,12 +134,20 @@ class Parser {
 
   // `colon` is the position of the ":" that ends the scheme.
   Status after_scheme(std::size_t colon) {
-    for (std::size_t i = 0; i < colon; ++i) out().push_back(ascii::lower(in_[i]));
-    url_.scheme_end_ = pos();
+    out().append(in_.data(), colon);
+    for (char& c : out()) c = ascii::lower(c);
     out().push_back(':');
-    url_.special_ = is_special_scheme(scheme());
+    return after_scheme_written(colon, scheme_kind(std::string_view(out()).substr(0, colon)));
+  }
+
+  // The lower-case scheme and its ":" are written; `colon` is the position
+  // of that ":" in both the input and the output.
+  Status after_scheme_written(std::size_t colon, SchemeKind kind) {
+    url_.scheme_end_ = static_cast<std::uint32_t>(colon);
+    url_.special_ = kind.special;
+    kind_ = kind;
     std::size_t p = colon + 1;
-    if (scheme() == "file") return file_state(p);
+    if (kind.file) return file_state(p);
     if (url_.special_) {
       if (base_ != nullptr && base_->scheme() == scheme()) {
         if (is(p, '/') && is(p + 1, '/')) return special_authority_ignore_slashes(p + 2);
@@ -202,7 +178,7 @@ class Parser {
       return fragment_state(1);
     }
     write_base_scheme();
-    if (scheme() == "file") return file_state(0);
+    if (kind_.file) return file_state(0);
     return relative_state(0);
   }
 
@@ -211,6 +187,7 @@ class Parser {
     url_.scheme_end_ = pos();
     out().push_back(':');
     url_.special_ = base_->special_;
+    kind_ = scheme_kind(scheme());
   }
 
   // ----- relative references -------------------------------------------------
@@ -281,19 +258,14 @@ class Parser {
   Status authority_state(std::size_t p) {
     out() += "//";
     const std::uint32_t userinfo_start = pos();
-    const unsigned char ends = url_.special_ ? kEndsSpecialAuthority : kEndsAuthority;
-    std::size_t end = p;
-    std::size_t last_at = std::string_view::npos;
-    for (; end < in_.size(); ++end) {
-      unsigned char cls = kScan[static_cast<unsigned char>(in_[end])];
-      if (cls & ends) break;
-      if (cls & kAt) last_at = end;
-    }
+    const scan::Authority found = scan::find_authority(in_.data(), p, in_.size(), url_.special_);
+    const std::size_t end = found.end;
+    const std::size_t last_at = found.last_at;
     std::size_t host_from = p;
     url_.username_end_ = userinfo_start;
     // Everything before the last "@" is user information; earlier "@"
     // signs are encoded with it.
-    if (last_at != std::string_view::npos) {
+    if (last_at != scan::kNotFound) {
       std::string_view userinfo = in_.substr(p, last_at - p);
       std::size_t colon = userinfo.find(':');
       percent_encode_append(out(), userinfo.substr(0, colon), EncodeSet::Userinfo);
@@ -306,9 +278,15 @@ class Parser {
       host_from = last_at + 1;
       if (host_from == end) return unexpected(ParseError::EmptyHost);
     }
+    // Without brackets the port begins at the first ":" after the "@".
+    if (!found.has_bracket) {
+      const std::size_t host_end = found.port_colon != scan::kNotFound ? found.port_colon : end;
+      return host_and_port_state(host_from, host_end, end);
+    }
     return host_state(host_from, end);
   }
 
+  // A ":" inside brackets belongs to an IPv6 address, not to the port.
   Status host_state(std::size_t p, std::size_t end) {
     std::size_t host_end = end;
     bool inside_brackets = false;
@@ -323,11 +301,17 @@ class Parser {
         break;
       }
     }
+    return host_and_port_state(p, host_end, end);
+  }
+
+  // The host from `p` to `host_end`, then the port up to `end` when
+  // `host_end` is a ":".
+  Status host_and_port_state(std::size_t p, std::size_t host_end, std::size_t end) {
     std::string_view buffer = in_.substr(p, host_end - p);
     if (buffer.empty() && (host_end != end || url_.special_))
       return unexpected(ParseError::EmptyHost);
     url_.host_start_ = pos();
-    auto type = append_host(out(), buffer, !url_.special_);
+    auto type = append_host(out(), buffer, !url_.special_, in_.size() - p);
     if (!type.ok()) return unexpected(type.error());
     url_.host_type_ = *type;
     url_.host_end_ = pos();
@@ -348,7 +332,7 @@ class Parser {
     }
     if (value > 65535) return unexpected(ParseError::InvalidPort);
     auto port = static_cast<std::uint16_t>(value);
-    if (default_port(scheme()) == port) return {};
+    if (kind_.default_port != 0 && kind_.default_port == port) return {};
     url_.port_ = port;
     out().push_back(':');
     out() += std::to_string(port);
@@ -460,6 +444,18 @@ class Parser {
   // Reads segments from `p` (the first character of a segment) to the end
   // of the path.
   Status path_state(std::size_t p) {
+    if (!is_file_) {
+      // A path that needs no encoding and has no dot segments is copied in
+      // one piece.
+      const std::size_t end = scan::find_plain_path_end(in_.data(), p, in_.size());
+      if (end != scan::kNotFound) {
+        out().push_back('/');
+        out().append(in_.data() + p, end - p);
+        if (is(end, '?')) return query_state(end + 1);
+        if (is(end, '#')) return fragment_state(end + 1);
+        return {};
+      }
+    }
     const EncodeSet set = EncodeSet::Path;
     while (true) {
       const std::uint32_t segment_start = pos();
@@ -559,6 +555,7 @@ class Parser {
   std::string_view in_;
   const Url* base_;
   Url url_;
+  SchemeKind kind_;
   bool path_closed_ = false;
   bool is_file_ = false;
 };

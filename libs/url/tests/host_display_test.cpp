@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "url/host.h"
-#include "url/whatwg.h"
+#include "url/host_display.h"
+#include "url/idna.h"
 
 namespace tessary::url {
 namespace {

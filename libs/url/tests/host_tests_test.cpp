@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "url/host.h"
+#include "url/host_tests.h"
+#include "url/ip_address.h"
 
 namespace tessary::url {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "url/host.h"
+#include "url/public_suffix.h"
 
 namespace tessary::url {
 namespace {

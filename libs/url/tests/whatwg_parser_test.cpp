@@ -2,7 +2,11 @@
 
 #include <string>
 
-#include "url/whatwg.h"
+#include "url/host_parser.h"
+#include "url/idna.h"
+#include "url/ip_address.h"
+#include "url/parse_error.h"
+#include "url/url.h"
 
 namespace tessary::url {
 namespace {
@@ -204,6 +208,32 @@ INSTANTIATE_TEST_SUITE_P(Absolute, ParseTable, testing::Values(
     Case{"1http://x/", nullptr, "!relative URL without a base"},
     Case{"\xC2\xA0https://x/", nullptr, "!relative URL without a base"}));
 
+// Addresses whose hosts, paths and queries run past sixteen bytes, with what
+// needs work (capitals, "xn--", dot segments, escapes, a number as the last
+// label, brackets) before, on and after a block's edge.
+INSTANTIATE_TEST_SUITE_P(Blocks, ParseTable, testing::Values(
+    Case{"https://WWW.LONG-HOST-NAME.EXAMPLE.COM/Path/To/File.html", nullptr,
+         "https://www.long-host-name.example.com/Path/To/File.html"},
+    Case{"https://XN--NXASMQ6B.com/", nullptr, "https://xn--nxasmq6b.com/"},
+    Case{"https://user@name:pw@sixteen-bytes-ok.example:8080/x", nullptr,
+         "https://user%40name:pw@sixteen-bytes-ok.example:8080/x"},
+    Case{"https://u[x]@host.example:81/", nullptr, "https://u%5Bx%5D@host.example:81/"},
+    Case{"https://[0:0:0:0:0:ffff:c000:0201]:8443/x", nullptr, "https://[::ffff:c000:201]:8443/x"},
+    Case{"wss://host.example:443/socket", nullptr, "wss://host.example/socket"},
+    Case{"https://1.2.3.0x10/", nullptr, "https://1.2.3.16/"},
+    Case{"https://a-b.example.1/", nullptr, "!invalid IPv4 address"},
+    Case{"https://www.example.0x10/", nullptr, "!invalid IPv4 address"},
+    Case{"https://0123456789abcdef0123456789.example/a/b/c/d/e/f/g/h/./i/../j", nullptr,
+         "https://0123456789abcdef0123456789.example/a/b/c/d/e/f/g/h/j"},
+    Case{"https://host.example/0123456789abcde/.hidden/file", nullptr,
+         "https://host.example/0123456789abcde/.hidden/file"},
+    Case{"https://host.example/0123456789abcdef/%2e%2E/x", nullptr, "https://host.example/x"},
+    Case{"https://host.example/a\\b\\c", nullptr, "https://host.example/a/b/c"},
+    Case{"foo://host.example/a\\b/./c", nullptr, "foo://host.example/a\\b/c"},
+    Case{"https://host.example/caf\xC3\xA9/\x7F/{x}", nullptr, "https://host.example/caf%C3%A9/%7F/%7Bx%7D"},
+    Case{"https://long.host.example.com/path?q=<script>'\"&x=`y`#frag ment", nullptr,
+         "https://long.host.example.com/path?q=%3Cscript%3E%27%22&x=`y`#frag%20ment"}));
+
 INSTANTIATE_TEST_SUITE_P(Relative, ParseTable, testing::Values(
     Case{"g:h", "http://a/b/c/d;p?q", "g:h"},
     Case{"g", "http://a/b/c/d;p?q", "http://a/b/c/g"},
@@ -365,6 +395,29 @@ TEST(HostParser, Ipv4AndIpv6Helpers) {
   ASSERT_TRUE(v6.has_value());
   EXPECT_EQ(serialize_ipv6(*v6), "2001:db8::ff00:42:8329");
   EXPECT_EQ(parse_ipv6("::1::"), std::nullopt);
+}
+
+TEST(HostParser, Ipv6TextOfMappedAddresses) {
+  struct Row {
+    const char* input;
+    const char* as_hex;
+    const char* as_dotted;
+  };
+  const Row rows[] = {
+      {"::ffff:192.0.2.1", "::ffff:c000:201", "::ffff:192.0.2.1"},
+      {"::ffff:0:0", "::ffff:0:0", "::ffff:0.0.0.0"},
+      // Only ::ffff:0:0/96 is mapped; other embedded IPv4 texts stay hex.
+      {"::1.2.3.4", "::102:304", "::102:304"},
+      {"1::ffff:1.2.3.4", "1::ffff:102:304", "1::ffff:102:304"},
+      {"0:0:0:0:1:ffff:1.2.3.4", "::1:ffff:102:304", "::1:ffff:102:304"},
+  };
+  for (const Row& row : rows) {
+    auto address = parse_ipv6(row.input);
+    ASSERT_TRUE(address.has_value()) << row.input;
+    EXPECT_EQ(serialize_ipv6(*address), row.as_hex) << row.input;
+    EXPECT_EQ(serialize_ipv6(*address, MappedIpv4::AsDotted), row.as_dotted) << row.input;
+    EXPECT_EQ(parse_strict_ipv6(row.input), address) << row.input;
+  }
 }
 
 TEST(DomainConversion, ToAsciiAndToUnicode) {

@@ -1,5 +1,5 @@
-// The address parser: the URL Standard's basic URL parser, serializer and host
-// parser, usable on its own.
+// A parsed address: the basic URL parser of the URL Standard (without state
+// override), its serialization and its components.
 //
 // A parsed `Url` holds its serialization (`href`) and the positions of its
 // components inside it, so reading a component or the whole address costs
@@ -7,40 +7,16 @@
 // Input is read as UTF-8; ill-formed sequences count as U+FFFD.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "common/expected.h"
+#include "url/host_parser.h"
+#include "url/parse_error.h"
 
 namespace tessary::url {
-
-// Why the parser refused an input. `parse_error_text` gives the fixed short
-// text of each.
-enum class ParseError : std::uint8_t {
-  EmptyHost,               // "empty host"
-  IdnaError,               // "invalid international domain name"
-  InvalidPort,             // "invalid port number"
-  InvalidIpv4Address,      // "invalid IPv4 address"
-  InvalidIpv6Address,      // "invalid IPv6 address"
-  InvalidDomainCharacter,  // "invalid domain character"
-  RelativeUrlWithoutBase,  // "relative URL without a base"
-  Overflow,                // "URLs more than 4 GB are not supported"
-};
-std::string_view parse_error_text(ParseError error);
-
-// What kind of host an address has. `None` is the null host; `Empty` is the
-// empty host (file addresses, and "scheme://" addresses of other schemes).
-enum class HostType : std::uint8_t { None, Empty, Domain, Ipv4, Ipv6, Opaque };
-
-// A parsed host: its type and its serialization (an IPv6 address in
-// brackets, an IPv4 address in dotted decimal, a domain in ASCII form).
-struct Host {
-  HostType type = HostType::None;
-  std::string text;
-};
 
 class Url {
  public:
@@ -104,37 +80,5 @@ class Url {
   bool special_ = false;
   bool opaque_path_ = false;
 };
-
-// The default port of a special scheme (http and ws 80, https and wss 443,
-// ftp 21); nullopt for every other scheme, file included.
-std::optional<std::uint16_t> default_port(std::string_view scheme);
-// True for the six special schemes (lower case, exact).
-bool is_special_scheme(std::string_view scheme);
-
-// The host parser. `is_opaque` is true for hosts of non-special addresses.
-// The input must not be empty unless `is_opaque`.
-Expected<Host, ParseError> parse_host(std::string_view input, bool is_opaque);
-
-// The URL Standard's "domain to ASCII" with beStrict false (IDNA UTS #46,
-// nontransitional); fails with IdnaError (or EmptyHost for an empty result).
-Expected<std::string, ParseError> domain_to_ascii(std::string_view domain);
-
-// The URL Standard's "domain to Unicode": the converted text, and whether
-// the conversion reported any error.
-struct DomainToUnicode {
-  std::string text;
-  bool had_errors = false;
-};
-DomainToUnicode domain_to_unicode(std::string_view domain);
-
-// The IPv4 parser of the URL Standard (decimal, octal and hexadecimal
-// numbers, one to four parts).
-std::optional<std::uint32_t> parse_ipv4(std::string_view input);
-// The IPv6 parser of the URL Standard (the text inside the brackets).
-std::optional<std::array<std::uint16_t, 8>> parse_ipv6(std::string_view input);
-// Host serialization of addresses: dotted decimal; compressed lower-case
-// hexadecimal without brackets.
-std::string serialize_ipv4(std::uint32_t address);
-std::string serialize_ipv6(const std::array<std::uint16_t, 8>& address);
 
 }  // namespace tessary::url

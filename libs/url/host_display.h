@@ -1,0 +1,32 @@
+// How a host is shown in the address bar: the homograph check.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tessary::url {
+
+// Why the Unicode form of a host was refused.
+enum class HomographReason : std::uint8_t {
+  MixedScripts = 0,
+  WholeScriptConfusable = 1,
+  ToUnicodeFailed = 2,
+};
+// The byte that stands for "no reason" in a one-byte field.
+inline constexpr std::uint8_t kNoHomographReason = 0xFF;
+
+struct HostDisplay {
+  // The Unicode form of the host, or the host exactly as given when the
+  // Unicode form was refused.
+  std::string text;
+  bool forced_punycode = false;
+  std::optional<HomographReason> reason;
+  friend bool operator==(const HostDisplay&, const HostDisplay&) = default;
+};
+
+// The homograph check; the host is expected in lower case. Never fails.
+HostDisplay check_host_homograph(std::string_view host);
+
+}  // namespace tessary::url
