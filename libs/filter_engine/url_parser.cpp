@@ -6,6 +6,7 @@
 #include <libpsl.h>
 
 #include "filter_engine/idna.h"
+#include "filter_engine/public_suffix_table.h"
 
 namespace tessary::filter_engine {
 namespace {
@@ -103,15 +104,22 @@ std::pair<std::size_t, std::size_t> registrable_domain_range(std::string_view ho
   if (lookup.ends_with('.')) lookup.remove_suffix(1);
   const std::pair<std::size_t, std::size_t> whole{0, host.size()};
   if (lookup.size() > 253 || !is_domain_name(lookup)) return whole;
-  const psl_ctx_t* ctx = suffix_list();
-  if (ctx == nullptr) return whole;
   // The list's rules are in small letters; the range found applies to the
   // host as written.
-  std::string lowered(lookup);
-  for (char& c : lowered) c = ascii_lower(c);
-  const char* found = psl_registrable_domain(ctx, lowered.c_str());
+  char lowered[254];
+  for (std::size_t i = 0; i < lookup.size(); ++i) lowered[i] = ascii_lower(lookup[i]);
+  lowered[lookup.size()] = '\0';
+  const std::string_view lowered_host(lowered, lookup.size());
+  if (const PublicSuffixTable* table = PublicSuffixTable::system()) {
+    const std::optional<std::size_t> start = table->registrable_domain_start(lowered_host);
+    if (!start) return whole;
+    return {*start, lookup.size() - *start};
+  }
+  const psl_ctx_t* ctx = suffix_list();
+  if (ctx == nullptr) return whole;
+  const char* found = psl_registrable_domain(ctx, lowered);
   if (found == nullptr) return whole;
-  const auto start = static_cast<std::size_t>(found - lowered.c_str());
+  const auto start = static_cast<std::size_t>(found - lowered);
   return {start, lookup.size() - start};
 }
 

@@ -1,0 +1,145 @@
+#include "filter_engine/public_suffix_table.h"
+
+#include <libpsl.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "common/idna.h"
+#include "filter_engine/seahash.h"
+
+namespace tessary::filter_engine {
+namespace {
+
+bool is_ascii(std::string_view text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+std::string ascii_lowered(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+}  // namespace
+
+PublicSuffixTable PublicSuffixTable::from_list_text(std::string_view text) {
+  PublicSuffixTable table;
+  table.slots_.resize(1 << 14);
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(pos, end - pos);
+    pos = end + 1;
+    // The rule is the line's first word.
+    const std::size_t word_end = line.find_first_of(" \t\r");
+    if (word_end != std::string_view::npos) line = line.substr(0, word_end);
+    if (line.empty() || line.starts_with("//")) continue;
+    std::uint8_t kind = kPlain;
+    if (line.starts_with("!")) {
+      kind = kException;
+      line.remove_prefix(1);
+    } else if (line.starts_with("*.")) {
+      kind = kWildcard;
+      line.remove_prefix(2);
+    }
+    if (line.empty()) continue;
+    if (is_ascii(line)) {
+      table.add(ascii_lowered(line), kind);
+    } else if (auto ascii = uts46_to_ascii(line); ascii && !ascii->had_errors) {
+      table.add(ascii->text, kind);
+    }
+  }
+  return table;
+}
+
+const PublicSuffixTable* PublicSuffixTable::system() {
+  static const std::optional<PublicSuffixTable> table = []() -> std::optional<PublicSuffixTable> {
+    // The text form of the list the suffix library's own data is made from.
+    const char* path = psl_builtin_filename();
+    if (path == nullptr) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    PublicSuffixTable loaded = from_list_text(text.str());
+    if (loaded.rule_count() == 0) return std::nullopt;
+    return loaded;
+  }();
+  return table ? &*table : nullptr;
+}
+
+void PublicSuffixTable::grow() {
+  std::vector<Slot> old = std::move(slots_);
+  slots_.assign(old.size() * 2, Slot{});
+  const std::size_t mask = slots_.size() - 1;
+  for (const Slot& s : old) {
+    if (s.kinds == 0) continue;
+    std::size_t i = s.hash & mask;
+    while (slots_[i].kinds != 0) i = (i + 1) & mask;
+    slots_[i] = s;
+  }
+}
+
+void PublicSuffixTable::add(std::string_view suffix, std::uint8_t kind) {
+  if (suffix.size() > 0xFFFF) return;
+  if ((count_ + 1) * 2 > slots_.size()) grow();
+  const std::uint64_t hash = seahash(suffix);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    Slot& slot = slots_[i];
+    if (slot.kinds == 0) {
+      slot = Slot{hash, static_cast<std::uint32_t>(texts_.size()),
+                  static_cast<std::uint16_t>(suffix.size()), kind};
+      texts_.append(suffix);
+      ++count_;
+      return;
+    }
+    if (slot.hash == hash && std::string_view(texts_).substr(slot.text_start, slot.text_size) == suffix) {
+      slot.kinds |= kind;
+      return;
+    }
+  }
+}
+
+std::uint8_t PublicSuffixTable::kinds_of(std::string_view suffix) const {
+  if (slots_.empty()) return 0;
+  const std::uint64_t hash = seahash(suffix);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    const Slot& slot = slots_[i];
+    if (slot.kinds == 0) return 0;
+    if (slot.hash == hash && std::string_view(texts_).substr(slot.text_start, slot.text_size) == suffix)
+      return slot.kinds;
+  }
+}
+
+// A single label is a public suffix; so is a listed suffix (a wildcard rule
+// lists its base too) unless an exception names it, and every child of a
+// wildcard's base.
+bool PublicSuffixTable::is_public_suffix(std::string_view suffix) const {
+  const std::size_t dot = suffix.find('.');
+  if (dot == std::string_view::npos) return true;
+  if (const std::uint8_t kinds = kinds_of(suffix); kinds != 0) return (kinds & kException) == 0;
+  return (kinds_of(suffix.substr(dot + 1)) & kWildcard) != 0;
+}
+
+std::optional<std::size_t> PublicSuffixTable::registrable_domain_start(std::string_view host) const {
+  // From the whole host towards its last label: the registrable domain is
+  // the last suffix seen before the first public suffix.
+  std::optional<std::size_t> start;
+  std::size_t pos = 0;
+  while (!is_public_suffix(host.substr(pos))) {
+    const std::size_t dot = host.find('.', pos);
+    if (dot == std::string_view::npos) break;
+    start = pos;
+    pos = dot + 1;
+  }
+  return start;
+}
+
+}  // namespace tessary::filter_engine
