@@ -17,35 +17,35 @@ std::string_view view(const flatbuffers::String* s) {
 
 // The mask bit a request of the given type needs.
 bool type_allowed(std::uint32_t mask, RequestType type) {
-  switch (static_cast<std::uint8_t>(type)) {
-    case 0:
-    case 10:
+  switch (type) {
+    case RequestType::Ping:
       return mask & Mask::FromPing;
-    case 1:
+    case RequestType::CspReport:
       return mask & Mask::FromCspReport;
-    case 2:
+    case RequestType::Document:
       return mask & (Mask::FromDocument | Mask::IsException);
-    case 5:
+    case RequestType::Font:
       return mask & Mask::FromFont;
-    case 6:
+    case RequestType::Image:
       return mask & Mask::FromImage;
-    case 7:
+    case RequestType::Media:
       return mask & Mask::FromMedia;
-    case 8:
+    case RequestType::Object:
       return mask & Mask::FromObject;
-    case 11:
+    case RequestType::Script:
       return mask & Mask::FromScript;
-    case 12:
+    case RequestType::Stylesheet:
       return mask & Mask::FromStylesheet;
-    case 13:
+    case RequestType::Subdocument:
       return mask & Mask::FromSubdocument;
-    case 14:
+    case RequestType::Websocket:
       return mask & Mask::FromWebsocket;
-    case 16:
+    case RequestType::XmlHttpRequest:
       return mask & Mask::FromXmlHttpRequest;
-    default:  // 3, 4, 9, 15
+    case RequestType::Other:
       return mask & Mask::FromOther;
   }
+  return mask & Mask::FromOther;
 }
 
 bool method_allowed(std::uint32_t mask, RequestMethod method) {
@@ -91,22 +91,40 @@ bool domains_allowed(const EngineBuffer& storage, const fb::NetworkFilterTable& 
   return true;
 }
 
-std::vector<std::string_view> pattern_strings(const fb::NetworkFilterTable& filter) {
-  std::vector<std::string_view> out;
-  if (const auto* one = filter.pattern()) {
-    out.push_back(view(one));
-  } else if (const auto* several = filter.patterns()) {
-    out.reserve(several->size());
-    for (const auto* s : *several) out.push_back(view(s));
-  }
-  return out;
-}
+// The pattern strings of a stored filter, read in place: one string, several
+// or none.
+class StoredPattern {
+ public:
+  explicit StoredPattern(const fb::NetworkFilterTable& filter)
+      : one_(filter.pattern()), several_(one_ == nullptr ? filter.patterns() : nullptr) {}
 
-template <class Test>
-bool any_of_pattern(const std::vector<std::string_view>& pattern, Test&& test) {
-  if (pattern.empty()) return true;
-  return std::any_of(pattern.begin(), pattern.end(), test);
-}
+  bool empty() const { return one_ == nullptr && (several_ == nullptr || several_->size() == 0); }
+
+  // True for an empty pattern; otherwise whether `test` holds for a string.
+  template <class Test>
+  bool any(Test&& test) const {
+    if (one_ != nullptr) return test(view(one_));
+    if (several_ == nullptr || several_->size() == 0) return true;
+    for (const auto* s : *several_)
+      if (test(view(s))) return true;
+    return false;
+  }
+
+  std::vector<std::string_view> strings() const {
+    std::vector<std::string_view> out;
+    if (one_ != nullptr) {
+      out.push_back(view(one_));
+    } else if (several_ != nullptr) {
+      out.reserve(several_->size());
+      for (const auto* s : *several_) out.push_back(view(s));
+    }
+    return out;
+  }
+
+ private:
+  const flatbuffers::String* one_;
+  const flatbuffers::Vector<flatbuffers::Offset<flatbuffers::String>>* several_;
+};
 
 std::string_view without_trailing_dot(std::string_view host) {
   if (host.ends_with('.')) host.remove_suffix(1);
@@ -131,7 +149,8 @@ bool match_hostname_anchor(std::string_view f, std::string_view h, bool is_hostn
 bool match_right_anchored_plain(std::uint32_t mask, const std::vector<std::string_view>& pattern,
                                 const Request& request) {
   const std::string_view url = (mask & Mask::MatchCase) ? request.case_kept_url : request.url;
-  return any_of_pattern(pattern, [&](std::string_view p) { return url.ends_with(p); });
+  if (pattern.empty()) return true;
+  return std::any_of(pattern.begin(), pattern.end(), [&](std::string_view p) { return url.ends_with(p); });
 }
 
 bool match_network_filter(const EngineBuffer& storage, const fb::NetworkFilterTable& filter,
@@ -145,19 +164,21 @@ bool match_network_filter(const EngineBuffer& storage, const fb::NetworkFilterTa
   if (!domains_allowed(storage, filter, request)) return false;
 
   const std::string_view url = (mask & Mask::MatchCase) ? request.case_kept_url : request.url;
-  const std::vector<std::string_view> pattern = pattern_strings(filter);
+  const StoredPattern pattern(filter);
   const bool left = mask & Mask::IsLeftAnchor;
   const bool right = mask & Mask::IsRightAnchor;
   const auto key = static_cast<std::uint64_t>(reinterpret_cast<const std::uint8_t*>(&filter) -
                                               storage.data());
+  auto regex_matches = [&](std::size_t start) {
+    return regex_manager.matches_lazily(mask, key, url, start, [&] { return pattern.strings(); });
+  };
 
   if (!(mask & Mask::IsHostnameAnchor)) {
-    if (mask & (Mask::IsRegex | Mask::IsCompleteRegex))
-      return regex_manager.matches(mask, pattern, key, url, 0);
-    if (left && right) return any_of_pattern(pattern, [&](std::string_view p) { return url == p; });
-    if (left) return any_of_pattern(pattern, [&](std::string_view p) { return url.starts_with(p); });
-    if (right) return match_right_anchored_plain(mask, pattern, request);
-    return any_of_pattern(pattern, [&](std::string_view p) { return url.find(p) != url.npos; });
+    if (mask & (Mask::IsRegex | Mask::IsCompleteRegex)) return regex_matches(0);
+    if (left && right) return pattern.any([&](std::string_view p) { return url == p; });
+    if (left) return pattern.any([&](std::string_view p) { return url.starts_with(p); });
+    if (right) return pattern.any([&](std::string_view p) { return url.ends_with(p); });
+    return pattern.any([&](std::string_view p) { return url.find(p) != url.npos; });
   }
 
   const flatbuffers::String* stored_host = filter.hostname();
@@ -166,18 +187,17 @@ bool match_network_filter(const EngineBuffer& storage, const fb::NetworkFilterTa
   if (!match_hostname_anchor(host, request.hostname, mask & Mask::IsHostnameRegex)) return false;
   const std::size_t found = url.find(host);
   if (mask & Mask::IsRegex) {
-    const std::size_t start = found == std::string_view::npos ? host.size() : found + host.size();
-    return regex_manager.matches(mask, pattern, key, url, start);
+    return regex_matches(found == std::string_view::npos ? host.size() : found + host.size());
   }
   const std::string_view rest =
       found == std::string_view::npos ? std::string_view() : url.substr(found + host.size());
-  if (right && left) return any_of_pattern(pattern, [&](std::string_view p) { return rest == p; });
+  if (right && left) return pattern.any([&](std::string_view p) { return rest == p; });
   if (right) {
-    if (!pattern.empty()) return match_right_anchored_plain(mask, pattern, request);
+    if (!pattern.empty()) return pattern.any([&](std::string_view p) { return url.ends_with(p); });
     return without_trailing_dot(request.hostname).ends_with(without_trailing_dot(host));
   }
-  if (left) return any_of_pattern(pattern, [&](std::string_view p) { return rest.starts_with(p); });
-  return any_of_pattern(pattern, [&](std::string_view p) { return rest.find(p) != rest.npos; });
+  if (left) return pattern.any([&](std::string_view p) { return rest.starts_with(p); });
+  return pattern.any([&](std::string_view p) { return rest.find(p) != rest.npos; });
 }
 
 std::optional<MatchedFilter> read_matched_filter(const EngineBuffer& storage,

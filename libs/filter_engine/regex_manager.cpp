@@ -99,33 +99,37 @@ bool CompiledRegex::matches(std::string_view text) const {
   return false;
 }
 
-std::string translate_filter_pattern(std::string_view pattern, bool left_anchor, bool right_anchor) {
+PatternForm PatternForm::of_mask(std::uint32_t mask) {
+  return {(mask & NetworkFilterMask::IsLeftAnchor) != 0, (mask & NetworkFilterMask::IsRightAnchor) != 0,
+          (mask & NetworkFilterMask::IsCompleteRegex) != 0};
+}
+
+std::string translate_filter_pattern(std::string_view pattern, PatternForm form) {
   const Translation& t = translation();
   std::string s(pattern);
   RE2::GlobalReplace(&s, t.special, R"(\\\1)");
   RE2::GlobalReplace(&s, t.star, ".*");
   RE2::GlobalReplace(&s, t.caret_before_char, R"((?:[^\\w\\d\\._%-])\1)");
   RE2::GlobalReplace(&s, t.caret_at_end, R"((?:[^\\w\\d\\._%-]|$))");
-  std::string anchored = left_anchor ? "^" : "";
+  std::string anchored = form.left_anchor ? "^" : "";
   anchored += s;
-  if (right_anchor) anchored.push_back('$');
+  if (form.right_anchor) anchored.push_back('$');
   return anchored;
 }
 
-CompiledRegex compile_filter_regex(std::span<const std::string_view> pattern, bool is_right_anchor,
-                                   bool is_left_anchor, bool is_complete_regex) {
+CompiledRegex compile_filter_regex(std::span<const std::string_view> pattern, PatternForm form) {
   if (pattern.empty()) return CompiledRegex::match_all();
   for (std::string_view s : pattern)
     if (s.empty()) return CompiledRegex::match_all();
   std::vector<std::string> expressions;
   expressions.reserve(pattern.size());
   for (std::string_view s : pattern) {
-    if (is_complete_regex) {
+    if (form.complete_regex) {
       // Between the "/" delimiters, with "\/" and "\:" unescaped.
       const std::string_view inner = s.size() >= 2 ? s.substr(1, s.size() - 2) : std::string_view();
       expressions.push_back(replace_all(replace_all(inner, "\\/", "/"), "\\:", ":"));
     } else {
-      expressions.push_back(translate_filter_pattern(s, is_left_anchor, is_right_anchor));
+      expressions.push_back(translate_filter_pattern(s, form));
     }
   }
   return CompiledRegex::build(expressions);
@@ -153,26 +157,22 @@ void RegexManager::update_time_to(Clock::time_point now) {
   }
 }
 
-bool RegexManager::matches(std::uint32_t mask, std::span<const std::string_view> pattern,
-                           std::uint64_t key, std::string_view text, std::size_t start) {
-  if ((mask & (NetworkFilterMask::IsRegex | NetworkFilterMask::IsCompleteRegex)) == 0) return true;
-  auto compile = [&] {
-    ++compile_count_;
-    return compile_filter_regex(pattern, (mask & NetworkFilterMask::IsRightAnchor) != 0,
-                                (mask & NetworkFilterMask::IsLeftAnchor) != 0,
-                                (mask & NetworkFilterMask::IsCompleteRegex) != 0);
-  };
+bool RegexManager::is_regex_mask(std::uint32_t mask) {
+  return (mask & (NetworkFilterMask::IsRegex | NetworkFilterMask::IsCompleteRegex)) != 0;
+}
+
+RegexManager::Entry& RegexManager::use_entry(std::uint64_t key) {
   auto [it, inserted] = cache_.try_emplace(key);
   Entry& entry = it->second;
-  if (inserted) {
-    entry.compiled = compile();
-    entry.use_count = 1;
-  } else {
-    ++entry.use_count;
-    if (!entry.compiled) entry.compiled = compile();
-  }
+  ++entry.use_count;
   entry.last_used = now_;
-  return entry.compiled->matches(start <= text.size() ? text.substr(start) : std::string_view());
+  return entry;
+}
+
+void RegexManager::compile_into(Entry& entry, std::uint32_t mask,
+                                std::span<const std::string_view> pattern) {
+  ++compile_count_;
+  entry.compiled = compile_filter_regex(pattern, PatternForm::of_mask(mask));
 }
 
 const RegexManager::Entry* RegexManager::find(std::uint64_t key) const {

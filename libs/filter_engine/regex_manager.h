@@ -13,6 +13,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <variant>
+#include <vector>
 
 namespace re2 {
 class RE2;
@@ -46,15 +47,23 @@ class CompiledRegex {
   std::unique_ptr<SetHolder> set_;
 };
 
+// How a filter's pattern strings become expressions, read from its mask.
+struct PatternForm {
+  bool left_anchor = false;     // "^" in front: the text starts with the pattern
+  bool right_anchor = false;    // "$" behind: the text ends with it
+  bool complete_regex = false;  // a "/.../" pattern: the text between the slashes is the expression
+
+  static PatternForm of_mask(std::uint32_t mask);
+};
+
 // The expression for one plain filter pattern string: the characters
 // | . $ + ? { } ( ) [ ] escaped, "*" as ".*", "^" as a separator class
-// (or the end), then anchored as asked.
-std::string translate_filter_pattern(std::string_view pattern, bool left_anchor, bool right_anchor);
+// (or the end), then anchored as `form` asks.
+std::string translate_filter_pattern(std::string_view pattern, PatternForm form);
 
-// Compiles a filter pattern (its strings) by the filter's anchors and kind.
-// An empty pattern, or any empty string, matches everything.
-CompiledRegex compile_filter_regex(std::span<const std::string_view> pattern, bool is_right_anchor,
-                                   bool is_left_anchor, bool is_complete_regex);
+// Compiles a filter pattern (its strings) in the given form. An empty
+// pattern, or any empty string, matches everything.
+CompiledRegex compile_filter_regex(std::span<const std::string_view> pattern, PatternForm form);
 
 class RegexManager {
  public:
@@ -80,7 +89,23 @@ class RegexManager {
   // mask without IsRegex and IsCompleteRegex; otherwise by the cached
   // compiled form under `key` (compiled on first use or after a release).
   bool matches(std::uint32_t mask, std::span<const std::string_view> pattern, std::uint64_t key,
-               std::string_view text, std::size_t start);
+               std::string_view text, std::size_t start) {
+    return matches_lazily(mask, key, text, start, [&] {
+      return std::vector<std::string_view>(pattern.begin(), pattern.end());
+    });
+  }
+
+  // The same, with the pattern strings asked of `pattern_strings` (returning
+  // a vector of views) only when the expression must be compiled, so that a
+  // cached filter costs no copy of its strings.
+  template <class PatternStrings>
+  bool matches_lazily(std::uint32_t mask, std::uint64_t key, std::string_view text, std::size_t start,
+                      PatternStrings&& pattern_strings) {
+    if (!is_regex_mask(mask)) return true;
+    Entry& entry = use_entry(key);
+    if (!entry.compiled) compile_into(entry, mask, pattern_strings());
+    return entry.compiled->matches(start <= text.size() ? text.substr(start) : std::string_view());
+  }
 
   std::uint64_t compile_count() const { return compile_count_; }
   const Entry* find(std::uint64_t key) const;
@@ -90,6 +115,11 @@ class RegexManager {
   Clock::duration discard_unused_time = std::chrono::seconds(180);
 
  private:
+  static bool is_regex_mask(std::uint32_t mask);
+  // The entry under `key` (made on first use), its use recorded.
+  Entry& use_entry(std::uint64_t key);
+  void compile_into(Entry& entry, std::uint32_t mask, std::span<const std::string_view> pattern);
+
   struct KeyHash {
     std::size_t operator()(std::uint64_t key) const;
   };

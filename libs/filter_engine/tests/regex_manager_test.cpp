@@ -23,14 +23,16 @@ TEST(RegexTranslation, PatternToExpression) {
       {"/collect^v", false, false, R"(/collect(?:[^\w\d\._%-])v)"},
       {"/collect^", false, false, R"(/collect(?:[^\w\d\._%-]|$))"},
       {"ads^", true, true, R"(^ads(?:[^\w\d\._%-]|$)$)"},
+      {"ads", true, false, "^ads"},
+      {"ads", false, true, "ads$"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(translate_filter_pattern(c.pattern, c.left, c.right), c.expected) << c.pattern;
+    EXPECT_EQ(translate_filter_pattern(c.pattern, {.left_anchor = c.left, .right_anchor = c.right}), c.expected) << c.pattern;
 }
 
 TEST(RegexTranslation, CompiledForms) {
   auto compile = [](std::vector<std::string_view> pattern, bool complete) {
-    return compile_filter_regex(pattern, false, false, complete);
+    return compile_filter_regex(pattern, {.complete_regex = complete});
   };
   EXPECT_EQ(compile({}, false).kind(), CompiledRegex::Kind::MatchAll);
   EXPECT_EQ(compile({"a*", ""}, false).kind(), CompiledRegex::Kind::MatchAll);
