@@ -3,11 +3,14 @@
 // domain hash to its position in the store's domain table.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace tessary::filter_engine {
 
@@ -29,6 +32,31 @@ enum class NetworkListId : std::uint8_t {
 };
 inline constexpr std::size_t kNetworkListCount = 8;
 
+// Beside each list's sorted token index: for every value of a key's top
+// bits, where keys with those bits start in the index. Token keys are hash
+// bits, so each bucket holds a handful of keys, and finding a key's entries
+// is one directory read and a short scan instead of a binary search.
+class KeyDirectory {
+ public:
+  KeyDirectory() = default;
+  // `keys` ascending, as the store's index holds them.
+  explicit KeyDirectory(std::span<const std::uint32_t> keys);
+
+  // The positions [first, last) of the index whose keys share `key`'s
+  // bucket; the caller scans them for the key itself.
+  std::pair<std::uint32_t, std::uint32_t> bucket(std::uint32_t key) const {
+    if (starts_.empty()) return {0, 0};
+    const std::uint32_t b = shift_ == 32 ? 0 : key >> shift_;
+    return {starts_[b], starts_[b + 1]};
+  }
+
+  std::size_t memory_bytes() const { return starts_.size() * sizeof(std::uint32_t); }
+
+ private:
+  std::vector<std::uint32_t> starts_;  // one more than the buckets
+  std::uint32_t shift_ = 32;
+};
+
 class EngineBuffer {
  public:
   // Copies a finished buffer, verifies it (a store that does not verify is
@@ -44,6 +72,10 @@ class EngineBuffer {
     return domain_index_;
   }
 
+  const KeyDirectory& key_directory(NetworkListId id) const {
+    return directories_[static_cast<std::size_t>(id)];
+  }
+
   const fb::EngineRoot* root() const;
   // The list of that id; an id beyond the stored lists ends the process.
   const fb::NetworkFilterList* network_list(NetworkListId id) const;
@@ -53,6 +85,7 @@ class EngineBuffer {
   std::size_t size_ = 0;
   std::unordered_map<std::uint64_t, std::uint32_t> domain_index_;
   bool debug_ = false;
+  std::array<KeyDirectory, kNetworkListCount> directories_;
 };
 
 }  // namespace tessary::filter_engine

@@ -213,7 +213,7 @@ std::optional<MatchedFilter> read_matched_filter(const EngineBuffer& storage,
 }
 
 NetworkFilterListView::NetworkFilterListView(const EngineBuffer& storage, NetworkListId list)
-    : storage_(storage), list_(storage.network_list(list)) {}
+    : storage_(storage), list_(storage.network_list(list)), list_id_(list) {}
 
 template <class OnMatch>
 void NetworkFilterListView::walk(const Request& request, const std::set<std::string>& tags,
@@ -222,11 +222,13 @@ void NetworkFilterListView::walk(const Request& request, const std::set<std::str
   const auto* values = list_->filter_map_values();
   if (index->size() == 0) return;
   // Returns false to stop the walk.
+  const KeyDirectory& directory = storage_.key_directory(list_id_);
+  const std::uint32_t* keys = index->data();
   auto visit_key = [&](std::uint64_t value) {
     const auto key = static_cast<std::uint32_t>(value);
-    auto it = std::lower_bound(index->begin(), index->end(), key);
-    for (auto pos = static_cast<flatbuffers::uoffset_t>(it - index->begin());
-         pos < index->size() && index->Get(pos) == key; ++pos) {
+    auto [pos, bucket_end] = directory.bucket(key);
+    while (pos < bucket_end && keys[pos] < key) ++pos;
+    for (; pos < bucket_end && keys[pos] == key; ++pos) {
       const fb::NetworkFilterTable& filter = *values->Get(pos);
       if (!match_network_filter(storage_, filter, request, regex_manager)) continue;
       if (const auto* tag = filter.tag(); tag != nullptr && !tags.contains(tag->str())) continue;

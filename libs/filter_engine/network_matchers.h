@@ -53,6 +53,7 @@ class NetworkFilterListView {
 
   const EngineBuffer& storage_;
   const fb::NetworkFilterList* list_;
+  NetworkListId list_id_;
 };
 
 // The gates and the pattern test of one stored filter.
