@@ -20,7 +20,10 @@ std::string join_rules(const std::vector<std::string>& rules) {
 Result<BlockingEngine> build_filter_engine(const std::vector<FilterList>& lists,
                                            const std::vector<std::string>& custom_rules,
                                            const std::vector<std::string>& allow_rules) {
+  // Rule texts are kept for the verdicts; positions are not (nothing reads
+  // them).
   filter_engine::FilterSet set(true);
+  set.keep_positions = false;
   EngineStats stats;
   for (const FilterList& list : lists) {
     if (!list.enabled) continue;

@@ -104,7 +104,7 @@ struct EngineBuild {
     builder(list).add_filter(std::move(filter), list_index, line_index, ctx);
   }
 
-  void add_list(std::uint32_t ordinal, const FilterSetEntry& entry, bool debug) {
+  void add_list(std::uint32_t ordinal, const FilterSetEntry& entry, bool debug, bool positions) {
     std::uint32_t network_count = 0;
     std::uint32_t cosmetic_count = 0;
     std::uint32_t unused_count = 0;
@@ -114,8 +114,8 @@ struct EngineBuild {
       ParsedLine parsed = parse_filter_line(lines[number], debug, entry.options);
       if (auto* network = std::get_if<NetworkFilter>(&parsed)) {
         ++network_count;
-        route(std::move(*network), debug ? ordinal : kNoIndex,
-              debug ? static_cast<std::uint32_t>(number) : kNoIndex);
+        route(std::move(*network), positions ? ordinal : kNoIndex,
+              positions ? static_cast<std::uint32_t>(number) : kNoIndex);
       } else if (auto* cosmetic_filter = std::get_if<CosmeticFilter>(&parsed)) {
         ++cosmetic_count;
         cosmetic.add(*cosmetic_filter);
@@ -254,7 +254,7 @@ FilterEngine FilterEngine::from_filter_set(FilterSet set, bool optimize) {
   {
     EngineBuild build(optimize);
     for (std::size_t i = 0; i < set.lists.size(); ++i)
-      build.add_list(static_cast<std::uint32_t>(i), set.lists[i], debug);
+      build.add_list(static_cast<std::uint32_t>(i), set.lists[i], debug, debug && set.keep_positions);
     bytes = build.finish(debug);
   }
   return FilterEngine(std::make_shared<const EngineBuffer>(bytes));

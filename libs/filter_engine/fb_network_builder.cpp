@@ -58,6 +58,20 @@ void write_deferred(NetworkRulesBuilder& builder, StoreBuilderContext& ctx) {
 
 }  // namespace
 
+std::string_view rule_text_host_prefix(bool exception) { return exception ? "@@||" : "||"; }
+
+RuleTextSplit split_rule_text(std::string_view text, const NetworkFilter& filter) {
+  if (!filter.hostname) return {true, {}};
+  const std::string_view prefix = rule_text_host_prefix(filter.has_mask(NetworkFilterMask::IsException));
+  const std::string_view host = *filter.hostname;
+  if (!text.starts_with(prefix) || text.substr(prefix.size()).substr(0, host.size()) != host)
+    return {true, {}};
+  const std::string_view tail = text.substr(prefix.size() + host.size());
+  if (tail == "^") return {false, {}};
+  if (tail.empty()) return {true, {}};
+  return {false, tail};
+}
+
 std::uint32_t intern_domain_hash(StoreBuilderContext& ctx, std::uint64_t hash) {
   auto [it, inserted] =
       ctx.domain_positions.try_emplace(hash, static_cast<std::uint32_t>(ctx.unique_domains.size()));
@@ -92,7 +106,12 @@ flatbuffers::uoffset_t write_network_filter(const NetworkFilter& filter, std::ui
   const auto modifier_option = write_optional_string(filter.modifier_option, ctx);
   const auto hostname = write_optional_string(filter.hostname, ctx);
   const auto tag = write_optional_string(filter.tag, ctx);
-  const auto raw_line = write_optional_string(filter.raw_line, ctx);
+  flatbuffers::Offset<flatbuffers::String> raw_line, rule_tail;
+  if (filter.raw_line) {
+    const RuleTextSplit split = split_rule_text(*filter.raw_line, filter);
+    if (split.whole) raw_line = ctx.fbb.CreateString(*filter.raw_line);
+    if (!split.tail.empty()) rule_tail = ctx.fbb.CreateSharedString(split.tail);
+  }
 
   // Fields equal to their defaults (the mask 0x20331fff, the indexes
   // 0xFFFFFFFF) are left out by the builder.
@@ -106,6 +125,7 @@ flatbuffers::uoffset_t write_network_filter(const NetworkFilter& filter, std::ui
   if (!hostname.IsNull()) table.add_hostname(hostname);
   if (!tag.IsNull()) table.add_tag(tag);
   if (!raw_line.IsNull()) table.add_raw_line(raw_line);
+  if (!rule_tail.IsNull()) table.add_rule_tail(rule_tail);
   table.add_list_index(list_index);
   table.add_line_index(line_index);
   return table.Finish().o;

@@ -69,6 +69,17 @@ std::uint32_t intern_domain_hash(StoreBuilderContext& ctx, std::uint64_t hash);
 flatbuffers::Offset<flatbuffers::Vector<flatbuffers::Offset<flatbuffers::String>>>
 write_string_vector(StoreBuilderContext& ctx, std::span<const std::string> strings);
 
+// How a filter's rule text is stored: most "||" rules are "||", the
+// filter's host and "^", or the host followed by a short tail that many
+// rules share (say "^$third-party"), so the host is not stored twice.
+struct RuleTextSplit {
+  bool whole = true;      // the text as it is, in `raw_line`
+  std::string_view tail;  // else the text after the host (none: "^")
+};
+RuleTextSplit split_rule_text(std::string_view text, const NetworkFilter& filter);
+// What comes before the host in the rule text of a "||" rule.
+std::string_view rule_text_host_prefix(bool exception);
+
 // Writes one NetworkFilterTable and returns its offset. `list_index` and
 // `line_index` are stored unless kNoIndex.
 flatbuffers::uoffset_t write_network_filter(const NetworkFilter& filter, std::uint32_t list_index,

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "filter_engine/engine_store_generated.h"
+#include "filter_engine/fb_network_builder.h"
 #include "filter_engine/network_filter.h"
 
 namespace tessary::filter_engine {
@@ -200,11 +201,22 @@ bool match_network_filter(const EngineBuffer& storage, const fb::NetworkFilterTa
   return pattern.any([&](std::string_view p) { return rest.find(p) != rest.npos; });
 }
 
+std::string stored_rule_text(const fb::NetworkFilterTable& filter) {
+  if (const auto* raw_line = filter.raw_line()) return std::string(view(raw_line));
+  const auto* hostname = filter.hostname();
+  if (hostname == nullptr) return std::string();
+  std::string text(rule_text_host_prefix((filter.mask() & Mask::IsException) != 0));
+  text += view(hostname);
+  const auto* tail = filter.rule_tail();
+  text += tail != nullptr ? view(tail) : std::string_view("^");
+  return text;
+}
+
 std::optional<MatchedFilter> read_matched_filter(const EngineBuffer& storage,
                                                  const fb::NetworkFilterTable& filter) {
   if (!storage.debug()) return std::nullopt;
   MatchedFilter matched;
-  matched.rule_text = std::string(view(filter.raw_line()));
+  matched.rule_text = stored_rule_text(filter);
   const std::uint32_t list_index = filter.list_index();
   const std::uint32_t line_index = filter.line_index();
   if (list_index != 0xFFFFFFFFu && line_index != 0xFFFFFFFFu)

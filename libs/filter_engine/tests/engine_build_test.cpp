@@ -62,11 +62,11 @@ TEST(EngineBuild, SourceInfoCountsLinesAndKeepsUnusedLinesInDebugMode) {
   const auto* values = list_of(engine, NetworkListId::Filters).filter_map_values();
   ASSERT_EQ(values->size(), 2u);
   for (const auto* f : *values) {
-    if (f->raw_line()->str() == "||a.example^") {
+    if (stored_rule_text(*f) == "||a.example^") {
       EXPECT_EQ(f->list_index(), 0u);
       EXPECT_EQ(f->line_index(), 3u);
     } else {
-      EXPECT_EQ(f->raw_line()->str(), "||b.example^");
+      EXPECT_EQ(stored_rule_text(*f), "||b.example^");
       EXPECT_EQ(f->list_index(), 1u);
       EXPECT_EQ(f->line_index(), 0u);
     }
@@ -74,6 +74,56 @@ TEST(EngineBuild, SourceInfoCountsLinesAndKeepsUnusedLinesInDebugMode) {
     EXPECT_FALSE(testing::stores_field(*f, fb::NetworkFilterTable::VT_MASK));
     EXPECT_EQ(f->mask(), 0x20331fffu);
   }
+}
+
+// A "||" rule's text is rebuilt from the stored host: nothing more is kept
+// for "||host^", the tail after the host otherwise (one string for every
+// filter with that tail); a text that does not start with the host as
+// stored is kept whole.
+TEST(EngineBuild, RuleTextsAreRebuiltFromTheHost) {
+  struct Case {
+    const char* rule;
+    bool whole;  // raw_line holds the text
+    bool tail;   // rule_tail holds what follows the host
+  };
+  const Case cases[] = {
+      {"||a.example^", false, false},
+      {"@@||a.example^", false, false},
+      {"||a.example^$third-party", false, true},
+      {"@@||a.example/x$script", false, true},
+      {"||a.example", true, false},
+      {"||A.example^", true, false},
+      {"||b\xc3\xbc" "cher.example^", true, false},
+      {"/banner/*.gif", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rule);
+    FilterEngine engine = engine_of({c.rule});
+    const fb::NetworkFilterList& list =
+        list_of(engine, std::string_view(c.rule).starts_with("@@") ? NetworkListId::Exceptions
+                                                                    : NetworkListId::Filters);
+    ASSERT_EQ(list.filter_map_values()->size(), 1u);
+    const fb::NetworkFilterTable& f = *list.filter_map_values()->Get(0);
+    EXPECT_EQ(stored_rule_text(f), c.rule);
+    EXPECT_EQ(f.raw_line() != nullptr, c.whole);
+    EXPECT_EQ(f.rule_tail() != nullptr, c.tail);
+  }
+  FilterEngine shared = engine_of({"||a.example^$third-party", "||b.example^$third-party"});
+  const auto* values = list_of(shared, NetworkListId::Filters).filter_map_values();
+  ASSERT_EQ(values->size(), 2u);
+  EXPECT_EQ(values->Get(0)->rule_tail(), values->Get(1)->rule_tail());
+}
+
+// The list management keeps rule texts without positions.
+TEST(EngineBuild, PositionsOnlyWhenAskedFor) {
+  FilterSet set(true);
+  set.keep_positions = false;
+  set.add_filter_list("||a.example/x\n", kNetworkRulesOnly);
+  FilterEngine engine = FilterEngine::from_filter_set(std::move(set), true);
+  const fb::NetworkFilterTable& f = *list_of(engine, NetworkListId::Filters).filter_map_values()->Get(0);
+  EXPECT_EQ(stored_rule_text(f), "||a.example/x");
+  EXPECT_FALSE(testing::stores_field(f, fb::NetworkFilterTable::VT_LIST_INDEX));
+  EXPECT_FALSE(testing::stores_field(f, fb::NetworkFilterTable::VT_LINE_INDEX));
 }
 
 TEST(EngineBuild, WithoutDebugNoRuleTextsPositionsOrUnusedLines) {
@@ -173,7 +223,7 @@ TEST(EngineBuild, FusesTokenlessFiltersWithEqualMasks) {
   for (const auto* s : *fused->patterns()) patterns.push_back(s->str());
   std::sort(patterns.begin(), patterns.end());
   EXPECT_EQ(patterns, (Strings{"/ab", "/cd"}));
-  const std::string raw = fused->raw_line()->str();
+  const std::string raw = stored_rule_text(*fused);
   EXPECT_TRUE(raw == "/ab <+> /cd" || raw == "/cd <+> /ab") << raw;
   EXPECT_FALSE(testing::stores_field(*fused, fb::NetworkFilterTable::VT_LIST_INDEX));
   EXPECT_FALSE(testing::stores_field(*fused, fb::NetworkFilterTable::VT_LINE_INDEX));
