@@ -57,13 +57,44 @@ class KeyDirectory {
   std::uint32_t shift_ = 32;
 };
 
+// Memory mapped straight from the system in whole pages: a page never
+// written takes no memory, and nothing of the heap is left behind when it
+// goes. The store is written into one and kept in it.
+class PageBuffer {
+ public:
+  PageBuffer() = default;
+  // Fresh pages for `bytes` bytes; the system refusing ends the process.
+  explicit PageBuffer(std::size_t bytes);
+  // Takes over a mapping made by `map`.
+  static PageBuffer adopt(std::uint8_t* mapping, std::size_t bytes);
+  static std::uint8_t* map(std::size_t bytes);
+  static void unmap(std::uint8_t* mapping, std::size_t bytes);
+
+  PageBuffer(PageBuffer&& other) noexcept;
+  PageBuffer& operator=(PageBuffer&& other) noexcept;
+  ~PageBuffer();
+
+  std::uint8_t* data() const { return data_; }
+  std::size_t size() const { return size_; }
+  // Hands the whole pages before `offset` back to the system; `data()`
+  // then starts at the first page kept.
+  void release_front(std::size_t offset);
+
+ private:
+  std::uint8_t* data_ = nullptr;
+  std::size_t size_ = 0;
+};
+
 class EngineBuffer {
  public:
-  // Copies a finished buffer, verifies it (a store that does not verify is
-  // a broken invariant and ends the process) and indexes its domain table.
+  // Copies a finished buffer, then as below.
   explicit EngineBuffer(std::span<const std::uint8_t> finished);
+  // Keeps the finished buffer that starts `offset` bytes into `pages` and
+  // runs to their end, verifies it (a store that does not verify is a
+  // broken invariant and ends the process) and indexes its domain table.
+  EngineBuffer(PageBuffer pages, std::size_t offset);
 
-  const std::uint8_t* data() const { return reinterpret_cast<const std::uint8_t*>(bytes_.get()); }
+  const std::uint8_t* data() const { return data_; }
   std::size_t size() const { return size_; }
   // Where the FlatBuffers data begins in the allocation.
   std::size_t start() const { return 0; }
@@ -81,7 +112,8 @@ class EngineBuffer {
   const fb::NetworkFilterList* network_list(NetworkListId id) const;
 
  private:
-  std::unique_ptr<std::uint64_t[]> bytes_;
+  PageBuffer pages_;
+  const std::uint8_t* data_ = nullptr;
   std::size_t size_ = 0;
   std::unordered_map<std::uint64_t, std::uint32_t> domain_index_;
   bool debug_ = false;

@@ -64,7 +64,7 @@ struct EngineBuild {
   CosmeticCacheBuilder cosmetic;
   std::vector<flatbuffers::Offset<fb::ListSourceInfo>> sources;
 
-  explicit EngineBuild(bool optimize) {
+  EngineBuild(bool optimize, std::size_t text_size) : ctx(initial_store_room(text_size)) {
     for (std::size_t id = 0; id < kNetworkListCount; ++id) {
       const bool remove_param = id == static_cast<std::size_t>(NetworkListId::RemoveParam);
       builders[id] = NetworkRulesBuilder::make(optimize && !remove_param);
@@ -140,7 +140,12 @@ struct EngineBuild {
     sources.push_back(info.Finish());
   }
 
-  std::vector<std::uint8_t> finish(bool debug) {
+  // Room for the store of lists of that much text, so that the builder
+  // rarely grows (a store takes about one and a half times its rule text;
+  // pages reserved and never written cost nothing).
+  static std::size_t initial_store_room(std::size_t text_size) { return 64 * 1024 + 2 * text_size; }
+
+  std::pair<PageBuffer, std::size_t> finish(bool debug) {
     const flatbuffers::Offset<flatbuffers::Vector<flatbuffers::Offset<fb::NetworkFilterList>>>
         network_rules(write_network_filter_list(builders, cancelled, ctx));
     const flatbuffers::Offset<fb::CosmeticFiltersTable> cosmetic_table(
@@ -154,8 +159,7 @@ struct EngineBuild {
     root.add_debug(debug);
     root.add_source_info(source_info);
     ctx.fbb.Finish(root.Finish());
-    const std::uint8_t* data = ctx.fbb.GetBufferPointer();
-    return std::vector<std::uint8_t>(data, data + ctx.fbb.GetSize());
+    return ctx.release_store();
   }
 };
 
@@ -250,14 +254,16 @@ FilterEngine::FilterEngine(std::shared_ptr<const EngineBuffer> storage)
 
 FilterEngine FilterEngine::from_filter_set(FilterSet set, bool optimize) {
   const bool debug = set.debug;
-  std::vector<std::uint8_t> bytes;
+  std::size_t text_size = 0;
+  for (const FilterSetEntry& entry : set.lists) text_size += entry.text.size();
+  std::pair<PageBuffer, std::size_t> store;
   {
-    EngineBuild build(optimize);
+    EngineBuild build(optimize, text_size);
     for (std::size_t i = 0; i < set.lists.size(); ++i)
       build.add_list(static_cast<std::uint32_t>(i), set.lists[i], debug, debug && set.keep_positions);
-    bytes = build.finish(debug);
+    store = build.finish(debug);
   }
-  return FilterEngine(std::make_shared<const EngineBuffer>(bytes));
+  return FilterEngine(std::make_shared<const EngineBuffer>(std::move(store.first), store.second));
 }
 
 }  // namespace tessary::filter_engine

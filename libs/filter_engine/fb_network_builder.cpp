@@ -58,6 +58,12 @@ void write_deferred(NetworkRulesBuilder& builder, StoreBuilderContext& ctx) {
 
 }  // namespace
 
+flatbuffers::Offset<flatbuffers::String> StoreBuilderContext::shared_string(std::string_view text) {
+  auto [it, inserted] = shared_strings.try_emplace(std::string(text), 0);
+  if (inserted) it->second = fbb.CreateString(text.data(), text.size()).o;
+  return flatbuffers::Offset<flatbuffers::String>(it->second);
+}
+
 std::string_view rule_text_host_prefix(bool exception) { return exception ? "@@||" : "||"; }
 
 RuleTextSplit split_rule_text(std::string_view text, const NetworkFilter& filter) {
@@ -110,7 +116,7 @@ flatbuffers::uoffset_t write_network_filter(const NetworkFilter& filter, std::ui
   if (filter.raw_line) {
     const RuleTextSplit split = split_rule_text(*filter.raw_line, filter);
     if (split.whole) raw_line = ctx.fbb.CreateString(*filter.raw_line);
-    if (!split.tail.empty()) rule_tail = ctx.fbb.CreateSharedString(split.tail);
+    if (!split.tail.empty()) rule_tail = ctx.shared_string(split.tail);
   }
 
   // Fields equal to their defaults (the mask 0x20331fff, the indexes

@@ -23,9 +23,33 @@ namespace tessary::filter_engine {
 
 inline constexpr std::uint32_t kNoIndex = 0xFFFFFFFFu;
 
+// Gives the builder whole pages from the system, so that the finished
+// store is kept where it was written (see EngineBuffer) and the room
+// reserved for it and never written costs nothing.
+class PageAllocator final : public flatbuffers::Allocator {
+ public:
+  std::uint8_t* allocate(std::size_t size) override { return PageBuffer::map(size); }
+  void deallocate(std::uint8_t* p, std::size_t size) override { PageBuffer::unmap(p, size); }
+};
+
 // The FlatBuffers builder with the domain hashes interned so far.
 struct StoreBuilderContext {
-  flatbuffers::FlatBufferBuilder fbb{64 * 1024};
+  explicit StoreBuilderContext(std::size_t initial_size = 64 * 1024) : fbb(initial_size, &allocator) {}
+
+  // The finished store and where it starts in the pages.
+  std::pair<PageBuffer, std::size_t> release_store() {
+    std::size_t reserved = 0;
+    std::size_t offset = 0;
+    std::uint8_t* pages = fbb.ReleaseRaw(reserved, offset);
+    return {PageBuffer::adopt(pages, reserved), offset};
+  }
+
+  // A string written once for every filter that names it.
+  flatbuffers::Offset<flatbuffers::String> shared_string(std::string_view text);
+
+  PageAllocator allocator;
+  flatbuffers::FlatBufferBuilder fbb;
+  std::unordered_map<std::string, flatbuffers::uoffset_t> shared_strings;
   std::vector<std::uint64_t> unique_domains;  // first-seen order
   std::unordered_map<std::uint64_t, std::uint32_t> domain_positions;
 };
