@@ -6,7 +6,6 @@
 #include <sstream>
 
 #include "common/idna.h"
-#include "filter_engine/seahash.h"
 
 namespace tessary::filter_engine {
 namespace {
@@ -15,6 +14,17 @@ bool is_ascii(std::string_view text) {
   for (char c : text)
     if (static_cast<unsigned char>(c) >= 0x80) return false;
   return true;
+}
+
+// FNV-1a: suffixes are short, and a probe needs a hash of a few bytes fast
+// more than a strong one (collisions are settled by comparing texts).
+std::uint64_t suffix_hash(std::string_view text) {
+  std::uint64_t h = 0xcbf29ce484222325ULL;
+  for (char c : text) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 0x100000001b3ULL;
+  }
+  return h ^ (h >> 29);
 }
 
 std::string ascii_lowered(std::string_view text) {
@@ -88,7 +98,7 @@ void PublicSuffixTable::grow() {
 void PublicSuffixTable::add(std::string_view suffix, std::uint8_t kind) {
   if (suffix.size() > 0xFFFF) return;
   if ((count_ + 1) * 2 > slots_.size()) grow();
-  const std::uint64_t hash = seahash(suffix);
+  const std::uint64_t hash = suffix_hash(suffix);
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
     Slot& slot = slots_[i];
@@ -108,7 +118,7 @@ void PublicSuffixTable::add(std::string_view suffix, std::uint8_t kind) {
 
 std::uint8_t PublicSuffixTable::kinds_of(std::string_view suffix) const {
   if (slots_.empty()) return 0;
-  const std::uint64_t hash = seahash(suffix);
+  const std::uint64_t hash = suffix_hash(suffix);
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
     const Slot& slot = slots_[i];

@@ -23,6 +23,31 @@ std::vector<std::uint64_t> host_suffix_hashes(std::string_view host) {
   return hashes;
 }
 
+// What a request needs of its source page. The pages of a browser make
+// many requests in a row, so the last source read is kept, per thread.
+struct SourcePage {
+  bool parsed = false;
+  std::string domain;  // registrable domain, letter case as given
+  std::optional<std::vector<std::uint64_t>> host_hashes;
+};
+
+const SourcePage& source_page(std::string_view source_url) {
+  thread_local std::string last_text;
+  thread_local SourcePage last;
+  thread_local bool filled = false;
+  if (filled && last_text == source_url) return last;
+  std::optional<ParsedUrl> source = parse_url(source_url);
+  last = SourcePage{};
+  if (source) {
+    last.parsed = true;
+    last.domain = std::string(source->domain());
+    if (!source->host().empty()) last.host_hashes = host_suffix_hashes(source->host());
+  }
+  last_text.assign(source_url);
+  filled = true;
+  return last;
+}
+
 }  // namespace
 
 std::string_view request_error_text(RequestError error) {
@@ -86,8 +111,8 @@ Expected<Request, RequestError> Request::create(std::string_view url, std::strin
   Request request;
   request.method = request_method_code(method);
 
-  std::optional<ParsedUrl> source = parse_url(source_url);
-  request.is_third_party = !source || source->domain() != parsed->domain();
+  const SourcePage& source = source_page(source_url);
+  request.is_third_party = !source.parsed || source.domain != parsed->domain();
 
   const std::string_view scheme = parsed->scheme();
   bool websocket = false;
@@ -101,8 +126,7 @@ Expected<Request, RequestError> Request::create(std::string_view url, std::strin
   }
   request.request_type = websocket ? RequestType::Websocket : request_type_code(request_type);
 
-  if (source && !source->host().empty())
-    request.source_hostname_hashes = host_suffix_hashes(source->host());
+  request.source_hostname_hashes = source.host_hashes;
 
   request.url = ascii_lowered(parsed->serialization);
   request.hostname = std::string(parsed->host());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "filter_engine/seahash.h"
 #include "filter_engine/tokenizer.h"
@@ -178,7 +179,11 @@ TEST(Request, PartySchemeAndSource) {
       {"http://example.com/", "http://example.com/", "document", false, true, true,
        RequestType::Document},
   };
-  for (const Case& c : cases) {
+  // Forwards, then backwards: the source page kept from one request must
+  // not leak into the next.
+  std::vector<Case> order(std::begin(cases), std::end(cases));
+  order.insert(order.end(), std::rbegin(cases), std::rend(cases));
+  for (const Case& c : order) {
     SCOPED_TRACE(std::string(c.url) + " from " + c.source);
     auto made = Request::create(c.url, c.source, c.type, "GET");
     ASSERT_TRUE(made.ok());
