@@ -58,11 +58,17 @@ PublicSuffixTable PublicSuffixTable::from_list_text(std::string_view text) {
       line.remove_prefix(2);
     }
     if (line.empty()) continue;
+    std::string suffix;
     if (is_ascii(line)) {
-      table.add(ascii_lowered(line), kind);
+      suffix = ascii_lowered(line);
     } else if (auto ascii = uts46_to_ascii(line); ascii && !ascii->had_errors) {
-      table.add(ascii->text, kind);
+      suffix = std::move(ascii->text);
+    } else {
+      continue;
     }
+    table.add(suffix, kind);
+    for (std::size_t dot = suffix.find('.'); dot != std::string::npos; dot = suffix.find('.', dot + 1))
+      table.add(std::string_view(suffix).substr(dot + 1), kAncestor);
   }
   return table;
 }
@@ -107,9 +113,11 @@ void PublicSuffixTable::add(std::string_view suffix, std::uint8_t kind) {
                   static_cast<std::uint16_t>(suffix.size()), kind};
       texts_.append(suffix);
       ++count_;
+      if ((kind & kRuleKinds) != 0) ++rules_;
       return;
     }
     if (slot.hash == hash && std::string_view(texts_).substr(slot.text_start, slot.text_size) == suffix) {
+      if ((slot.kinds & kRuleKinds) == 0 && (kind & kRuleKinds) != 0) ++rules_;
       slot.kinds |= kind;
       return;
     }
@@ -128,28 +136,32 @@ std::uint8_t PublicSuffixTable::kinds_of(std::string_view suffix) const {
   }
 }
 
-// A single label is a public suffix; so is a listed suffix (a wildcard rule
-// lists its base too) unless an exception names it, and every child of a
-// wildcard's base.
-bool PublicSuffixTable::is_public_suffix(std::string_view suffix) const {
-  const std::size_t dot = suffix.find('.');
-  if (dot == std::string_view::npos) return true;
-  if (const std::uint8_t kinds = kinds_of(suffix); kinds != 0) return (kinds & kException) == 0;
-  return (kinds_of(suffix.substr(dot + 1)) & kWildcard) != 0;
-}
-
 std::optional<std::size_t> PublicSuffixTable::registrable_domain_start(std::string_view host) const {
-  // From the whole host towards its last label: the registrable domain is
-  // the last suffix seen before the first public suffix.
-  std::optional<std::size_t> start;
-  std::size_t pos = 0;
-  while (!is_public_suffix(host.substr(pos))) {
-    const std::size_t dot = host.find('.', pos);
-    if (dot == std::string_view::npos) break;
-    start = pos;
-    pos = dot + 1;
+  // A single label is a public suffix; so is a listed suffix (a wildcard
+  // rule lists its base too) unless an exception names it, and every child
+  // of a wildcard's base. The registrable domain is the longest public
+  // suffix with the label before it. Suffixes are tried from the last label
+  // leftwards, as long as the table holds them (as rules or as ancestors of
+  // rules): past that no rule can apply.
+  std::size_t suffix_start = host.rfind('.');
+  if (suffix_start == std::string_view::npos) return std::nullopt;
+  ++suffix_start;
+  std::size_t public_start = suffix_start;
+  std::uint8_t parent_kinds = kinds_of(host.substr(suffix_start));
+  while (suffix_start > 0) {
+    const std::size_t dot = host.rfind('.', suffix_start - 2);
+    const std::size_t start = dot == std::string_view::npos ? 0 : dot + 1;
+    const std::uint8_t kinds = kinds_of(host.substr(start));
+    const bool is_public =
+        (kinds & kRuleKinds) != 0 ? (kinds & kException) == 0 : (parent_kinds & kWildcard) != 0;
+    if (is_public) public_start = start;
+    if (kinds == 0) break;
+    parent_kinds = kinds;
+    suffix_start = start;
   }
-  return start;
+  if (public_start == 0) return std::nullopt;
+  const std::size_t dot = host.rfind('.', public_start - 2);
+  return dot == std::string_view::npos ? 0 : dot + 1;
 }
 
 }  // namespace tessary::filter_engine

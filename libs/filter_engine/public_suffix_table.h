@@ -30,13 +30,18 @@ class PublicSuffixTable {
   // is: an unlisted top-level name counts as a public suffix).
   std::optional<std::size_t> registrable_domain_start(std::string_view host) const;
 
-  std::size_t rule_count() const { return count_; }
+  // Suffixes named by at least one rule.
+  std::size_t rule_count() const { return rules_; }
 
  private:
   // Kinds of rule for one suffix, as bits: a suffix may carry several.
   static constexpr std::uint8_t kPlain = 1;      // "a.b"
   static constexpr std::uint8_t kWildcard = 2;   // "*.a.b": every child of a.b
   static constexpr std::uint8_t kException = 4;  // "!a.b": a.b is not a suffix
+  static constexpr std::uint8_t kRuleKinds = kPlain | kWildcard | kException;
+  // A suffix that is no rule itself but ends a longer rule: a walk from the
+  // last label leftwards stops at the first suffix that is neither.
+  static constexpr std::uint8_t kAncestor = 8;
 
   struct Slot {
     std::uint64_t hash = 0;
@@ -47,12 +52,12 @@ class PublicSuffixTable {
 
   void add(std::string_view suffix, std::uint8_t kind);
   std::uint8_t kinds_of(std::string_view suffix) const;
-  bool is_public_suffix(std::string_view suffix) const;
   void grow();
 
   std::vector<Slot> slots_;
   std::string texts_;
-  std::size_t count_ = 0;
+  std::size_t count_ = 0;  // suffixes held, ancestors included
+  std::size_t rules_ = 0;
 };
 
 }  // namespace tessary::filter_engine

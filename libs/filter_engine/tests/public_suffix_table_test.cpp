@@ -16,8 +16,8 @@ std::string registrable(const PublicSuffixTable& table, std::string_view host) {
 TEST(PublicSuffixTable, PlainWildcardAndExceptionRules) {
   const PublicSuffixTable table = PublicSuffixTable::from_list_text(
       "// a comment\n\ncom\nco.uk\n*.ck\n!www.ck\n*.kawasaki.jp\n!city.kawasaki.jp\n"
-      "github.io  trailing words\n\xe5\x85\xac\xe5\x8f\xb8.cn\r\n");
-  EXPECT_EQ(table.rule_count(), 8u);
+      "github.io  trailing words\n\xe5\x85\xac\xe5\x8f\xb8.cn\r\ns3.cloud.example\n");
+  EXPECT_EQ(table.rule_count(), 9u);
   const struct {
     const char* host;
     const char* registrable;
@@ -40,6 +40,12 @@ TEST(PublicSuffixTable, PlainWildcardAndExceptionRules) {
       {"unlisted", "(none)"},
       {"shop.xn--55qx5d.cn", "shop.xn--55qx5d.cn"},
       {"xn--55qx5d.cn", "(none)"},
+      // A rule whose parents are no rules.
+      {"s3.cloud.example", "(none)"},
+      {"b.s3.cloud.example", "b.s3.cloud.example"},
+      {"a.b.s3.cloud.example", "b.s3.cloud.example"},
+      {"cloud.example", "cloud.example"},
+      {"x.cloud.example", "cloud.example"},
   };
   for (const auto& c : cases) EXPECT_EQ(registrable(table, c.host), c.registrable) << c.host;
 }
