@@ -85,8 +85,25 @@ CompiledRegex CompiledRegex::build(std::span<const std::string> expressions) {
   return r;
 }
 
+CompiledRegex CompiledRegex::plain(std::vector<PlainPattern> patterns,
+                                   std::vector<std::string> expressions) {
+  CompiledRegex r;
+  r.kind_ = Kind::Plain;
+  r.plain_ = std::move(patterns);
+  r.expressions_ = std::move(expressions);
+  return r;
+}
+
 bool CompiledRegex::matches(std::string_view text) const {
   switch (kind_) {
+    case Kind::Plain:
+      if (PlainPattern::is_plain_text(text)) {
+        for (const PlainPattern& p : plain_)
+          if (p.matches(text)) return true;
+        return false;
+      }
+      if (!expression_form_) expression_form_ = std::make_unique<CompiledRegex>(build(expressions_));
+      return expression_form_->matches(text);
     case Kind::MatchAll:
       return true;
     case Kind::Failed:
@@ -102,6 +119,100 @@ bool CompiledRegex::matches(std::string_view text) const {
 PatternForm PatternForm::of_mask(std::uint32_t mask) {
   return {(mask & NetworkFilterMask::IsLeftAnchor) != 0, (mask & NetworkFilterMask::IsRightAnchor) != 0,
           (mask & NetworkFilterMask::IsCompleteRegex) != 0};
+}
+
+namespace {
+
+// The characters "^" stands for: anything but a letter, a digit, "_", ".",
+// "%" and "-".
+bool is_separator(char c) {
+  const bool word = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                    c == '_' || c == '.' || c == '%' || c == '-';
+  return !word;
+}
+
+// Matches a piece without "*" at `pos`: its end, or npos. A "^" that ends
+// the whole pattern (`caret_may_end`) also matches the end of the text.
+std::size_t match_piece_at(std::string_view piece, std::string_view text, std::size_t pos,
+                           bool caret_may_end) {
+  for (std::size_t k = 0; k < piece.size(); ++k) {
+    if (piece[k] == '^') {
+      if (pos < text.size() && is_separator(text[pos])) {
+        ++pos;
+        continue;
+      }
+      if (caret_may_end && k + 1 == piece.size() && pos == text.size()) return pos;
+      return std::string_view::npos;
+    }
+    if (pos >= text.size() || text[pos] != piece[k]) return std::string_view::npos;
+    ++pos;
+  }
+  return pos;
+}
+
+}  // namespace
+
+std::optional<PlainPattern> PlainPattern::of(std::string_view pattern, const PatternForm& form) {
+  if (form.complete_regex) return std::nullopt;
+  if (pattern.find('\\') != std::string_view::npos || pattern.find("^^") != std::string_view::npos)
+    return std::nullopt;
+  PlainPattern plain;
+  plain.pattern_ = std::string(pattern);
+  plain.left_anchor_ = form.left_anchor;
+  plain.right_anchor_ = form.right_anchor;
+  return plain;
+}
+
+bool PlainPattern::is_plain_text(std::string_view text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80 || c == '\n') return false;
+  return true;
+}
+
+bool PlainPattern::matches(std::string_view text) const {
+  const std::string_view pattern = pattern_;
+  const bool ends_with_caret = pattern.ends_with('^');
+  std::size_t pos = 0;
+  std::size_t piece_start = 0;
+  for (bool first = true;; first = false) {
+    const std::size_t star = pattern.find('*', piece_start);
+    const bool last = star == std::string_view::npos;
+    const std::string_view piece =
+        pattern.substr(piece_start, last ? std::string_view::npos : star - piece_start);
+    const bool caret_may_end = last && ends_with_caret;
+    if (first && left_anchor_) {
+      pos = match_piece_at(piece, text, 0, caret_may_end);
+      if (pos == std::string_view::npos) return false;
+      if (last) return !right_anchor_ || pos == text.size();
+    } else if (last && right_anchor_) {
+      // The piece must end where the text ends: it takes its length, or
+      // one less when its final "^" matches the end.
+      for (std::size_t taken : {piece.size(), piece.size() - (caret_may_end ? 1 : 0)}) {
+        if (taken > text.size() || text.size() - taken < pos) continue;
+        if (match_piece_at(piece, text, text.size() - taken, caret_may_end) == text.size()) return true;
+      }
+      return false;
+    } else if (piece.find('^') == std::string_view::npos) {
+      const std::size_t at = text.find(piece, pos);
+      if (at == std::string_view::npos) return false;
+      pos = at + piece.size();
+    } else {
+      // Candidate places start with the piece's first character, unless
+      // that is a "^".
+      std::size_t end = std::string_view::npos;
+      for (std::size_t at = pos; at <= text.size() && end == std::string_view::npos; ++at) {
+        if (piece.front() != '^') {
+          at = text.find(piece.front(), at);
+          if (at == std::string_view::npos) break;
+        }
+        end = match_piece_at(piece, text, at, caret_may_end);
+      }
+      if (end == std::string_view::npos) return false;
+      pos = end;
+    }
+    if (last) return true;
+    piece_start = star + 1;
+  }
 }
 
 std::string translate_filter_pattern(std::string_view pattern, PatternForm form) {
@@ -121,6 +232,12 @@ CompiledRegex compile_filter_regex(std::span<const std::string_view> pattern, Pa
   if (pattern.empty()) return CompiledRegex::match_all();
   for (std::string_view s : pattern)
     if (s.empty()) return CompiledRegex::match_all();
+  std::vector<PlainPattern> plain;
+  for (std::string_view s : pattern) {
+    std::optional<PlainPattern> p = PlainPattern::of(s, form);
+    if (!p) break;
+    plain.push_back(std::move(*p));
+  }
   std::vector<std::string> expressions;
   expressions.reserve(pattern.size());
   for (std::string_view s : pattern) {
@@ -132,6 +249,7 @@ CompiledRegex compile_filter_regex(std::span<const std::string_view> pattern, Pa
       expressions.push_back(translate_filter_pattern(s, form));
     }
   }
+  if (plain.size() == pattern.size()) return CompiledRegex::plain(std::move(plain), std::move(expressions));
   return CompiledRegex::build(expressions);
 }
 

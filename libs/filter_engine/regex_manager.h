@@ -21,10 +21,36 @@ class RE2;
 
 namespace tessary::filter_engine {
 
+struct PatternForm;
+
+// A filter pattern made only of text, "*" (any run of characters) and "^"
+// (one separator character, or the end after the last one), matched
+// without a regular expression as the translated expression would match:
+// pieces between the stars are found left to right, each at its first
+// place. Only for text of ASCII characters without line feeds, where the
+// two agree character for character.
+class PlainPattern {
+ public:
+  // Nothing when the pattern needs the regular-expression engine (a
+  // backslash, or two "^" in a row).
+  static std::optional<PlainPattern> of(std::string_view pattern, const PatternForm& form);
+  // Whether `text` can be matched here rather than by the expression.
+  static bool is_plain_text(std::string_view text);
+
+  bool matches(std::string_view text) const;
+
+ private:
+  std::string pattern_;
+  bool left_anchor_ = false;
+  bool right_anchor_ = false;
+};
+
 // The compiled form of a filter pattern.
 class CompiledRegex {
  public:
-  enum class Kind : std::uint8_t { MatchAll, Failed, One, Set };
+  // Plain: patterns of text, "*" and "^" only, matched without the
+  // expression engine (which is compiled for text of other characters).
+  enum class Kind : std::uint8_t { MatchAll, Failed, One, Set, Plain };
 
   static CompiledRegex match_all();
   static CompiledRegex failed();
@@ -38,6 +64,9 @@ class CompiledRegex {
   // Builds one expression or a set (any member matching); a build error
   // gives the failed form.
   static CompiledRegex build(std::span<const std::string> expressions);
+  // The plain form of the patterns, with the expressions kept for text the
+  // plain matcher does not take.
+  static CompiledRegex plain(std::vector<PlainPattern> patterns, std::vector<std::string> expressions);
 
  private:
   struct SetHolder;
@@ -45,6 +74,9 @@ class CompiledRegex {
   Kind kind_ = Kind::Failed;
   std::unique_ptr<re2::RE2> one_;
   std::unique_ptr<SetHolder> set_;
+  std::vector<PlainPattern> plain_;
+  std::vector<std::string> expressions_;
+  mutable std::unique_ptr<CompiledRegex> expression_form_;  // built on first need
 };
 
 // How a filter's pattern strings become expressions, read from its mask.

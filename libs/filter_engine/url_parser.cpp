@@ -139,7 +139,8 @@ std::optional<ParsedUrl> parse_url(std::string_view text) {
 
   ParsedUrl url;
   url.serialization.reserve(text.size() + 8);
-  for (std::size_t i = 0; i < colon; ++i) url.serialization.push_back(ascii_lower(text[i]));
+  url.serialization.append(text.substr(0, colon));
+  for (char& c : url.serialization) c = ascii_lower(c);
   url.scheme_end = colon;
   const std::string_view scheme = url.scheme();
   if (scheme == "file") return std::nullopt;
@@ -185,25 +186,33 @@ std::optional<ParsedUrl> parse_url(std::string_view text) {
     if (c == ']') in_brackets = false;
     ++host_len;
   }
-  std::string host;
-  host.reserve(host_len);
-  bool ascii = true;
-  for (char c : rest.substr(0, host_len)) {
-    if (is_tab_or_newline(c)) continue;
-    if (static_cast<unsigned char>(c) >= 0x80) ascii = false;
-    host.push_back(c);
-  }
-  if (!ascii) {
-    std::optional<std::string> converted = idna_to_ascii(host);
-    if (!converted) return std::nullopt;
-    host = std::move(*converted);
-  }
+  const std::string_view written_host = rest.substr(0, host_len);
+  bool plain = true;  // ASCII without tab or newline: taken as it is
+  for (char c : written_host)
+    if (static_cast<unsigned char>(c) >= 0x80 || is_tab_or_newline(c)) plain = false;
   url.host_start = url.serialization.size();
-  url.serialization += host;
+  if (plain) {
+    url.serialization += written_host;
+  } else {
+    std::string host;
+    host.reserve(host_len);
+    bool ascii = true;
+    for (char c : written_host) {
+      if (is_tab_or_newline(c)) continue;
+      if (static_cast<unsigned char>(c) >= 0x80) ascii = false;
+      host.push_back(c);
+    }
+    if (!ascii) {
+      std::optional<std::string> converted = idna_to_ascii(host);
+      if (!converted) return std::nullopt;
+      host = std::move(*converted);
+    }
+    url.serialization += host;
+  }
   url.host_end = url.serialization.size();
   url.serialization += rest.substr(host_len);
 
-  const auto [domain_offset, domain_len] = registrable_domain_range(host);
+  const auto [domain_offset, domain_len] = registrable_domain_range(url.host());
   url.domain_start = url.host_start + domain_offset;
   url.domain_end = url.domain_start + domain_len;
   return url;
