@@ -7,7 +7,10 @@ namespace tessary::blocking {
 namespace {
 
 std::string join_rules(const std::vector<std::string>& rules) {
+  std::size_t size = 0;
+  for (const std::string& rule : rules) size += rule.size() + 1;
   std::string text;
+  text.reserve(size);
   for (std::size_t i = 0; i < rules.size(); ++i) {
     if (i > 0) text += '\n';
     text += rules[i];

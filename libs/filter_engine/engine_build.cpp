@@ -27,8 +27,7 @@ constexpr std::size_t kStoreSizeLimit = (std::size_t{1} << 31) - (std::size_t{64
 // Seeded so that the most common URL pieces are never chosen while a
 // rarer token exists.
 TokenHistogram seeded_histogram() {
-  TokenHistogram histogram;
-  histogram.reserve(1792);
+  TokenHistogram histogram(2048);
   for (std::string_view t : {"https", "http", "www", "com"})
     histogram[token_key(seahash(t))] = kNeverChosen;
   for (std::string_view t :
@@ -219,14 +218,14 @@ void NetworkRulesBuilder::add_filter(NetworkFilter filter, std::uint32_t list_in
     std::uint64_t best_count = 0;
     for (std::uint64_t token : tokens) {
       if (token == 0) continue;
-      auto it = histogram.find(token_key(token));
-      if (it == histogram.end()) {
+      const std::uint64_t* count = histogram.find(token_key(token));
+      if (count == nullptr) {
         best = token;
         break;
       }
-      if (!have_best || it->second < best_count) {
+      if (!have_best || *count < best_count) {
         best = token;
-        best_count = it->second;
+        best_count = *count;
         have_best = true;
       }
     }

@@ -61,8 +61,55 @@ struct TokenEntry {
   flatbuffers::uoffset_t offset = 0;
 };
 
-// Token key (the token's low 32 bits) to the number of filters filed under it.
-using TokenHistogram = std::unordered_map<std::uint32_t, std::uint64_t>;
+// Token key (the token's low 32 bits) to the number of filters filed under
+// it: an open-addressing table, since every filter of a list looks up each
+// of its tokens.
+class TokenHistogram {
+ public:
+  explicit TokenHistogram(std::size_t slots = 2048) : slots_(slots) {}
+
+  // The count of `key`, or nothing when no filter was filed under it.
+  const std::uint64_t* find(std::uint32_t key) const {
+    const Slot& slot = slots_[probe(key)];
+    return slot.used ? &slot.count : nullptr;
+  }
+  // The count of `key`, made 0 when absent.
+  std::uint64_t& operator[](std::uint32_t key) {
+    std::size_t i = probe(key);
+    if (!slots_[i].used) {
+      if ((used_ + 1) * 8 > slots_.size() * 7) {
+        grow();
+        i = probe(key);
+      }
+      slots_[i] = Slot{key, true, 0};
+      ++used_;
+    }
+    return slots_[i].count;
+  }
+
+ private:
+  struct Slot {
+    std::uint32_t key = 0;
+    bool used = false;
+    std::uint64_t count = 0;
+  };
+
+  std::size_t probe(std::uint32_t key) const {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = (key * 0x9E3779B1u) & mask;
+    while (slots_[i].used && slots_[i].key != key) i = (i + 1) & mask;
+    return i;
+  }
+  void grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.size() * 2, Slot{});
+    for (const Slot& s : old)
+      if (s.used) slots_[probe(s.key)] = s;
+  }
+
+  std::vector<Slot> slots_;
+  std::size_t used_ = 0;
+};
 
 // The filters of one network list while the engine is built.
 struct NetworkRulesBuilder {

@@ -22,11 +22,6 @@ const RE2& removeparam_value_re() {
   return re;
 }
 
-const RE2& host_end_re() {
-  static const RE2 re("([/^*])");
-  return re;
-}
-
 bool contains_any(std::string_view text, std::string_view chars) {
   return text.find_first_of(chars) != std::string_view::npos;
 }
@@ -426,9 +421,7 @@ Expected<NetworkFilter, NetworkFilterError> NetworkFilter::parse(std::string_vie
         mask |= M::IsLeftAnchor;
       }
     } else {
-      re2::StringPiece found;
-      RE2::PartialMatch(re2::StringPiece(text.data(), text.size()), host_end_re(), &found);
-      const std::size_t at = static_cast<std::size_t>(found.data() - text.data());
+      const std::size_t at = text.find_first_of("/^*");
       if (text[at] == '*') mask |= M::IsHostnameRegex;
       host = text.substr(0, at);
       const std::string_view rest = text.substr(at);
