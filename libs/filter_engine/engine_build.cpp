@@ -4,9 +4,9 @@
 
 #include <cstdlib>
 
-#include "filter_engine/cosmetic_writer.h"
+#include "filter_engine/internal/cosmetic_writer.h"
 #include "filter_engine/engine_store_generated.h"
-#include "filter_engine/fb_network_builder.h"
+#include "filter_engine/internal/fb_network_builder.h"
 #include "filter_engine/filter_engine.h"
 #include "filter_engine/filter_line.h"
 #include "filter_engine/seahash.h"

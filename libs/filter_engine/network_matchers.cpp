@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "filter_engine/engine_store_generated.h"
-#include "filter_engine/fb_network_builder.h"
+#include "filter_engine/internal/fb_network_builder.h"
 #include "filter_engine/network_filter.h"
 
 namespace tessary::filter_engine {

@@ -13,7 +13,9 @@
 
 namespace tessary::filter_engine {
 
-// Request-type codes. Codes 0, 3, 4 and 15 are never produced.
+// The kind of resource a request fetches, which the matcher compares with
+// a filter's type bits. The numbers are fixed; the gaps between them are
+// numbers no request type uses.
 enum class RequestType : std::uint8_t {
   CspReport = 1,
   Document = 2,

@@ -1,4 +1,4 @@
-#include "filter_engine/fb_network_builder.h"
+#include "filter_engine/internal/fb_network_builder.h"
 
 #include <algorithm>
 
