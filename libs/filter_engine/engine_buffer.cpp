@@ -92,11 +92,19 @@ EngineBuffer::EngineBuffer(PageBuffer pages, std::size_t offset) {
   const auto* domains = r->unique_domains_hashes();
   domain_index_.reserve(domains->size());
   for (flatbuffers::uoffset_t i = 0; i < domains->size(); ++i)
-    domain_index_.emplace(domains->Get(i), static_cast<std::uint32_t>(i));
+    domain_index_.emplace_back(domains->Get(i), static_cast<std::uint32_t>(i));
+  std::sort(domain_index_.begin(), domain_index_.end());
   for (std::size_t id = 0; id < kNetworkListCount; ++id) {
     const auto* index = network_list(static_cast<NetworkListId>(id))->filter_map_index();
     directories_[id] = KeyDirectory(std::span<const std::uint32_t>(index->data(), index->size()));
   }
+}
+
+std::optional<std::uint32_t> EngineBuffer::domain_position(std::uint64_t hash) const {
+  auto it = std::lower_bound(domain_index_.begin(), domain_index_.end(), hash,
+                             [](const auto& entry, std::uint64_t h) { return entry.first < h; });
+  if (it == domain_index_.end() || it->first != hash) return std::nullopt;
+  return it->second;
 }
 
 KeyDirectory::KeyDirectory(std::span<const std::uint32_t> keys) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <unordered_map>
 #include <utility>
@@ -99,9 +100,9 @@ class EngineBuffer {
   // Where the FlatBuffers data begins in the allocation.
   std::size_t start() const { return 0; }
   bool debug() const { return debug_; }
-  const std::unordered_map<std::uint64_t, std::uint32_t>& domain_index() const {
-    return domain_index_;
-  }
+  // The position of a domain hash in the store's domain table, if it is
+  // there.
+  std::optional<std::uint32_t> domain_position(std::uint64_t hash) const;
 
   const KeyDirectory& key_directory(NetworkListId id) const {
     return directories_[static_cast<std::size_t>(id)];
@@ -115,7 +116,8 @@ class EngineBuffer {
   PageBuffer pages_;
   const std::uint8_t* data_ = nullptr;
   std::size_t size_ = 0;
-  std::unordered_map<std::uint64_t, std::uint32_t> domain_index_;
+  // The store's domain hashes with their positions, by hash.
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> domain_index_;
   bool debug_ = false;
   std::array<KeyDirectory, kNetworkListCount> directories_;
 };

@@ -70,10 +70,9 @@ bool contains_index(const flatbuffers::Vector<std::uint32_t>* indexes, std::uint
 // Whether any source host hash has a domain index listed in `indexes`.
 bool source_in(const EngineBuffer& storage, const std::vector<std::uint64_t>& source_hashes,
                const flatbuffers::Vector<std::uint32_t>* indexes) {
-  const auto& domain_index = storage.domain_index();
   for (std::uint64_t h : source_hashes) {
-    auto it = domain_index.find(h);
-    if (it != domain_index.end() && contains_index(indexes, it->second)) return true;
+    const std::optional<std::uint32_t> position = storage.domain_position(h);
+    if (position && contains_index(indexes, *position)) return true;
   }
   return false;
 }
