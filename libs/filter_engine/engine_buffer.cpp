@@ -94,10 +94,27 @@ EngineBuffer::EngineBuffer(PageBuffer pages, std::size_t offset) {
   for (flatbuffers::uoffset_t i = 0; i < domains->size(); ++i)
     domain_index_.emplace_back(domains->Get(i), static_cast<std::uint32_t>(i));
   std::sort(domain_index_.begin(), domain_index_.end());
+  if (const auto* hostnames = r->hostnames()) hostnames_ = {hostnames->data(), hostnames->size()};
   for (std::size_t id = 0; id < kNetworkListCount; ++id) {
     const auto* index = network_list(static_cast<NetworkListId>(id))->filter_map_index();
     directories_[id] = KeyDirectory(std::span<const std::uint32_t>(index->data(), index->size()));
   }
+}
+
+std::optional<std::string_view> EngineBuffer::hostname_of(const fb::NetworkFilterTable& filter) const {
+  const std::uint32_t at = filter.host();
+  if (at == 0xFFFFFFFFu) return std::nullopt;
+  // A host position or length outside the texts is a broken store.
+  std::size_t pos = at;
+  std::size_t length = 0;
+  for (unsigned shift = 0;; shift += 7) {
+    if (pos >= hostnames_.size() || shift > 28) std::abort();
+    const std::uint8_t byte = hostnames_[pos++];
+    length |= static_cast<std::size_t>(byte & 0x7F) << shift;
+    if ((byte & 0x80) == 0) break;
+  }
+  if (length > hostnames_.size() - pos) std::abort();
+  return std::string_view(reinterpret_cast<const char*>(hostnames_.data() + pos), length);
 }
 
 std::optional<std::uint32_t> EngineBuffer::domain_position(std::uint64_t hash) const {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -18,6 +19,7 @@ namespace tessary::filter_engine {
 namespace fb {
 struct EngineRoot;
 struct NetworkFilterList;
+struct NetworkFilterTable;
 }  // namespace fb
 
 // The eight network filter lists, in store order.
@@ -100,6 +102,10 @@ class EngineBuffer {
   // Where the FlatBuffers data begins in the allocation.
   std::size_t start() const { return 0; }
   bool debug() const { return debug_; }
+  // The host of a stored filter ("||" rules), read from the store's host
+  // texts; nothing for a filter without one.
+  std::optional<std::string_view> hostname_of(const fb::NetworkFilterTable& filter) const;
+
   // The position of a domain hash in the store's domain table, if it is
   // there.
   std::optional<std::uint32_t> domain_position(std::uint64_t hash) const;
@@ -114,6 +120,7 @@ class EngineBuffer {
 
  private:
   PageBuffer pages_;
+  std::span<const std::uint8_t> hostnames_;
   const std::uint8_t* data_ = nullptr;
   std::size_t size_ = 0;
   // The store's domain hashes with their positions, by hash.

@@ -151,12 +151,17 @@ struct EngineBuild {
         write_cosmetic_filters(cosmetic, ctx.fbb));
     const auto source_info = ctx.fbb.CreateVector(sources);
     const auto domains = ctx.fbb.CreateVector(ctx.unique_domains);
+    flatbuffers::Offset<flatbuffers::Vector<std::uint8_t>> hostnames;
+    if (!ctx.hostnames.empty())
+      hostnames = ctx.fbb.CreateVector(reinterpret_cast<const std::uint8_t*>(ctx.hostnames.data()),
+                                       ctx.hostnames.size());
     fb::EngineRootBuilder root(ctx.fbb);
     root.add_network_rules(network_rules);
     root.add_unique_domains_hashes(domains);
     root.add_cosmetic_filters(cosmetic_table);
     root.add_debug(debug);
     root.add_source_info(source_info);
+    if (!hostnames.IsNull()) root.add_hostnames(hostnames);
     ctx.fbb.Finish(root.Finish());
     return ctx.release_store();
   }

@@ -181,9 +181,9 @@ bool match_network_filter(const EngineBuffer& storage, const fb::NetworkFilterTa
     return pattern.any([&](std::string_view p) { return url.find(p) != url.npos; });
   }
 
-  const flatbuffers::String* stored_host = filter.hostname();
-  if (stored_host == nullptr) std::abort();  // the parser never makes one
-  const std::string_view host = view(stored_host);
+  const std::optional<std::string_view> stored_host = storage.hostname_of(filter);
+  if (!stored_host) std::abort();  // the parser never makes one
+  const std::string_view host = *stored_host;
   if (!match_hostname_anchor(host, request.hostname, mask & Mask::IsHostnameRegex)) return false;
   const std::size_t found = url.find(host);
   if (mask & Mask::IsRegex) {
@@ -200,12 +200,12 @@ bool match_network_filter(const EngineBuffer& storage, const fb::NetworkFilterTa
   return pattern.any([&](std::string_view p) { return rest.find(p) != rest.npos; });
 }
 
-std::string stored_rule_text(const fb::NetworkFilterTable& filter) {
+std::string stored_rule_text(const EngineBuffer& storage, const fb::NetworkFilterTable& filter) {
   if (const auto* raw_line = filter.raw_line()) return std::string(view(raw_line));
-  const auto* hostname = filter.hostname();
-  if (hostname == nullptr) return std::string();
+  const std::optional<std::string_view> hostname = storage.hostname_of(filter);
+  if (!hostname) return std::string();
   std::string text(rule_text_host_prefix((filter.mask() & Mask::IsException) != 0));
-  text += view(hostname);
+  text += *hostname;
   const auto* tail = filter.rule_tail();
   text += tail != nullptr ? view(tail) : std::string_view("^");
   return text;
@@ -215,7 +215,7 @@ std::optional<MatchedFilter> read_matched_filter(const EngineBuffer& storage,
                                                  const fb::NetworkFilterTable& filter) {
   if (!storage.debug()) return std::nullopt;
   MatchedFilter matched;
-  matched.rule_text = stored_rule_text(filter);
+  matched.rule_text = stored_rule_text(storage, filter);
   const std::uint32_t list_index = filter.list_index();
   const std::uint32_t line_index = filter.line_index();
   if (list_index != 0xFFFFFFFFu && line_index != 0xFFFFFFFFu)

@@ -72,7 +72,7 @@ bool match_right_anchored_plain(std::uint32_t mask, const std::vector<std::strin
 
 // The rule text of a filter of a debug store, rebuilt from its host where
 // only the tail (or nothing) is stored.
-std::string stored_rule_text(const fb::NetworkFilterTable& filter);
+std::string stored_rule_text(const EngineBuffer& storage, const fb::NetworkFilterTable& filter);
 
 std::optional<MatchedFilter> read_matched_filter(const EngineBuffer& storage,
                                                  const fb::NetworkFilterTable& filter);

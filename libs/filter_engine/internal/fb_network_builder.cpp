@@ -64,6 +64,18 @@ flatbuffers::Offset<flatbuffers::String> StoreBuilderContext::shared_string(std:
   return flatbuffers::Offset<flatbuffers::String>(it->second);
 }
 
+std::uint32_t StoreBuilderContext::add_hostname(std::string_view host) {
+  const auto at = static_cast<std::uint32_t>(hostnames.size());
+  std::size_t length = host.size();
+  do {
+    const auto low = static_cast<unsigned char>(length & 0x7F);
+    length >>= 7;
+    hostnames.push_back(static_cast<char>(length != 0 ? (low | 0x80) : low));
+  } while (length != 0);
+  hostnames.append(host);
+  return at;
+}
+
 std::string_view rule_text_host_prefix(bool exception) { return exception ? "@@||" : "||"; }
 
 RuleTextSplit split_rule_text(std::string_view text, const NetworkFilter& filter) {
@@ -110,7 +122,7 @@ flatbuffers::uoffset_t write_network_filter(const NetworkFilter& filter, std::ui
     }
   }
   const auto modifier_option = write_optional_string(filter.modifier_option, ctx);
-  const auto hostname = write_optional_string(filter.hostname, ctx);
+  const std::uint32_t host = filter.hostname ? ctx.add_hostname(*filter.hostname) : kNoIndex;
   const auto tag = write_optional_string(filter.tag, ctx);
   flatbuffers::Offset<flatbuffers::String> raw_line, rule_tail;
   if (filter.raw_line) {
@@ -128,7 +140,7 @@ flatbuffers::uoffset_t write_network_filter(const NetworkFilter& filter, std::ui
   if (!pattern.IsNull()) table.add_pattern(pattern);
   if (!patterns.IsNull()) table.add_patterns(patterns);
   if (!modifier_option.IsNull()) table.add_modifier_option(modifier_option);
-  if (!hostname.IsNull()) table.add_hostname(hostname);
+  table.add_host(host);
   if (!tag.IsNull()) table.add_tag(tag);
   if (!raw_line.IsNull()) table.add_raw_line(raw_line);
   if (!rule_tail.IsNull()) table.add_rule_tail(rule_tail);

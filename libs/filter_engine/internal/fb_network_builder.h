@@ -47,8 +47,12 @@ struct StoreBuilderContext {
   // A string written once for every filter that names it.
   flatbuffers::Offset<flatbuffers::String> shared_string(std::string_view text);
 
+  // Appends a host's text to `hostnames` and returns where it starts.
+  std::uint32_t add_hostname(std::string_view host);
+
   PageAllocator allocator;
   flatbuffers::FlatBufferBuilder fbb;
+  std::string hostnames;  // EngineRoot.hostnames, built up
   std::unordered_map<std::string, flatbuffers::uoffset_t> shared_strings;
   std::vector<std::uint64_t> unique_domains;  // first-seen order
   std::unordered_map<std::uint64_t, std::uint32_t> domain_positions;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine_test_support.h"
 #include "filter_engine/seahash.h"
 
@@ -62,11 +64,11 @@ TEST(EngineBuild, SourceInfoCountsLinesAndKeepsUnusedLinesInDebugMode) {
   const auto* values = list_of(engine, NetworkListId::Filters).filter_map_values();
   ASSERT_EQ(values->size(), 2u);
   for (const auto* f : *values) {
-    if (stored_rule_text(*f) == "||a.example^") {
+    if (stored_rule_text(engine.storage(), *f) == "||a.example^") {
       EXPECT_EQ(f->list_index(), 0u);
       EXPECT_EQ(f->line_index(), 3u);
     } else {
-      EXPECT_EQ(stored_rule_text(*f), "||b.example^");
+      EXPECT_EQ(stored_rule_text(engine.storage(), *f), "||b.example^");
       EXPECT_EQ(f->list_index(), 1u);
       EXPECT_EQ(f->line_index(), 0u);
     }
@@ -104,7 +106,7 @@ TEST(EngineBuild, RuleTextsAreRebuiltFromTheHost) {
                                                                     : NetworkListId::Filters);
     ASSERT_EQ(list.filter_map_values()->size(), 1u);
     const fb::NetworkFilterTable& f = *list.filter_map_values()->Get(0);
-    EXPECT_EQ(stored_rule_text(f), c.rule);
+    EXPECT_EQ(stored_rule_text(engine.storage(), f), c.rule);
     EXPECT_EQ(f.raw_line() != nullptr, c.whole);
     EXPECT_EQ(f.rule_tail() != nullptr, c.tail);
   }
@@ -114,6 +116,21 @@ TEST(EngineBuild, RuleTextsAreRebuiltFromTheHost) {
   EXPECT_EQ(values->Get(0)->rule_tail(), values->Get(1)->rule_tail());
 }
 
+// Host texts sit in one array beside the tables, each after its length in
+// one or more bytes.
+TEST(EngineBuild, HostTextsOfAnyLength) {
+  const std::string long_host = std::string(200, 'a') + ".example";
+  FilterEngine engine = engine_of({"||" + long_host + "^", "||b.example^$third-party"});
+  Strings texts = raw_lines_of(engine, NetworkListId::Filters);
+  std::sort(texts.begin(), texts.end());
+  EXPECT_EQ(texts, (Strings{"||" + long_host + "^", "||b.example^$third-party"}));
+  for (const auto* f : *list_of(engine, NetworkListId::Filters).filter_map_values()) {
+    const std::optional<std::string_view> host = engine.storage().hostname_of(*f);
+    ASSERT_TRUE(host.has_value());
+    EXPECT_TRUE(*host == long_host || *host == "b.example") << *host;
+  }
+}
+
 // The list management keeps rule texts without positions.
 TEST(EngineBuild, PositionsOnlyWhenAskedFor) {
   FilterSet set(true);
@@ -121,7 +138,7 @@ TEST(EngineBuild, PositionsOnlyWhenAskedFor) {
   set.add_filter_list("||a.example/x\n", kNetworkRulesOnly);
   FilterEngine engine = FilterEngine::from_filter_set(std::move(set), true);
   const fb::NetworkFilterTable& f = *list_of(engine, NetworkListId::Filters).filter_map_values()->Get(0);
-  EXPECT_EQ(stored_rule_text(f), "||a.example/x");
+  EXPECT_EQ(stored_rule_text(engine.storage(), f), "||a.example/x");
   EXPECT_FALSE(testing::stores_field(f, fb::NetworkFilterTable::VT_LIST_INDEX));
   EXPECT_FALSE(testing::stores_field(f, fb::NetworkFilterTable::VT_LINE_INDEX));
 }
@@ -223,7 +240,7 @@ TEST(EngineBuild, FusesTokenlessFiltersWithEqualMasks) {
   for (const auto* s : *fused->patterns()) patterns.push_back(s->str());
   std::sort(patterns.begin(), patterns.end());
   EXPECT_EQ(patterns, (Strings{"/ab", "/cd"}));
-  const std::string raw = stored_rule_text(*fused);
+  const std::string raw = stored_rule_text(engine.storage(), *fused);
   EXPECT_TRUE(raw == "/ab <+> /cd" || raw == "/cd <+> /ab") << raw;
   EXPECT_FALSE(testing::stores_field(*fused, fb::NetworkFilterTable::VT_LIST_INDEX));
   EXPECT_FALSE(testing::stores_field(*fused, fb::NetworkFilterTable::VT_LINE_INDEX));
