@@ -95,6 +95,9 @@ EngineBuffer::EngineBuffer(PageBuffer pages, std::size_t offset) {
     domain_index_.emplace_back(domains->Get(i), static_cast<std::uint32_t>(i));
   std::sort(domain_index_.begin(), domain_index_.end());
   if (const auto* hostnames = r->hostnames()) hostnames_ = {hostnames->data(), hostnames->size()};
+  const auto* lists = r->network_rules();
+  for (flatbuffers::uoffset_t id = 0; id < lists->size() && id < kNetworkListCount; ++id)
+    lists_[id] = lists->Get(id);
   for (std::size_t id = 0; id < kNetworkListCount; ++id) {
     const auto* index = network_list(static_cast<NetworkListId>(id))->filter_map_index();
     directories_[id] = KeyDirectory(std::span<const std::uint32_t>(index->data(), index->size()));
@@ -143,10 +146,9 @@ KeyDirectory::KeyDirectory(std::span<const std::uint32_t> keys) {
 const fb::EngineRoot* EngineBuffer::root() const { return flatbuffers::GetRoot<fb::EngineRoot>(data()); }
 
 const fb::NetworkFilterList* EngineBuffer::network_list(NetworkListId id) const {
-  const auto* lists = root()->network_rules();
-  const auto index = static_cast<flatbuffers::uoffset_t>(id);
-  if (index >= lists->size()) std::abort();
-  return lists->Get(index);
+  const auto index = static_cast<std::size_t>(id);
+  if (index >= lists_.size() || lists_[index] == nullptr) std::abort();
+  return lists_[index];
 }
 
 }  // namespace tessary::filter_engine

@@ -127,6 +127,7 @@ class EngineBuffer {
   std::vector<std::pair<std::uint64_t, std::uint32_t>> domain_index_;
   bool debug_ = false;
   std::array<KeyDirectory, kNetworkListCount> directories_;
+  std::array<const fb::NetworkFilterList*, kNetworkListCount> lists_{};
 };
 
 }  // namespace tessary::filter_engine
