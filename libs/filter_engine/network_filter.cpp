@@ -308,10 +308,12 @@ Expected<NetworkFilter, NetworkFilterError> NetworkFilter::parse(std::string_vie
   std::uint32_t mask = (exception ? M::IsException : 0) | M::FromHttp | M::FromHttps |
                        M::ThirdParty | M::FirstParty;
   std::uint8_t flags = 0;
-  std::uint32_t types = 0;      // P
-  std::uint32_t not_types = 0;  // N
-  std::uint32_t methods = 0;    // PM
-  std::uint32_t not_methods = 0;  // NM
+  // Request types and methods the options name, and those they exclude
+  // with "~".
+  std::uint32_t types = 0;
+  std::uint32_t not_types = 0;
+  std::uint32_t methods = 0;
+  std::uint32_t not_methods = 0;
   for (Option& o : options) {
     switch (o.kind) {
       case OptionKind::Domain:
