@@ -4,12 +4,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <utility>
 
 #include "filter_engine/engine_store_generated.h"
+#include "filter_engine/network_filter.h"
+#include "filter_engine/request.h"
 
 namespace tessary::filter_engine {
 
@@ -101,6 +104,20 @@ EngineBuffer::EngineBuffer(PageBuffer pages, std::size_t offset) {
   for (std::size_t id = 0; id < kNetworkListCount; ++id) {
     const auto* index = network_list(static_cast<NetworkListId>(id))->filter_map_index();
     directories_[id] = KeyDirectory(std::span<const std::uint32_t>(index->data(), index->size()));
+    // A host matches only as a run of whole labels, unless it may end
+    // inside a label ("*" after it) or carries a dot at either end.
+    const auto* values = network_list(static_cast<NetworkListId>(id))->filter_map_values();
+    std::vector<std::uint8_t>& bits = host_bits_[id];
+    bits.reserve(values->size());
+    for (const fb::NetworkFilterTable* filter : *values) {
+      const std::uint32_t mask = filter->mask();
+      const std::optional<std::string_view> host = hostname_of(*filter);
+      const bool whole_labels = (mask & NetworkFilterMask::IsHostnameAnchor) != 0 &&
+                                (mask & NetworkFilterMask::IsHostnameRegex) == 0 && host &&
+                                !host->empty() && !host->starts_with('.') && !host->ends_with('.');
+      bits.push_back(whole_labels ? static_cast<std::uint8_t>(std::countr_zero(host_label_run_bit(*host)))
+                                  : kAnyHost);
+    }
   }
 }
 

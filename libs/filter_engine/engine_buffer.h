@@ -114,6 +114,14 @@ class EngineBuffer {
     return directories_[static_cast<std::size_t>(id)];
   }
 
+  // Beside each list's index, a byte per entry: the bit its filter's host
+  // sets among a request's host label runs (see host_label_run_bits), or
+  // kAnyHost for a filter this test cannot turn down.
+  static constexpr std::uint8_t kAnyHost = 0xFF;
+  const std::vector<std::uint8_t>& host_bits(NetworkListId id) const {
+    return host_bits_[static_cast<std::size_t>(id)];
+  }
+
   const fb::EngineRoot* root() const;
   // The list of that id; an id beyond the stored lists ends the process.
   const fb::NetworkFilterList* network_list(NetworkListId id) const;
@@ -128,6 +136,7 @@ class EngineBuffer {
   bool debug_ = false;
   std::array<KeyDirectory, kNetworkListCount> directories_;
   std::array<const fb::NetworkFilterList*, kNetworkListCount> lists_{};
+  std::array<std::vector<std::uint8_t>, kNetworkListCount> host_bits_;
 };
 
 }  // namespace tessary::filter_engine

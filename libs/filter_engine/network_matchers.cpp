@@ -235,11 +235,16 @@ void NetworkFilterListView::walk(const Request& request, const std::set<std::str
   // Returns false to stop the walk.
   const KeyDirectory& directory = storage_.key_directory(list_id_);
   const std::uint32_t* keys = index->data();
+  const std::uint8_t* host_bits = storage_.host_bits(list_id_).data();
   auto visit_key = [&](std::uint64_t value) {
     const auto key = static_cast<std::uint32_t>(value);
     auto [pos, bucket_end] = directory.bucket(key);
     while (pos < bucket_end && keys[pos] < key) ++pos;
     for (; pos < bucket_end && keys[pos] == key; ++pos) {
+      // A host that is no run of the request host's labels cannot match:
+      // turned down without reading the filter.
+      const std::uint8_t host_bit = host_bits[pos];
+      if (host_bit != EngineBuffer::kAnyHost && ((request.host_label_bits >> host_bit) & 1) == 0) continue;
       const fb::NetworkFilterTable& filter = *values->Get(pos);
       if (!match_network_filter(storage_, filter, request, regex_manager)) continue;
       if (const auto* tag = filter.tag(); tag != nullptr && !tags.contains(tag->str())) continue;

@@ -50,6 +50,36 @@ const SourcePage& source_page(std::string_view source_url) {
 
 }  // namespace
 
+std::uint64_t host_label_run_bit(std::string_view run) {
+  std::uint64_t h = 0xcbf29ce484222325ULL;
+  for (char c : run) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 0x100000001b3ULL;
+  }
+  return std::uint64_t{1} << (h >> 58);
+}
+
+std::uint64_t host_label_run_bits(std::string_view host) {
+  // Runs start at the beginning or after a "." and end at a "." or the end.
+  constexpr std::size_t kMostBoundaries = 16;
+  std::size_t starts[kMostBoundaries];
+  std::size_t count = 0;
+  starts[count++] = 0;
+  for (std::size_t i = 0; i < host.size(); ++i) {
+    if (host[i] != '.') continue;
+    if (count == kMostBoundaries) return ~std::uint64_t{0};
+    starts[count++] = i + 1;
+  }
+  std::uint64_t bits = 0;
+  for (std::size_t a = 0; a < count; ++a) {
+    for (std::size_t b = a; b < count; ++b) {
+      const std::size_t end = b + 1 < count ? starts[b + 1] - 1 : host.size();
+      bits |= host_label_run_bit(host.substr(starts[a], end - starts[a]));
+    }
+  }
+  return bits;
+}
+
 std::string_view request_error_text(RequestError error) {
   switch (error) {
     case RequestError::HostnameParse:
@@ -138,6 +168,7 @@ Expected<Request, RequestError> Request::create(std::string_view url, std::strin
   request.tokens.reserve(buffer.size() + 1);
   request.tokens.assign(buffer.begin(), buffer.end());
   request.tokens.push_back(0);
+  request.host_label_bits = host_label_run_bits(request.hostname);
   return request;
 }
 
