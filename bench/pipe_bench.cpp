@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -113,13 +114,23 @@ int main(int argc, char** argv) {
   ssize_t len = readlink("/proc/self/exe", self, sizeof self - 1);
   if (len <= 0) return 1;
   self[len] = 0;
-  double core = run(TESSARY_CORE_BINARY, nullptr, requests, kHealth);
-  double classify = run(TESSARY_CORE_BINARY, nullptr, requests, kClassify);
+  // The machine is shared: the two methods run in turn, several rounds, and
+  // each round's ratio is reported with their median.
+  constexpr int kRounds = 5;
+  std::vector<double> ratios;
+  double core = 0, classify = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    core = run(TESSARY_CORE_BINARY, nullptr, requests, kHealth);
+    classify = run(TESSARY_CORE_BINARY, nullptr, requests, kClassify);
+    ratios.push_back(classify / core);
+    std::printf("round %d: core.health %.0f requests/s, blocking.classify %.0f requests/s, ratio %.2f\n",
+                round + 1, core, classify, classify / core);
+  }
   double echo = run(self, "--echo", requests, kHealth);
-  std::printf("core.health through the pipe:       %.0f requests/s\n", core);
-  std::printf("blocking.classify through the pipe: %.0f requests/s\n", classify);
+  std::sort(ratios.begin(), ratios.end());
+  std::printf("core.health through the pipe:       %.0f requests/s (last round)\n", core);
   std::printf("fixed-answer reader:                %.0f requests/s\n", echo);
   std::printf("ratio core/echo:                    %.2f\n", core / echo);
-  std::printf("ratio classify/health:              %.2f\n", classify / core);
+  std::printf("ratio classify/health:              %.2f (median of %d rounds)\n", ratios[kRounds / 2], kRounds);
   return 0;
 }

@@ -1,5 +1,7 @@
 #include "filter_engine/request.h"
 
+#include <array>
+
 #include "filter_engine/seahash.h"
 #include "filter_engine/tokenizer.h"
 #include "filter_engine/url_parser.h"
@@ -24,28 +26,32 @@ std::vector<std::uint64_t> host_suffix_hashes(std::string_view host) {
 }
 
 // What a request needs of its source page. The pages of a browser make
-// many requests in a row, so the last source read is kept, per thread.
+// many requests in a row, a few pages (tabs, frames) at a time, so the last
+// few sources read are kept, per thread.
 struct SourcePage {
+  std::string text;  // the source URL as given
   bool parsed = false;
   std::string domain;  // registrable domain, letter case as given
   std::optional<std::vector<std::uint64_t>> host_hashes;
 };
 
 const SourcePage& source_page(std::string_view source_url) {
-  thread_local std::string last_text;
-  thread_local SourcePage last;
-  thread_local bool filled = false;
-  if (filled && last_text == source_url) return last;
-  std::optional<ParsedUrl> source = parse_url(source_url);
-  last = SourcePage{};
-  if (source) {
-    last.parsed = true;
-    last.domain = std::string(source->domain());
-    if (!source->host().empty()) last.host_hashes = host_suffix_hashes(source->host());
+  constexpr std::size_t kKept = 4;
+  thread_local std::array<std::optional<SourcePage>, kKept> kept;
+  thread_local std::size_t next = 0;
+  for (const std::optional<SourcePage>& page : kept)
+    if (page && page->text == source_url) return *page;
+  SourcePage page;
+  page.text.assign(source_url);
+  if (std::optional<ParsedUrl> source = parse_url(source_url)) {
+    page.parsed = true;
+    page.domain = std::string(source->domain());
+    if (!source->host().empty()) page.host_hashes = host_suffix_hashes(source->host());
   }
-  last_text.assign(source_url);
-  filled = true;
-  return last;
+  std::optional<SourcePage>& slot = kept[next];
+  next = (next + 1) % kKept;
+  slot = std::move(page);
+  return *slot;
 }
 
 }  // namespace
