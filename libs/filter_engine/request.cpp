@@ -56,32 +56,38 @@ const SourcePage& source_page(std::string_view source_url) {
 
 }  // namespace
 
+namespace {
+
+constexpr std::uint64_t kRunHashBasis = 0xcbf29ce484222325ULL;
+constexpr std::uint64_t kRunHashPrime = 0x100000001b3ULL;
+
+std::uint64_t run_bit_of_hash(std::uint64_t h) { return std::uint64_t{1} << (h >> 58); }
+
+}  // namespace
+
 std::uint64_t host_label_run_bit(std::string_view run) {
-  std::uint64_t h = 0xcbf29ce484222325ULL;
-  for (char c : run) {
-    h ^= static_cast<unsigned char>(c);
-    h *= 0x100000001b3ULL;
-  }
-  return std::uint64_t{1} << (h >> 58);
+  std::uint64_t h = kRunHashBasis;
+  for (char c : run) h = (h ^ static_cast<unsigned char>(c)) * kRunHashPrime;
+  return run_bit_of_hash(h);
 }
 
 std::uint64_t host_label_run_bits(std::string_view host) {
-  // Runs start at the beginning or after a "." and end at a "." or the end.
-  constexpr std::size_t kMostBoundaries = 16;
-  std::size_t starts[kMostBoundaries];
-  std::size_t count = 0;
-  starts[count++] = 0;
-  for (std::size_t i = 0; i < host.size(); ++i) {
-    if (host[i] != '.') continue;
-    if (count == kMostBoundaries) return ~std::uint64_t{0};
-    starts[count++] = i + 1;
-  }
+  // Runs start at the beginning or after a "." and end at a "." or the end;
+  // the hash of each run starting at one place is carried on label by label.
+  constexpr std::size_t kMostLabels = 16;
+  std::size_t labels = 1;
+  for (char c : host) labels += c == '.';
+  if (labels > kMostLabels) return ~std::uint64_t{0};
   std::uint64_t bits = 0;
-  for (std::size_t a = 0; a < count; ++a) {
-    for (std::size_t b = a; b < count; ++b) {
-      const std::size_t end = b + 1 < count ? starts[b + 1] - 1 : host.size();
-      bits |= host_label_run_bit(host.substr(starts[a], end - starts[a]));
+  for (std::size_t start = 0;;) {
+    std::uint64_t h = kRunHashBasis;
+    for (std::size_t i = start; i <= host.size(); ++i) {
+      if (i == host.size() || host[i] == '.') bits |= run_bit_of_hash(h);
+      if (i < host.size()) h = (h ^ static_cast<unsigned char>(host[i])) * kRunHashPrime;
     }
+    const std::size_t dot = host.find('.', start);
+    if (dot == std::string_view::npos) break;
+    start = dot + 1;
   }
   return bits;
 }
