@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,7 +23,18 @@ void prepare_process() {
     int opened = ::open("/dev/null", O_RDWR);
     if (opened != fd) std::abort();
   }
+  // A write to a closed pipe, or past the file-size limit, fails with an
+  // error that reaches the caller (the loop ends; the store's request answers
+  // StorageFailure) instead of ending the process. What was committed before
+  // stays, since a failed write only ever costs the transaction it belongs to.
   ::signal(SIGPIPE, SIG_IGN);
+  ::signal(SIGXFSZ, SIG_IGN);
+  // The process holds master keys and decrypted history: a crash must not
+  // write them to a core file. Not dumpable also keeps other processes of
+  // the same user from attaching to it or reading its memory through /proc.
+  const rlimit no_core{0, 0};
+  ::setrlimit(RLIMIT_CORE, &no_core);
+  ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
 }
 
 std::optional<std::string> scan_data_dir(const std::vector<std::string>& args) {
@@ -68,7 +81,13 @@ Result<std::unique_ptr<CoreState>> start_core(const std::optional<std::string>& 
                                        "The Tessary data directory could not be created."),
                         made.error());
     }
-    TRY_ASSIGN(connection, storage::open_database_file(sessions::join_path(*data_dir, "profiles.db")));
+    auto dir = storage::Directory::open(*data_dir);
+    if (!dir.ok()) {
+      return with_cause(core_error_new(ErrorCode::StorageFailure,
+                                       "The Tessary data directory could not be created."),
+                        dir.error().text);
+    }
+    TRY_ASSIGN(connection, storage::open_database_file(*dir, "profiles.db"));
     directory = *data_dir;
   } else {
     // The registry keeps the temporary directory's name and never uses it.

@@ -12,8 +12,9 @@
 namespace tessary::core {
 
 // Opens any of the three standard descriptors that is closed on /dev/null
-// (aborting if that fails) and ignores SIGPIPE, so that a closed standard
-// output shows up as a write error.
+// (aborting if that fails); ignores SIGPIPE and SIGXFSZ, so that a closed
+// standard output or a write past the file-size limit shows up as a write
+// error; and turns core dumps off (core-file limit zero, not dumpable).
 void prepare_process();
 
 // The data directory named by the last "--data-dir" (absent when the last

@@ -62,6 +62,11 @@ std::string redact_for_diagnostics(std::string_view text) {
     return "[path len=" + std::to_string(t.size()) + " ext=" + path_extension(t) + "]";
 
   if (t.size() > 64) return "[redacted len=" + std::to_string(t.size()) + "]";
+  // Short text may still carry user information in a form without "://"
+  // ("user:secret@proxy", "https:alice:secret@proxy", a scheme that does not
+  // qualify): nothing up to its last at sign is shown, whatever that part is.
+  if (std::size_t at = t.rfind('@'); at != std::string_view::npos)
+    return std::string(t.substr(at + 1));
   return std::string(t);
 }
 

@@ -9,7 +9,9 @@ namespace tessary {
 
 // Trims Unicode white space, then: a URL becomes "scheme://host" (plus
 // "/[N chars]" when a path, query or fragment follows), a file path becomes
-// "[path len=N ext=E]", other text over 64 bytes "[redacted len=N]".
+// "[path len=N ext=E]", other text over 64 bytes "[redacted len=N]", and
+// shorter text loses everything up to its last "@" (user information in any
+// other form).
 std::string redact_for_diagnostics(std::string_view text);
 
 }  // namespace tessary

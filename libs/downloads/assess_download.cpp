@@ -57,7 +57,11 @@ std::optional<std::string> normalized_mime_type(std::string_view mime) {
 }
 
 DownloadAssessment assess_download(const DownloadRequest& request, const DownloadPolicy& policy) {
-  const std::string_view base = base_name(request.filename);
+  const std::string_view given_base = base_name(request.filename);
+  // A file is judged by the name it will be stored under; a name that shows
+  // no extension that way is judged as given.
+  std::string_view base = stored_base_name(request.filename);
+  if (!extension_dot(base)) base = given_base;
   const std::optional<std::size_t> dot = extension_dot(base);
   const std::optional<std::string> extension = file_extension(base);
   const std::optional<std::string> mime =
@@ -76,7 +80,7 @@ DownloadAssessment assess_download(const DownloadRequest& request, const Downloa
   if (extension && is_uncommon_archive_extension(*extension)) {
     reasons.push_back(DownloadReason::UncommonArchive);
   }
-  if (has_bidi_control(base)) reasons.push_back(DownloadReason::RtlOverride);
+  if (has_bidi_control(given_base)) reasons.push_back(DownloadReason::RtlOverride);
   if (extension && mime && is_known_mime_type(*mime) &&
       !mime_type_has_extension(*mime, *extension) && is_known_extension(*extension)) {
     reasons.push_back(DownloadReason::MimeMismatch);

@@ -21,6 +21,19 @@ std::string_view base_name(std::string_view filename) {
   return last == std::string_view::npos ? filename : filename.substr(last + 1);
 }
 
+std::string_view stored_base_name(std::string_view filename) {
+  std::string_view base = base_name(filename.substr(0, filename.find('\0')));
+  static constexpr std::string_view kDefaultStream = "::$data";
+  while (true) {
+    while (!base.empty() && (base.back() == '.' || base.back() == ' ')) base.remove_suffix(1);
+    // Stream type names ignore ASCII case.
+    if (base.size() < kDefaultStream.size() ||
+        ascii_lowered(base.substr(base.size() - kDefaultStream.size())) != kDefaultStream)
+      return base;
+    base.remove_suffix(kDefaultStream.size());
+  }
+}
+
 std::optional<std::size_t> extension_dot(std::string_view base) {
   const std::size_t dot = base.rfind('.');
   if (dot == std::string_view::npos || dot == 0 || dot + 1 == base.size()) return std::nullopt;

@@ -11,6 +11,13 @@ namespace tessary::downloads {
 // dropped, then everything up to the last remaining separator.
 std::string_view base_name(std::string_view filename);
 
+// The base name of `filename` as a file system would store it: C file
+// interfaces end a name at its first NUL, and Windows drops trailing dots
+// and blanks and reads "name::$DATA" as the default data stream of "name"
+// ("invoice.exe. ", "invoice.exe::$DATA" and "invoice.exe" NUL ".txt" are
+// all stored as "invoice.exe").
+std::string_view stored_base_name(std::string_view filename);
+
 // Where the extension of a base name starts: the position of its last dot,
 // unless that dot is the first or the last character (then there is none).
 std::optional<std::size_t> extension_dot(std::string_view base);

@@ -43,6 +43,20 @@ std::string ascii_lower(std::string_view text) {
   return out;
 }
 
+// The position of the ":" before a port at the end of a rule's host (one
+// or more digits after a host name or a bracketed address), or npos.
+std::size_t port_colon(std::string_view host) {
+  const std::size_t colon = host.rfind(':');
+  if (colon == std::string_view::npos || colon == 0 || colon + 1 == host.size())
+    return std::string_view::npos;
+  for (char c : host.substr(colon + 1))
+    if (c < '0' || c > '9') return std::string_view::npos;
+  const std::string_view name = host.substr(0, colon);
+  const bool bracketed = name.starts_with('[') && name.ends_with(']');
+  if (!bracketed && name.find(':') != std::string_view::npos) return std::string_view::npos;
+  return colon;
+}
+
 void sort_unique(std::vector<std::uint64_t>& v) {
   std::sort(v.begin(), v.end());
   v.erase(std::unique(v.begin(), v.end()), v.end());
@@ -125,7 +139,9 @@ constexpr NameEntry kOptionNames[] = {
 };
 
 // Reads the "domain=" value: "|"-separated entries, "~" for negated ones,
-// "/.../" entries skipped.
+// "/.../" entries skipped. Entries are hashed in ASCII lower case, as source
+// hosts are; an entity entry "name.*" is hashed as written and meets the
+// "name.*" hashes of a source host (see `Request::source_hostname_hashes`).
 Expected<void, NetworkFilterError> read_domain_list(std::string_view value, Option& option) {
   std::size_t pos = 0;
   while (true) {
@@ -134,7 +150,8 @@ Expected<void, NetworkFilterError> read_domain_list(std::string_view value, Opti
     const bool negated = !entry.empty() && entry.front() == '~';
     if (negated) entry.remove_prefix(1);
     const bool is_regex = !entry.empty() && entry.front() == '/' && entry.back() == '/';
-    if (!is_regex) (negated ? option.not_domains : option.domains).push_back(seahash(entry));
+    if (!is_regex)
+      (negated ? option.not_domains : option.domains).push_back(seahash(ascii_lower(entry)));
     if (bar == std::string_view::npos) break;
     pos = bar + 1;
   }
@@ -407,6 +424,7 @@ Expected<NetworkFilter, NetworkFilterError> NetworkFilter::parse(std::string_vie
   }
 
   // The host of a "||" rule.
+  std::string port_pattern;  // holds the pattern of a rule that ends with its port
   std::string_view host;
   bool has_host = false;
   std::string_view pattern = text;
@@ -441,6 +459,21 @@ Expected<NetworkFilter, NetworkFilterError> NetworkFilter::parse(std::string_vie
         }
       }
     }
+    // "||host:port": the port is compared with what follows the request's
+    // host, so the filter host stays a host name and the request must have
+    // that port, and only it (a port that ends the rule is followed by a
+    // separator or the end).
+    if (const std::size_t colon = port_colon(host); colon != std::string_view::npos) {
+      std::string_view after_host = text.substr(colon);
+      if (after_host.size() == host.size() - colon && !ended_with_bar) {
+        port_pattern = std::string(after_host) + "^";
+        after_host = port_pattern;
+      }
+      if (!ended_with_bar) mask &= ~M::IsRightAnchor;
+      mask |= M::IsLeftAnchor;
+      host = host.substr(0, colon);
+      pattern = after_host;
+    }
   }
 
   // Pattern cleanup.
@@ -472,7 +505,10 @@ Expected<NetworkFilter, NetworkFilterError> NetworkFilter::parse(std::string_vie
     } else {
       mask &= ~M::IsRegex;
     }
-    filter.pattern = FilterPattern::one((mask & M::MatchCase) != 0 ? std::string(pattern) : ascii_lower(pattern));
+    // A "/.../" pattern is kept as written: its letters may be part of
+    // escapes ("\W", "\D") whose meaning their case decides.
+    const bool keep_case = (mask & (M::MatchCase | M::IsCompleteRegex)) != 0;
+    filter.pattern = FilterPattern::one(keep_case ? std::string(pattern) : ascii_lower(pattern));
   }
   if (has_host) {
     std::optional<std::string> ascii = idna_to_ascii(host);

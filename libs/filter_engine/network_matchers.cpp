@@ -131,19 +131,50 @@ std::string_view without_trailing_dot(std::string_view host) {
   return host;
 }
 
+// Whether the occurrence of `f` at `pos` in `h` lies on label boundaries:
+// a "." (or the host's edge) on each side, unless `f` brings its own "."
+// there; with the regex flag the end of `f` needs no boundary.
+bool label_aligned(std::string_view f, std::string_view h, std::size_t pos, bool is_hostname_regex) {
+  const std::size_t end = pos + f.size();
+  const bool at_start = pos == 0;
+  const bool at_end = end == h.size();
+  if (at_start && at_end) return true;
+  const bool boundary_after = is_hostname_regex || f.ends_with('.') || (!at_end && h[end] == '.');
+  if (at_start) return boundary_after;
+  const bool boundary_before = f.starts_with('.') || h[pos - 1] == '.';
+  if (at_end) return boundary_before;
+  return boundary_after && boundary_before;
+}
+
 }  // namespace
 
+HostnameAnchorPositions hostname_anchor_positions(std::string_view f, std::string_view h,
+                                                  bool is_hostname_regex) {
+  HostnameAnchorPositions found;
+  if (f.empty()) {
+    found.first = found.last = 0;
+    return found;
+  }
+  if (f.size() > h.size()) return found;
+  for (std::size_t pos = h.find(f); pos != std::string_view::npos; pos = h.find(f, pos + 1)) {
+    if (label_aligned(f, h, pos, is_hostname_regex)) {
+      found.first = pos;
+      break;
+    }
+  }
+  if (found.first == std::string_view::npos) return found;
+  for (std::size_t pos = h.rfind(f); pos != found.first; pos = h.rfind(f, pos - 1)) {
+    if (label_aligned(f, h, pos, is_hostname_regex)) {
+      found.last = pos;
+      return found;
+    }
+  }
+  found.last = found.first;
+  return found;
+}
+
 bool match_hostname_anchor(std::string_view f, std::string_view h, bool is_hostname_regex) {
-  if (f.empty()) return true;
-  if (f.size() > h.size()) return false;
-  if (f.size() == h.size()) return f == h;
-  const std::size_t pos = h.find(f);
-  if (pos == std::string_view::npos) return false;
-  const bool boundary_after = is_hostname_regex || f.ends_with('.') || h[pos + f.size()] == '.';
-  if (pos == 0) return boundary_after;
-  const bool boundary_before = f.starts_with('.') || h[pos - 1] == '.';
-  if (pos + f.size() == h.size()) return boundary_before;
-  return boundary_after && boundary_before;
+  return hostname_anchor_positions(f, h, is_hostname_regex).first != std::string_view::npos;
 }
 
 bool match_right_anchored_plain(std::uint32_t mask, const std::vector<std::string_view>& pattern,
@@ -184,20 +215,35 @@ bool match_network_filter(const EngineBuffer& storage, const fb::NetworkFilterTa
   const std::optional<std::string_view> stored_host = storage.hostname_of(filter);
   if (!stored_host) std::abort();  // the parser never makes one
   const std::string_view host = *stored_host;
-  if (!match_hostname_anchor(host, request.hostname, mask & Mask::IsHostnameRegex)) return false;
-  const std::size_t found = url.find(host);
-  if (mask & Mask::IsRegex) {
-    return regex_matches(found == std::string_view::npos ? host.size() : found + host.size());
-  }
-  const std::string_view rest =
-      found == std::string_view::npos ? std::string_view() : url.substr(found + host.size());
-  if (right && left) return pattern.any([&](std::string_view p) { return rest == p; });
-  if (right) {
+  const HostnameAnchorPositions at =
+      hostname_anchor_positions(host, request.hostname, mask & Mask::IsHostnameRegex);
+  if (at.first == std::string_view::npos) return false;
+  if (right && !left) {
     if (!pattern.empty()) return pattern.any([&](std::string_view p) { return url.ends_with(p); });
-    return without_trailing_dot(request.hostname).ends_with(without_trailing_dot(host));
+    // The request host ends with the filter host at a label boundary (one
+    // trailing "." aside on either): "x.adhost.com", not "adhost.com.notadhost.com".
+    const std::string_view h = without_trailing_dot(request.hostname);
+    const std::string_view f = without_trailing_dot(host);
+    return h.ends_with(f) &&
+           (h.size() == f.size() || f.starts_with('.') || h[h.size() - f.size() - 1] == '.');
   }
-  if (left) return pattern.any([&](std::string_view p) { return rest.starts_with(p); });
-  return pattern.any([&](std::string_view p) { return rest.find(p) != rest.npos; });
+  // The pattern is compared with what follows the filter host in the
+  // address. The host may hold it more than once ("loadhost.com.adhost.com"
+  // for "adhost.com"): the first and the last label-aligned occurrence are
+  // tried. A later rest is a part of the first one, which is enough for a
+  // pattern that may start anywhere in it; a pattern tied to the start of the
+  // rest begins with what may follow a host ("/", "^", ":", "?"), which only
+  // the last occurrence can leave.
+  auto rest_matches = [&](std::size_t pos) {
+    // An empty filter host stands before the whole address.
+    const std::size_t start = host.empty() ? 0 : request.hostname_start + pos + host.size();
+    if (mask & Mask::IsRegex) return regex_matches(start);
+    const std::string_view rest = start <= url.size() ? url.substr(start) : std::string_view();
+    if (right && left) return pattern.any([&](std::string_view p) { return rest == p; });
+    if (left) return pattern.any([&](std::string_view p) { return rest.starts_with(p); });
+    return pattern.any([&](std::string_view p) { return rest.find(p) != rest.npos; });
+  };
+  return rest_matches(at.first) || (at.last != at.first && rest_matches(at.last));
 }
 
 std::string stored_rule_text(const EngineBuffer& storage, const fb::NetworkFilterTable& filter) {

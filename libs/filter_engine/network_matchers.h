@@ -3,6 +3,7 @@
 // filter (request type, party, scheme, method, domains, then the pattern).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -60,8 +61,19 @@ class NetworkFilterListView {
 bool match_network_filter(const EngineBuffer& storage, const fb::NetworkFilterTable& filter,
                           const Request& request, RegexManager& regex_manager);
 
+// Where the filter host occurs in the request host at label boundaries:
+// the first and the last such position (equal when there is one), npos in
+// both when there is none. An empty filter host occurs at 0.
+struct HostnameAnchorPositions {
+  std::size_t first = std::string_view::npos;
+  std::size_t last = std::string_view::npos;
+};
+HostnameAnchorPositions hostname_anchor_positions(std::string_view filter_hostname,
+                                                  std::string_view request_hostname,
+                                                  bool is_hostname_regex);
+
 // Whether the filter host names the request host: equal, or found at a
-// label boundary (byte for byte; only the first occurrence counts).
+// label boundary (byte for byte; both hosts are in lower case).
 bool match_hostname_anchor(std::string_view filter_hostname, std::string_view request_hostname,
                            bool is_hostname_regex);
 

@@ -9,9 +9,10 @@
 namespace tessary::filter_engine {
 namespace {
 
-RE2::Options expression_options() {
-  RE2::Options options;  // UTF-8, case-sensitive, default memory limit
+RE2::Options expression_options(bool ignore_case) {
+  RE2::Options options;  // UTF-8, case-sensitive unless asked, default memory limit
   options.set_log_errors(false);
+  options.set_case_sensitive(!ignore_case);
   return options;
 }
 
@@ -46,7 +47,8 @@ std::string replace_all(std::string_view text, std::string_view from, std::strin
 }  // namespace
 
 struct CompiledRegex::SetHolder {
-  RE2::Set set{expression_options(), RE2::UNANCHORED};
+  explicit SetHolder(bool ignore_case) : set(expression_options(ignore_case), RE2::UNANCHORED) {}
+  RE2::Set set;
 };
 
 CompiledRegex::CompiledRegex(CompiledRegex&&) noexcept = default;
@@ -65,16 +67,16 @@ CompiledRegex CompiledRegex::failed() {
   return r;
 }
 
-CompiledRegex CompiledRegex::build(std::span<const std::string> expressions) {
+CompiledRegex CompiledRegex::build(std::span<const std::string> expressions, bool ignore_case) {
   if (expressions.size() == 1) {
-    auto one = std::make_unique<RE2>(expressions.front(), expression_options());
+    auto one = std::make_unique<RE2>(expressions.front(), expression_options(ignore_case));
     if (!one->ok()) return failed();
     CompiledRegex r;
     r.kind_ = Kind::One;
     r.one_ = std::move(one);
     return r;
   }
-  auto holder = std::make_unique<SetHolder>();
+  auto holder = std::make_unique<SetHolder>(ignore_case);
   for (const std::string& e : expressions) {
     if (holder->set.Add(e, nullptr) < 0) return failed();
   }
@@ -118,7 +120,7 @@ bool CompiledRegex::matches(std::string_view text) const {
 
 PatternForm PatternForm::of_mask(std::uint32_t mask) {
   return {(mask & NetworkFilterMask::IsLeftAnchor) != 0, (mask & NetworkFilterMask::IsRightAnchor) != 0,
-          (mask & NetworkFilterMask::IsCompleteRegex) != 0};
+          (mask & NetworkFilterMask::IsCompleteRegex) != 0, (mask & NetworkFilterMask::MatchCase) != 0};
 }
 
 namespace {
@@ -250,7 +252,9 @@ CompiledRegex compile_filter_regex(std::span<const std::string_view> pattern, Pa
     }
   }
   if (plain.size() == pattern.size()) return CompiledRegex::plain(std::move(plain), std::move(expressions));
-  return CompiledRegex::build(expressions);
+  // Plain patterns are lower-cased by the parser and compared with the
+  // lower-cased address, so only "/.../" patterns need the option.
+  return CompiledRegex::build(expressions, form.complete_regex && !form.match_case);
 }
 
 std::size_t RegexManager::KeyHash::operator()(std::uint64_t key) const {

@@ -62,8 +62,9 @@ class CompiledRegex {
   bool matches(std::string_view text) const;
 
   // Builds one expression or a set (any member matching); a build error
-  // gives the failed form.
-  static CompiledRegex build(std::span<const std::string> expressions);
+  // gives the failed form. With `ignore_case`, ASCII and Unicode letters
+  // match without regard to case.
+  static CompiledRegex build(std::span<const std::string> expressions, bool ignore_case = false);
   // The plain form of the patterns, with the expressions kept for text the
   // plain matcher does not take.
   static CompiledRegex plain(std::vector<PlainPattern> patterns, std::vector<std::string> expressions);
@@ -84,6 +85,7 @@ struct PatternForm {
   bool left_anchor = false;     // "^" in front: the text starts with the pattern
   bool right_anchor = false;    // "$" behind: the text ends with it
   bool complete_regex = false;  // a "/.../" pattern: the text between the slashes is the expression
+  bool match_case = false;      // letter case counts ("match-case")
 
   static PatternForm of_mask(std::uint32_t mask);
 };
@@ -94,7 +96,9 @@ struct PatternForm {
 std::string translate_filter_pattern(std::string_view pattern, PatternForm form);
 
 // Compiles a filter pattern (its strings) in the given form. An empty
-// pattern, or any empty string, matches everything.
+// pattern, or any empty string, matches everything. A "/.../" pattern is
+// kept as written (lower-casing it would turn "\W" into "\w"), so without
+// `match_case` it is compiled to ignore letter case instead.
 CompiledRegex compile_filter_regex(std::span<const std::string_view> pattern, PatternForm form);
 
 class RegexManager {

@@ -16,12 +16,54 @@ std::string ascii_lowered(std::string_view text) {
   return out;
 }
 
-std::vector<std::uint64_t> host_suffix_hashes(std::string_view host) {
-  std::vector<std::uint64_t> hashes;
+void lower_ascii_in_place(std::string& text, std::size_t start, std::size_t end) {
+  for (std::size_t i = start; i < end; ++i)
+    if (text[i] >= 'A' && text[i] <= 'Z') text[i] = static_cast<char>(text[i] - 'A' + 'a');
+}
+
+// Host names do not depend on letter case: the host is compared, hashed
+// and split by the suffix list in ASCII lower case.
+void lower_host(ParsedUrl& parsed) {
+  lower_ascii_in_place(parsed.serialization, parsed.host_start, parsed.host_end);
+}
+
+// No host name is longer than this; a longer suffix cannot name one.
+constexpr std::size_t kLongestHostName = 253;
+
+// The hash of the whole host, then of every suffix after a "." that is at
+// most 253 bytes long. Hashing only the short suffixes keeps the cost linear
+// in the host's length (the whole host is hashed once).
+void append_suffix_hashes(std::string_view host, std::vector<std::uint64_t>& hashes) {
   hashes.push_back(seahash(host));
-  for (std::size_t i = 0; i < host.size(); ++i) {
+  const std::size_t first =
+      host.size() > kLongestHostName + 1 ? host.size() - kLongestHostName - 1 : 0;
+  for (std::size_t i = first; i < host.size(); ++i) {
     if (host[i] == '.' && i + 1 < host.size()) hashes.push_back(seahash(host.substr(i + 1)));
   }
+}
+
+// For an entity entry "name.*" of a "domain=" option: the hash of "name.*"
+// for the part of the host before its public suffix and for each of that
+// part's suffixes after a ".". Hosts without a registrable domain give none.
+void append_entity_hashes(const ParsedUrl& source, std::vector<std::uint64_t>& hashes) {
+  if (!source.public_suffix_start) return;
+  // The host up to the "." before its public suffix.
+  const std::size_t name_end = *source.public_suffix_start - 1;
+  const std::string_view name =
+      std::string_view(source.serialization).substr(source.host_start, name_end - source.host_start);
+  std::string entity;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (i != 0 && name[i - 1] != '.') continue;
+    entity.assign(name.substr(i));
+    entity += ".*";
+    hashes.push_back(seahash(entity));
+  }
+}
+
+std::vector<std::uint64_t> source_host_hashes(const ParsedUrl& source) {
+  std::vector<std::uint64_t> hashes;
+  append_suffix_hashes(source.host(), hashes);
+  append_entity_hashes(source, hashes);
   return hashes;
 }
 
@@ -31,7 +73,7 @@ std::vector<std::uint64_t> host_suffix_hashes(std::string_view host) {
 struct SourcePage {
   std::string text;  // the source URL as given
   bool parsed = false;
-  std::string domain;  // registrable domain, letter case as given
+  std::string domain;  // registrable domain, in ASCII lower case
   std::optional<std::vector<std::uint64_t>> host_hashes;
 };
 
@@ -44,9 +86,10 @@ const SourcePage& source_page(std::string_view source_url) {
   SourcePage page;
   page.text.assign(source_url);
   if (std::optional<ParsedUrl> source = parse_url(source_url)) {
+    lower_host(*source);
     page.parsed = true;
     page.domain = std::string(source->domain());
-    if (!source->host().empty()) page.host_hashes = host_suffix_hashes(source->host());
+    if (!source->host().empty()) page.host_hashes = source_host_hashes(*source);
   }
   std::optional<SourcePage>& slot = kept[next];
   next = (next + 1) % kKept;
@@ -149,6 +192,7 @@ Expected<Request, RequestError> Request::create(std::string_view url, std::strin
                                                 std::string_view method) {
   std::optional<ParsedUrl> parsed = parse_url(url);
   if (!parsed) return unexpected(RequestError::HostnameParse);
+  lower_host(*parsed);
 
   Request request;
   request.method = request_method_code(method);
@@ -172,6 +216,7 @@ Expected<Request, RequestError> Request::create(std::string_view url, std::strin
 
   request.url = ascii_lowered(parsed->serialization);
   request.hostname = std::string(parsed->host());
+  request.hostname_start = parsed->host_start;
   request.case_kept_url = std::move(parsed->serialization);
   request.raw_url = std::string(url);
 

@@ -3,6 +3,7 @@
 // type, method and party.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -67,18 +68,26 @@ RequestType request_type_code(std::string_view text);
 RequestMethod request_method_code(std::string_view text);
 
 struct Request {
-  // The parsed request address, letter case as given.
+  // The parsed request address, letter case as given except in the host,
+  // which is in ASCII lower case: host names do not depend on letter case,
+  // while paths may ("match-case" rules compare this form).
   std::string case_kept_url;
-  // Its host, letter case as given (ASCII form).
+  // Its host in ASCII lower case (ASCII form).
   std::string hostname;
+  // Byte position of `hostname` in `url` and `case_kept_url`.
+  std::size_t hostname_start = 0;
   // `case_kept_url` with ASCII letters in small letters.
   std::string url;
   // The tokens of `url`, then one final 0.
   std::vector<std::uint64_t> tokens;
   // The address exactly as the caller gave it.
   std::string raw_url;
-  // Hashes of the source host and of each of its suffixes after a ".";
-  // absent when the source does not parse or has an empty host.
+  // Hashes of the source host (ASCII lower case), of each of its suffixes
+  // after a "." that is at most 253 bytes long (no longer one can name a
+  // host), then of "name.*" for each such suffix of the host's part before
+  // its public suffix ("www.shop" and "shop" for www.shop.co.uk), which
+  // entity entries of "domain=" are filed under; absent when the source does
+  // not parse or has an empty host.
   std::optional<std::vector<std::uint64_t>> source_hostname_hashes;
   bool is_http = false;
   bool is_https = false;

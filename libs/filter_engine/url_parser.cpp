@@ -97,13 +97,12 @@ bool is_domain_name(std::string_view host) {
   return true;
 }
 
-}  // namespace
-
-std::pair<std::size_t, std::size_t> registrable_domain_range(std::string_view host) {
+// The registrable domain of `host` (start, length) by the suffix list, or
+// nothing. A trailing "." stays outside the lookup.
+std::optional<std::pair<std::size_t, std::size_t>> find_registrable_domain(std::string_view host) {
   std::string_view lookup = host;
   if (lookup.ends_with('.')) lookup.remove_suffix(1);
-  const std::pair<std::size_t, std::size_t> whole{0, host.size()};
-  if (lookup.size() > 253 || !is_domain_name(lookup)) return whole;
+  if (lookup.size() > 253 || !is_domain_name(lookup)) return std::nullopt;
   // The list's rules are in small letters; the range found applies to the
   // host as written.
   char lowered[254];
@@ -112,15 +111,21 @@ std::pair<std::size_t, std::size_t> registrable_domain_range(std::string_view ho
   const std::string_view lowered_host(lowered, lookup.size());
   if (const PublicSuffixTable* table = PublicSuffixTable::system()) {
     const std::optional<std::size_t> start = table->registrable_domain_start(lowered_host);
-    if (!start) return whole;
-    return {*start, lookup.size() - *start};
+    if (!start) return std::nullopt;
+    return std::make_pair(*start, lookup.size() - *start);
   }
   const psl_ctx_t* ctx = suffix_list();
-  if (ctx == nullptr) return whole;
+  if (ctx == nullptr) return std::nullopt;
   const char* found = psl_registrable_domain(ctx, lowered);
-  if (found == nullptr) return whole;
+  if (found == nullptr) return std::nullopt;
   const auto start = static_cast<std::size_t>(found - lowered);
-  return {start, lookup.size() - start};
+  return std::make_pair(start, lookup.size() - start);
+}
+
+}  // namespace
+
+std::pair<std::size_t, std::size_t> registrable_domain_range(std::string_view host) {
+  return find_registrable_domain(host).value_or(std::make_pair(std::size_t{0}, host.size()));
 }
 
 std::optional<ParsedUrl> parse_url(std::string_view text) {
@@ -212,9 +217,16 @@ std::optional<ParsedUrl> parse_url(std::string_view text) {
   url.host_end = url.serialization.size();
   url.serialization += rest.substr(host_len);
 
-  const auto [domain_offset, domain_len] = registrable_domain_range(url.host());
+  const auto domain = find_registrable_domain(url.host());
+  const auto [domain_offset, domain_len] =
+      domain.value_or(std::make_pair(std::size_t{0}, url.host().size()));
   url.domain_start = url.host_start + domain_offset;
   url.domain_end = url.domain_start + domain_len;
+  // The registrable domain is one label, ".", then the public suffix.
+  if (domain) {
+    const std::size_t dot = url.domain().find('.');
+    if (dot != std::string_view::npos) url.public_suffix_start = url.domain_start + dot + 1;
+  }
   return url;
 }
 

@@ -23,6 +23,9 @@ struct ParsedUrl {
   // lies within the host (the whole host when the suffix list gives none).
   std::size_t domain_start = 0;
   std::size_t domain_end = 0;
+  // Byte position of the host's public suffix in `serialization`, when the
+  // suffix list gives the host a registrable domain.
+  std::optional<std::size_t> public_suffix_start;
 
   std::string_view scheme() const { return std::string_view(serialization).substr(0, scheme_end); }
   std::string_view host() const {

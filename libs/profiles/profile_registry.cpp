@@ -69,8 +69,55 @@ Result<vault::NewKeyring> ProfileRegistry::create_keyring(const std::string& pro
   return vault::create_keyring_with_kek(profile_id, secret.key());
 }
 
+namespace {
+
+// The INSERTs of one profile and its containers, inside the caller's
+// transaction.
+storage::DbResult<void> write_profile_rows(storage::Connection& connection, const ProfileRow& row,
+                                           const std::vector<Container>& containers) {
+  TRY_ASSIGN(storage::Statement profile,
+             connection.prepare("INSERT INTO profiles (id, profile_type, keyring_sealed, "
+                                "display_name_sealed, policies_sealed, rules_sealed, created_at, "
+                                "updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?7)"));
+  TRY(profile.bind_text(1, row.id));
+  TRY(profile.bind_text(2, profile_type_name(row.profile_type)));
+  TRY(profile.bind_blob(3, row.keyring_sealed));
+  TRY(profile.bind_blob(4, row.display_name_sealed));
+  TRY(profile.bind_blob(5, row.policies_sealed));
+  TRY(profile.bind_blob(6, row.rules_sealed));
+  TRY(profile.bind_int64(7, row.created_at));
+  TRY(profile.run());
+
+  TRY_ASSIGN(storage::Statement container,
+             connection.prepare("INSERT OR REPLACE INTO containers (profile_id, id, "
+                                "label_sealed, color, icon, is_temporary, position) VALUES "
+                                "(?1, ?2, ?3, ?4, ?5, ?6, ?7)"));
+  for (std::size_t position = 0; position < containers.size(); ++position) {
+    const Container& c = containers[position];
+    TRY(container.bind_text(1, row.id));
+    TRY(container.bind_text(2, c.id));
+    TRY(container.bind_blob(3, c.label_sealed));
+    TRY(container.bind_text(4, container_color_name(c.color)));
+    TRY(container.bind_text(5, container_icon_name(c.icon)));
+    TRY(container.bind_int64(6, c.is_temporary ? 1 : 0));
+    TRY(container.bind_int64(7, static_cast<std::int64_t>(position)));
+    TRY(container.run());
+    container.reset();
+  }
+  return {};
+}
+
+}  // namespace
+
 Result<NewProfile> ProfileRegistry::create(std::string_view display_name, ProfileType type,
                                            const ProfileSecret& secret) {
+  TRY_ASSIGN(PendingProfile pending, begin_create(display_name, type, secret));
+  return commit_create(std::move(pending));
+}
+
+Result<PendingProfile> ProfileRegistry::begin_create(std::string_view display_name,
+                                                     ProfileType type,
+                                                     const ProfileSecret& secret) {
   // The new master key lives in `created.keyring` and is wiped whenever this
   // function returns without handing it on.
   std::string profile_id = new_correlation_id();
@@ -91,63 +138,37 @@ Result<NewProfile> ProfileRegistry::create(std::string_view display_name, Profil
   row.created_at = unix_seconds_now();
   TRY_ASSIGN(row.keyring_sealed, vault::SealedKeyring{created.envelope}.to_json());
 
-  TRY(insert_profile_rows(connection_, row, containers));
+  auto transaction = storage::Transaction::begin(connection_);
+  if (!transaction.ok()) return storage_error(kOperationFailed, transaction.error());
+  if (auto written = write_profile_rows(connection_, row, containers); !written.ok()) {
+    return storage_error(kOperationFailed, written.error());  // the guard rolls back
+  }
   TRY_ASSIGN(const UtcDateTime created_at, storage::timestamp_from_unix(row.created_at));
 
   const std::optional<std::uint32_t> auto_lock = policies.auto_lock_minutes;
-  std::shared_ptr<UnlockedProfile> unlocked =
-      UnlockedProfile::create(profile_id, std::move(created.keyring), auto_lock, utc_now());
-  unlocked_.insert_or_assign(profile_id, unlocked);
-
   NewProfile out;
+  out.unlocked = UnlockedProfile::create(profile_id, std::move(created.keyring), auto_lock, utc_now());
   out.profile_id = std::move(profile_id);
   out.profile_type = type;
   out.policies = std::move(policies);
   out.containers = std::move(containers);
   out.created_at = created_at;
-  out.unlocked = std::move(unlocked);
-  return out;
+  return PendingProfile{std::move(out), std::move(*transaction)};
+}
+
+Result<NewProfile> ProfileRegistry::commit_create(PendingProfile pending) {
+  if (auto committed = pending.rows.commit(); !committed.ok()) {
+    return storage_error(kOperationFailed, committed.error());
+  }
+  unlocked_.insert_or_assign(pending.profile.profile_id, pending.profile.unlocked);
+  return std::move(pending.profile);
 }
 
 Result<void> insert_profile_rows(storage::Connection& connection, const ProfileRow& row,
                                  const std::vector<Container>& containers) {
   auto transaction = storage::Transaction::begin(connection);
   if (!transaction.ok()) return storage_error(kOperationFailed, transaction.error());
-
-  const auto write_rows = [&]() -> storage::DbResult<void> {
-    TRY_ASSIGN(storage::Statement profile,
-               connection.prepare("INSERT INTO profiles (id, profile_type, keyring_sealed, "
-                                  "display_name_sealed, policies_sealed, rules_sealed, created_at, "
-                                  "updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?7)"));
-    TRY(profile.bind_text(1, row.id));
-    TRY(profile.bind_text(2, profile_type_name(row.profile_type)));
-    TRY(profile.bind_blob(3, row.keyring_sealed));
-    TRY(profile.bind_blob(4, row.display_name_sealed));
-    TRY(profile.bind_blob(5, row.policies_sealed));
-    TRY(profile.bind_blob(6, row.rules_sealed));
-    TRY(profile.bind_int64(7, row.created_at));
-    TRY(profile.run());
-
-    TRY_ASSIGN(storage::Statement container,
-               connection.prepare("INSERT OR REPLACE INTO containers (profile_id, id, "
-                                  "label_sealed, color, icon, is_temporary, position) VALUES "
-                                  "(?1, ?2, ?3, ?4, ?5, ?6, ?7)"));
-    for (std::size_t position = 0; position < containers.size(); ++position) {
-      const Container& c = containers[position];
-      TRY(container.bind_text(1, row.id));
-      TRY(container.bind_text(2, c.id));
-      TRY(container.bind_blob(3, c.label_sealed));
-      TRY(container.bind_text(4, container_color_name(c.color)));
-      TRY(container.bind_text(5, container_icon_name(c.icon)));
-      TRY(container.bind_int64(6, c.is_temporary ? 1 : 0));
-      TRY(container.bind_int64(7, static_cast<std::int64_t>(position)));
-      TRY(container.run());
-      container.reset();
-    }
-    return {};
-  };
-
-  if (auto written = write_rows(); !written.ok()) {
+  if (auto written = write_profile_rows(connection, row, containers); !written.ok()) {
     transaction->rollback();
     return storage_error(kOperationFailed, written.error());
   }

@@ -50,6 +50,16 @@ struct NewProfile {
   std::shared_ptr<UnlockedProfile> unlocked;
 };
 
+// A new profile whose rows are written in a transaction that is still open:
+// nobody sees it yet, and it is not in the map of unlocked profiles. Dropping
+// it rolls the rows back and wipes its master key, so a caller can prepare
+// what the profile needs (its session) and keep the profile only when that
+// worked.
+struct PendingProfile {
+  NewProfile profile;
+  storage::Transaction rows;
+};
+
 // One profiles row as it is written.
 struct ProfileRow {
   std::string id;
@@ -77,6 +87,13 @@ class ProfileRegistry {
   // it. The secret is only read.
   Result<NewProfile> create(std::string_view display_name, ProfileType type,
                             const ProfileSecret& secret);
+
+  // `create` in two steps: the rows are written but not committed, and the
+  // profile is unlocked only by `commit_create`. Nothing else may use the
+  // registry in between.
+  Result<PendingProfile> begin_create(std::string_view display_name, ProfileType type,
+                                      const ProfileSecret& secret);
+  Result<NewProfile> commit_create(PendingProfile pending);
 
   // Every profile, by creation time and then id; names only for unlocked
   // ones. The first faulty row fails the whole listing.

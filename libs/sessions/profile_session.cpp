@@ -29,18 +29,47 @@ void ProfilesState::remove_session(std::string_view profile_id) {
   if (auto it = sessions.find(profile_id); it != sessions.end()) sessions.erase(it);
 }
 
+namespace {
+
+constexpr std::string_view kHistoryFile = "history.db";
+constexpr std::string_view kBookmarksFile = "bookmarks.db";
+
+CoreError profile_directory_error(const storage::PathFailure& failure, std::string_view label) {
+  if (failure.symbolic_link) return storage::symbolic_link_error(label);
+  return with_cause(
+      core_error_new(ErrorCode::StorageFailure, "Could not create the profile directory."),
+      failure.text);
+}
+
+}  // namespace
+
+void discard_profile_folder(const std::optional<std::string>& data_dir,
+                            std::string_view profile_id) {
+  if (!data_dir) return;
+  auto data = storage::Directory::open(*data_dir);
+  if (!data.ok()) return;
+  if (auto folder = data->open_subdir(profile_id); folder.ok()) {
+    storage::remove_database_files(*folder, kHistoryFile);
+    storage::remove_database_files(*folder, kBookmarksFile);
+  }
+  data->remove_subdir(profile_id);
+}
+
 Result<ProfileSession> open_profile_stores(std::shared_ptr<profiles::UnlockedProfile> unlocked,
                                            const std::optional<std::string>& data_dir) {
   ProfileSession session;
   if (data_dir) {
-    std::string dir = join_path(*data_dir, unlocked->profile_id());
-    if (auto made = storage::create_private_dir_all(dir); !made.ok()) {
-      return with_cause(core_error_new(ErrorCode::StorageFailure,
-                                       "Could not create the profile directory."),
-                        made.error());
+    // The data directory (and its parents) as at start-up, should it have
+    // gone since: the user's path, links included.
+    if (auto made = storage::create_private_dir_all(*data_dir); !made.ok()) {
+      return profile_directory_error(storage::PathFailure{false, made.error()}, "");
     }
-    TRY_ASSIGN(session.history, storage::open_database_file(join_path(dir, "history.db")));
-    TRY_ASSIGN(session.bookmarks, storage::open_database_file(join_path(dir, "bookmarks.db")));
+    auto data = storage::Directory::open(*data_dir);
+    if (!data.ok()) return profile_directory_error(data.error(), "");
+    auto folder = data->make_private_subdir(unlocked->profile_id());
+    if (!folder.ok()) return profile_directory_error(folder.error(), unlocked->profile_id());
+    TRY_ASSIGN(session.history, storage::open_database_file(*folder, kHistoryFile));
+    TRY_ASSIGN(session.bookmarks, storage::open_database_file(*folder, kBookmarksFile));
   } else {
     TRY_ASSIGN(session.history, storage::open_memory_database());
     TRY_ASSIGN(session.bookmarks, storage::open_memory_database());

@@ -45,8 +45,18 @@ struct ProfilesState {
 // Opens the profile's stores: with a data directory, "<data_dir>/<id>/"
 // history.db and bookmarks.db (the directory created on first use); without
 // one, two private in-memory databases. Both are brought to their schema.
+// Below the data directory no symbolic link is followed: a link in place of
+// the profile's folder or of one of its files fails the open with a
+// StorageFailure whose "file" names it ("<id>", "<id>/history.db", ...).
 Result<ProfileSession> open_profile_stores(std::shared_ptr<profiles::UnlockedProfile> unlocked,
                                            const std::optional<std::string>& data_dir);
+
+// Removes what opening the stores of a profile that is not kept after all
+// has left in the data directory: its two databases with their companion
+// files, then its folder when nothing else is in it. Links are removed, never
+// followed. Best effort; nothing without a data directory.
+void discard_profile_folder(const std::optional<std::string>& data_dir,
+                            std::string_view profile_id);
 
 // "<data_dir>/<name>", or just `name` for an empty data directory.
 std::string join_path(std::string_view dir, std::string_view name);

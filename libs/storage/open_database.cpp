@@ -30,16 +30,24 @@ Result<Connection> open_connection(const char* name, std::string_view failure_me
   return connection;
 }
 
-// The database file and its write-ahead-log companions, by the names SQLite
-// itself uses for them.
-Result<void> restrict_database_files(const Connection& connection) {
-  const char* main_file = sqlite3_db_filename(connection.get(), "main");
-  if (main_file == nullptr || *main_file == '\0') return {};
-  const std::string base(main_file);
-  for (const std::string& path : {base, base + "-wal", base + "-shm", base + "-journal"}) {
-    auto restricted = restrict_file_to_owner(path);
-    if (!restricted.ok()) {
-      return storage_error("The database file could not be opened.", restricted.error());
+constexpr std::string_view kOpenFailed = "The database file could not be opened.";
+
+CoreError file_error(const PathFailure& failure, const std::string& label) {
+  if (failure.symbolic_link) return symbolic_link_error(label);
+  return with_diagnostic(storage_error(kOpenFailed, failure.text), "file", label);
+}
+
+// The database file (created when `create_main` is set) and the companions
+// that exist, each made private without following a link.
+Result<void> make_database_files_private(const Directory& dir, std::string_view name,
+                                         bool create_main) {
+  if (auto made = make_file_private(dir, name, create_main); !made.ok()) {
+    return file_error(made.error(), dir.label() + std::string(name));
+  }
+  for (std::string_view suffix : kDatabaseCompanions) {
+    const std::string companion = std::string(name) + std::string(suffix);
+    if (auto made = make_file_private(dir, companion, false); !made.ok()) {
+      return file_error(made.error(), dir.label() + companion);
     }
   }
   return {};
@@ -69,7 +77,7 @@ Result<void> enable_wal(Connection& connection) {
 
 int database_open_flags() {
   return SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX |
-         SQLITE_OPEN_EXRESCODE;
+         SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOFOLLOW;
 }
 
 bool is_wal_reply(std::string_view text) {
@@ -78,20 +86,42 @@ bool is_wal_reply(std::string_view text) {
   return lower(text[0]) == 'w' && lower(text[1]) == 'a' && lower(text[2]) == 'l';
 }
 
-Result<Connection> open_database_file(std::string_view path) {
-  constexpr std::string_view kFailed = "The database file could not be opened.";
-  if (path.find('\0') != std::string_view::npos) {
-    return storage_error(kFailed, "the path holds a NUL byte");
+Result<Connection> open_database_file(const Directory& dir, std::string_view name) {
+  // The file is created here, empty and private, and a file left with
+  // another mode is narrowed, both before SQLite opens it: SQLite quietly
+  // falls back to read-only on a file it may not write.
+  TRY(make_database_files_private(dir, name, true));
+  const std::string path = dir.path_of(name);
+  TRY_ASSIGN(Connection connection, open_connection(path.c_str(), kOpenFailed));
+  if (sqlite3_db_readonly(connection.get(), "main") == 1) {
+    return with_diagnostic(storage_error_plain("The database file could not be opened for writing."),
+                           "file", dir.label() + std::string(name));
   }
-  const std::string name(path);
-  TRY_ASSIGN(Connection connection, open_connection(name.c_str(), kFailed));
-  // SQLite creates the file at open, empty, with the umask's bits; narrow it
-  // before anything is written. The "-wal" and "-shm" files it creates later
-  // take their mode from the database file.
-  TRY(restrict_database_files(connection));
   TRY(configure_connection(connection, true));
-  TRY(restrict_database_files(connection));
+  // The "-wal" and "-shm" files made by the journal mode take the database
+  // file's mode; this holds them to it.
+  TRY(make_database_files_private(dir, name, false));
   return connection;
+}
+
+Result<Connection> open_database_file(std::string_view path) {
+  if (path.find('\0') != std::string_view::npos) {
+    return storage_error(kOpenFailed, "the path holds a NUL byte");
+  }
+  const std::size_t slash = path.rfind('/');
+  const std::string_view folder =
+      slash == std::string_view::npos ? std::string_view() : path.substr(0, slash == 0 ? 1 : slash);
+  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  auto dir = Directory::open(folder);
+  if (!dir.ok()) return storage_error(kOpenFailed, dir.error().text);
+  return open_database_file(*dir, name);
+}
+
+void remove_database_files(const Directory& dir, std::string_view name) {
+  dir.remove_file(name);
+  for (std::string_view suffix : kDatabaseCompanions) {
+    dir.remove_file(std::string(name) + std::string(suffix));
+  }
 }
 
 Result<Connection> open_memory_database() {

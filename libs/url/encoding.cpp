@@ -34,9 +34,9 @@ constexpr std::array<std::uint8_t, 256> kSetTable = make_set_table();
 
 constexpr char kUpperHex[] = "0123456789ABCDEF";
 
-// Decodes "+" as blank (when asked), percent escapes, then UTF-8 with
-// replacement.
-std::string form_decode(std::string_view text) {
+// Decodes "+" as blank, percent escapes, then (unless bytes are asked for)
+// UTF-8 with replacement.
+std::string form_decode(std::string_view text, FormDecoding decoding) {
   std::string bytes;
   bytes.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -51,6 +51,7 @@ std::string form_decode(std::string_view text) {
       bytes.push_back(c);
     }
   }
+  if (decoding == FormDecoding::Bytes) return bytes;
   return utf8_decode_lossy(bytes);
 }
 
@@ -148,7 +149,7 @@ std::string utf8_decode_lossy(std::string_view bytes) {
   return out;
 }
 
-std::vector<FormPair> form_urlencoded_parse(std::string_view input) {
+std::vector<FormPair> form_urlencoded_parse(std::string_view input, FormDecoding decoding) {
   std::vector<FormPair> pairs;
   std::size_t start = 0;
   while (start <= input.size()) {
@@ -159,7 +160,7 @@ std::vector<FormPair> form_urlencoded_parse(std::string_view input) {
       std::size_t eq = piece.find('=');
       std::string_view name = piece.substr(0, eq);
       std::string_view value = eq == std::string_view::npos ? std::string_view() : piece.substr(eq + 1);
-      pairs.push_back({form_decode(name), form_decode(value)});
+      pairs.push_back({form_decode(name, decoding), form_decode(value, decoding)});
     }
     start = amp + 1;
   }

@@ -2,6 +2,7 @@
 // Standard defines them.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,10 +46,16 @@ struct FormPair {
   friend bool operator==(const FormPair&, const FormPair&) = default;
 };
 
+// What names and values become after "+" and percent escapes: text read as
+// UTF-8 with replacement (the standard's parser), or the very bytes they
+// stand for, so that serializing them again writes the same bytes.
+enum class FormDecoding : std::uint8_t { Utf8WithReplacement, Bytes };
+
 // The application/x-www-form-urlencoded parser: split at "&", skip empty
-// pieces, split each at its first "=", "+" as blank, percent-decode, UTF-8
-// with replacement.
-std::vector<FormPair> form_urlencoded_parse(std::string_view input);
+// pieces, split each at its first "=", "+" as blank, percent-decode, then
+// decode as asked.
+std::vector<FormPair> form_urlencoded_parse(
+    std::string_view input, FormDecoding decoding = FormDecoding::Utf8WithReplacement);
 // The serializer: pairs as name "=" value joined by "&", both encoded with
 // the FormUrlencoded set and blanks as "+".
 std::string form_urlencoded_serialize(const std::vector<FormPair>& pairs);

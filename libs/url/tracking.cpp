@@ -73,11 +73,14 @@ StripResult strip_tracking_query(const TrackingStripSettings& settings,
   if (!url || (url->scheme() != "http" && url->scheme() != "https") || !url->query())
     return unchanged;
 
+  // Kept pairs keep their bytes: text that is not UTF-8 ("%FF") would come
+  // back as U+FFFD and name another resource. The lists are ASCII, so the
+  // decision is the same on bytes; removed names are reported as text.
   std::vector<FormPair> kept;
   std::vector<std::string> removed;
-  for (FormPair& pair : form_urlencoded_parse(*url->query())) {
+  for (FormPair& pair : form_urlencoded_parse(*url->query(), FormDecoding::Bytes)) {
     if (should_remove(pair.name, settings))
-      removed.push_back(std::move(pair.name));
+      removed.push_back(utf8_decode_lossy(pair.name));
     else
       kept.push_back(std::move(pair));
   }

@@ -70,6 +70,28 @@ TEST(BlockingClassify, AnswerLines) {
       {"params_not_object", R"(["https://doubleclick.net/"])", missing_url},
       {"url_not_text", R"({"url":5})", missing_url},
       {"url_without_scheme", R"({"url":"tracker.example/x.js","request_type":"script"})", invalid_url},
+      // Host names ignore letter case, in the request and in the first party.
+      {"host_in_capitals",
+       R"({"url":"https://DoubleClick.NET/x","first_party":"https://news.example.org/","request_type":"script"})",
+       verdict(true, false, false, R"("||doubleclick.net^")")},
+      {"first_party_in_capitals",
+       R"({"url":"https://ib.adnxs.com/ut/v3","first_party":"https://WWW.AdNxs.COM/","request_type":"xhr"})",
+       verdict(false, false, false, "null")},
+      // The rule's host counts wherever it ends a run of whole labels.
+      {"rule_host_after_a_lookalike_label",
+       R"({"url":"https://loaddoubleclick.net.doubleclick.net/x","first_party":"https://news.example.org/","request_type":"script"})",
+       verdict(true, false, false, R"("||doubleclick.net^")")},
+      {"rule_host_leading_another_site",
+       R"({"url":"https://doubleclick.net.notdoubleclick.net/x","first_party":"https://news.example.org/","request_type":"script"})",
+       verdict(false, false, false, "null")},
+      {"rule_host_inside_a_label",
+       R"({"url":"https://notdoubleclick.net/x","first_party":"https://news.example.org/","request_type":"script"})",
+       verdict(false, false, false, "null")},
+      // User information never reaches the diagnostics.
+      {"unparsed_url_with_user_information", R"({"url":"1alice:S3CRET@tracker.example","request_type":"script"})",
+       R"({"id":"b","error":{"code":"InvalidUrl","message":"The request address could not be understood.",)"
+       R"("severity":"warning","retryable":false,"recommended_action":"Check the address and try again.",)"
+       R"("correlation_id":"*","diagnostics":{"parse_error":"hostname parsing failed","request":"tracker.example"}}})"},
   };
   CoreSession core;
   for (const ClassifyCase& c : cases) {

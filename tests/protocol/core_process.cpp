@@ -1,14 +1,17 @@
 #include "core_process.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <regex>
 #include <stdexcept>
 
@@ -46,6 +49,13 @@ int spawn(const RunOptions& options, Pipes& p) {
     }
     dup2(p.err[1], 2);
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
+    for (const auto& [resource, value] : options.limits) {
+      const rlimit limit{value, value};
+      if (setrlimit(resource, &limit) != 0) _exit(125);
+    }
+    if (options.unprivileged && geteuid() == 0) {
+      if (setgroups(0, nullptr) != 0 || setgid(kTestGroup) != 0 || setuid(kTestUser) != 0) _exit(124);
+    }
     for (const auto& [k, v] : options.env) setenv(k.c_str(), v.c_str(), 1);
     std::vector<char*> argv;
     std::string program = TESSARY_CORE_BINARY;
@@ -62,9 +72,13 @@ int spawn(const RunOptions& options, Pipes& p) {
   return pid;
 }
 
-int wait_status(int pid) {
+int wait_status(int pid, CoreRun* run = nullptr) {
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (run != nullptr && WIFSIGNALED(status)) {
+    run->signal = WTERMSIG(status);
+    run->core_dumped = WCOREDUMP(status);
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -110,7 +124,7 @@ CoreRun run_core(const std::string& input, const RunOptions& options) {
     }
   }
   if (in >= 0) close(in);
-  run.status = wait_status(pid);
+  run.status = wait_status(pid, &run);
   return run;
 }
 
@@ -207,15 +221,43 @@ CoreRun CoreSession::finish() {
       run.out.append(buf, static_cast<std::size_t>(r));
     }
   }
-  run.status = wait_status(pid_);
+  run.status = wait_status(pid_, &run);
   pid_ = -1;
   return run;
+}
+
+CoreRun CoreSession::kill_with(int signal) {
+  kill(pid_, signal);
+  return finish();
 }
 
 void CoreSession::kill_hard() {
   kill(pid_, SIGKILL);
   wait_status(pid_);
   pid_ = -1;
+}
+
+void give_to_test_user(const std::string& path) {
+  if (geteuid() != 0) return;
+  if (lchown(path.c_str(), kTestUser, kTestGroup) != 0) throw std::runtime_error("chown failed");
+  if (!std::filesystem::is_directory(std::filesystem::symlink_status(path))) return;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(path)) {
+    if (lchown(entry.path().c_str(), kTestUser, kTestGroup) != 0) throw std::runtime_error("chown failed");
+  }
+}
+
+std::string unprivileged_core_problem() {
+  if (geteuid() != 0) return "";
+  pid_t pid = fork();
+  if (pid < 0) return "fork failed";
+  if (pid == 0) {
+    if (setgroups(0, nullptr) != 0 || setgid(kTestGroup) != 0 || setuid(kTestUser) != 0) _exit(2);
+    _exit(access(TESSARY_CORE_BINARY, X_OK) == 0 ? 0 : 3);
+  }
+  int status = wait_status(pid);
+  if (status == 2) return "cannot drop root privileges to the test user (uid 65534)";
+  if (status != 0) return "the test user (uid 65534) cannot run " TESSARY_CORE_BINARY;
+  return "";
 }
 
 std::string create_profile(CoreSession& core, const std::string& name, const std::string& secret) {

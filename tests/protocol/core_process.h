@@ -1,6 +1,8 @@
 // Runs the built tessary-core as a child process for black-box tests.
 #pragma once
 
+#include <sys/resource.h>
+
 #include <string>
 #include <vector>
 
@@ -10,6 +12,8 @@ struct CoreRun {
   std::string out;  // standard output
   std::string err;  // standard error
   int status = -1;  // exit status, or -1 when killed by a signal
+  int signal = 0;          // the signal that ended the process, if one did
+  bool core_dumped = false;  // the system wrote a core file for that signal
 };
 
 struct RunOptions {
@@ -18,7 +22,24 @@ struct RunOptions {
   std::string cwd;                                       // empty: inherit
   bool close_stdin = false;   // start with standard input closed
   bool close_stdout = false;  // start with standard output closed
+  // Resource limits set (soft and hard) before the core starts.
+  std::vector<std::pair<int, rlim_t>> limits;
+  // Run as the unprivileged test user (see kTestUser) when the tests run as
+  // root, so that permission bits bite; otherwise as the tests' own user.
+  bool unprivileged = false;
 };
+
+// The user an unprivileged core runs as when the tests run as root: nobody.
+inline constexpr uid_t kTestUser = 65534;
+inline constexpr gid_t kTestGroup = 65534;
+
+// Hands `path` and everything below it to the user an unprivileged core runs
+// as (nothing to do unless the tests run as root).
+void give_to_test_user(const std::string& path);
+
+// Why an unprivileged core cannot be started here ("" when it can): the
+// tests' own user or the test user must be able to reach the binary.
+std::string unprivileged_core_problem();
 
 // Starts the core, writes `input` to its standard input, closes it and waits
 // for the process to end.
@@ -49,6 +70,8 @@ class CoreSession {
   // Closes standard input and waits for the exit; returns standard error.
   CoreRun finish();
   void kill_hard();  // SIGKILL
+  // Sends `signal` and waits for the process to end.
+  CoreRun kill_with(int signal);
   int pid() const { return pid_; }
 
  private:

@@ -87,6 +87,14 @@ TEST(DownloadsClassify, VerdictsWithOptionalParametersAndPolicy) {
       {R"({"filename":"report\u202Efdp.txt"})",
        classified("dangerous", "Text document", R"("rtl_override")", "confirm")},
       {R"({"filename":""})", classified("safe", "Unknown file type", "", "none")},
+      // Names the file system stores as a program are judged as one.
+      {R"({"filename":"invoice.exe."})", exe_confirm},
+      {R"({"filename":"invoice.exe "})", exe_confirm},
+      {R"({"filename":"invoice.exe. . "})", exe_confirm},
+      {R"({"filename":"invoice.exe::$DATA"})", exe_confirm},
+      {R"({"filename":"invoice.exe\u0000.txt","policy":[true,false,false]})", exe_block},
+      {R"({"filename":"report."})", classified("safe", "Unknown file type", "", "none")},
+      {R"({"filename":"photo.jpg"})", classified("safe", "Image", "", "none")},
       {R"({"filename":7})", violation("Missing string parameter `filename`.")},
       {"null", violation("Missing string parameter `filename`.")},
   };

@@ -69,6 +69,8 @@ std::vector<MethodCase> cases() {
        result(R"({"removed":["gclid"],"url":"https://e.example/?q=a+b&flag="})")},
       {"strip_nothing_keeps_text", "url.strip", R"({"url":"  HTTPS://Example.COM:443/?page=1  "})",
        result(R"({"removed":[],"url":"  HTTPS://Example.COM:443/?page=1  "})")},
+      {"strip_keeps_bytes_of_kept", "url.strip", R"({"url":"https://example.com/p?q=%FF%FE&utm_source=1"})",
+       result(R"({"removed":["utm_source"],"url":"https://example.com/p?q=%FF%FE"})")},
       {"strip_keep_list", "url.strip", R"({"url":"https://idp.example/cb?state=1&code=2&utm_campaign=3"})",
        result(R"({"removed":["utm_campaign"],"url":"https://idp.example/cb?state=1&code=2"})")},
       {"strip_ftp", "url.strip", R"({"url":"ftp://e.example/?utm_source=1"})",

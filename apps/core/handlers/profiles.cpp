@@ -55,14 +55,27 @@ HandlerResult handle_profile_create(CoreState& state, const json::Value& params)
 
   std::lock_guard lock(state.profiles_mutex);
   sessions::ProfilesState& profiles = state.profiles();
-  auto created = profiles.store.create(display_name, type, secret);
+  auto pending = profiles.store.begin_create(display_name, type, secret);
   secret.wipe();
-  if (!created.ok()) return std::move(created).error();
-  std::string profile_id = created->profile_id;
-  TRY_ASSIGN(sessions::ProfileSession session,
-             sessions::open_profile_stores(std::move(created->unlocked), profiles.data_dir));
-  profiles.insert_session(std::move(session));
-  return single("profile_id", json::Value(std::move(profile_id)));
+  if (!pending.ok()) return std::move(pending).error();
+  // The profile is kept only once its session is open: a create that fails
+  // leaves no row, no unlocked profile and no folder behind.
+  const std::string profile_id = pending->profile.profile_id;
+  auto session = sessions::open_profile_stores(pending->profile.unlocked, profiles.data_dir);
+  if (session.ok()) {
+    if (auto kept = profiles.store.commit_create(std::move(*pending)); !kept.ok()) {
+      session = std::move(kept).error();
+    }
+  }
+  if (!session.ok()) {
+    // The session's connections are closed by now; the pending rows roll
+    // back when `pending` goes, and its master key is wiped with it.
+    CoreError error = std::move(session).error();
+    sessions::discard_profile_folder(profiles.data_dir, profile_id);
+    return error;
+  }
+  profiles.insert_session(std::move(*session));
+  return single("profile_id", json::Value(profile_id));
 }
 
 HandlerResult handle_profile_list(CoreState& state, const json::Value& /*params*/) {

@@ -33,6 +33,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"/a/f_b", "[path len=6 ext=none]"}, Case{"~/notes.txt", "[path len=11 ext=txt]"},
         Case{"see C:\\Users\\x.doc", "[path len=18 ext=doc]"}, Case{"/dir/", "[path len=5 ext=none]"},
         Case{"/" + std::string(100, 'a'), "[path len=101 ext=none]"},
+        // user information without a qualifying "://": nothing up to the last at sign
+        Case{"user:SECRETPW@proxy.corp", "proxy.corp"}, Case{"https:alice:S3CRET@proxy", "proxy"},
+        Case{"a b://u:pw@host", "host"}, Case{"u:p@ss@host:8080", "host:8080"},
+        Case{"https:\\\\alice:pw@proxy", "[path len=22 ext=none]"}, Case{" alice@ ", ""},
+        Case{"~/u:pw@x.txt", "[path len=12 ext=txt]"},
+        Case{"u:pw@" + std::string(60, 'h'), "[redacted len=65]"},
         // length form
         Case{std::string(64, 'x'), std::string(64, 'x')},
         Case{std::string(65, 'x'), "[redacted len=65]"},

@@ -21,6 +21,27 @@ TEST(BaseName, TakesTheLastNamedComponent) {
   for (const Case& c : cases) EXPECT_EQ(base_name(c.filename), c.base) << c.filename;
 }
 
+TEST(StoredBaseName, AsTheFileSystemStoresIt) {
+  struct Case {
+    std::string filename;
+    std::string_view stored;
+  } cases[] = {
+      {"invoice.exe", "invoice.exe"},
+      {"invoice.exe.", "invoice.exe"},
+      {"invoice.exe ", "invoice.exe"},
+      {"invoice.exe. . ", "invoice.exe"},
+      {"invoice.exe::$DATA", "invoice.exe"},
+      {"invoice.exe::$Data. ::$DATA", "invoice.exe"},
+      {"invoice.exe:zone:$DATA", "invoice.exe:zone:$DATA"},  // a named stream stays
+      {std::string("invoice.exe\0.txt", 16), "invoice.exe"},
+      {std::string("dir/a.exe\0/b.txt", 16), "a.exe"},
+      {"dir\\setup.msi. /", "setup.msi"},
+      {"report.", "report"},
+      {". .", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(stored_base_name(c.filename), c.stored) << c.filename;
+}
+
 TEST(FileExtension, LastDotUnlessFirstOrLast) {
   struct Case {
     std::string_view base;

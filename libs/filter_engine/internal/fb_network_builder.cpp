@@ -22,13 +22,17 @@ flatbuffers::Offset<flatbuffers::String> write_optional_string(const std::option
   return s ? ctx.fbb.CreateString(*s) : flatbuffers::Offset<flatbuffers::String>();
 }
 
-// Fuses and writes the token-less filters kept back in `builder`.
-void write_deferred(NetworkRulesBuilder& builder, StoreBuilderContext& ctx) {
+// Fuses and writes the token-less filters kept back in `builder`. Filters
+// that a "badfilter" rule cancels are dropped first: once fused, a filter's
+// identity is lost in the group's, and no "badfilter" could reach it.
+void write_deferred(NetworkRulesBuilder& builder, const std::unordered_set<std::uint64_t>& cancelled,
+                    StoreBuilderContext& ctx) {
   for (auto& [key, filters] : builder.deferred) {
     // Group by mask, keeping the order in which masks first appear.
     std::vector<std::uint32_t> masks;
     std::unordered_map<std::uint32_t, std::vector<NetworkFilter>> groups;
     for (NetworkFilter& f : filters) {
+      if (cancelled.contains(f.identity())) continue;
       auto [it, inserted] = groups.try_emplace(f.mask);
       if (inserted) masks.push_back(f.mask);
       it->second.push_back(std::move(f));
@@ -155,7 +159,7 @@ flatbuffers::uoffset_t write_network_filter_list(
   std::vector<flatbuffers::Offset<fb::NetworkFilterList>> lists;
   lists.reserve(kNetworkListCount);
   for (NetworkRulesBuilder& builder : builders) {
-    write_deferred(builder, ctx);
+    write_deferred(builder, cancelled, ctx);
     std::vector<TokenEntry>& entries = builder.entries;
     std::erase_if(entries, [&](const TokenEntry& e) { return cancelled.contains(e.identity); });
     std::stable_sort(entries.begin(), entries.end(), [](const TokenEntry& a, const TokenEntry& b) {

@@ -165,9 +165,9 @@ flatbuffers::uoffset_t write_network_filter(const NetworkFilter& filter, std::ui
 // bits of any member, and the members' rule texts joined with " <+> ".
 NetworkFilter optimize_filter_group(std::span<const NetworkFilter> group);
 
-// Writes the eight lists (deferred filters fused and written first, then
-// cancelled entries dropped and the rest sorted by token key) and returns
-// the offset of the vector holding them.
+// Writes the eight lists (deferred filters not cancelled fused and written
+// first, then cancelled entries dropped and the rest sorted by token key)
+// and returns the offset of the vector holding them.
 flatbuffers::uoffset_t write_network_filter_list(
     std::array<NetworkRulesBuilder, kNetworkListCount>& builders,
     const std::unordered_set<std::uint64_t>& cancelled, StoreBuilderContext& ctx);

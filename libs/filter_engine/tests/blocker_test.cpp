@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <span>
+
 #include "common/base64.h"
 #include "engine_test_support.h"
 
@@ -37,6 +39,15 @@ struct MatchCase {
   const char* expected;  // rule text, or "<none>"
 };
 
+void expect_verdicts(std::span<const MatchCase> cases) {
+  for (const MatchCase& c : cases) {
+    SCOPED_TRACE(c.rules.back() + " vs " + c.url + " from " + c.source);
+    FilterEngine engine = engine_of(c.rules);
+    const CheckResult r = check(engine, request_of(c.url, c.source, c.type, c.method));
+    EXPECT_EQ(blocking_rule(r), c.expected);
+  }
+}
+
 TEST(NetworkMatching, GatesAndPatterns) {
   const MatchCase cases[] = {
       // Hostname anchors: equal host, subdomains, not part of a label.
@@ -46,7 +57,7 @@ TEST(NetworkMatching, GatesAndPatterns) {
       {{"||tracker.example^"}, "https://nottracker.example/p", "", "script", "GET", "<none>"},
       {{"||tracker.example^"}, "https://tracker.example.org/p", "", "script", "GET", "<none>"},
       {{"||tracker.example^"}, "https://tracker.examples.org/p", "", "script", "GET", "<none>"},
-      {{"||tracker.example^"}, "https://TRACKER.example/p", "", "script", "GET", "<none>"},
+      {{"||tracker.example^"}, "https://TRACKER.example/p", "", "script", "GET", "||tracker.example^"},
       // Host and path, with and without a final separator.
       {{"||cdn.example/px/"}, "https://cdn.example/px/1.gif", "", "image", "GET", "||cdn.example/px/"},
       {{"||cdn.example/px/"}, "https://cdn.example/other/px/", "", "image", "GET", "<none>"},
@@ -96,12 +107,117 @@ TEST(NetworkMatching, GatesAndPatterns) {
       // A token-less filter is a candidate for every request.
       {{"/ab"}, "https://x.example/ab", "", "image", "GET", "/ab"},
   };
-  for (const MatchCase& c : cases) {
-    SCOPED_TRACE(c.rules.front() + " vs " + c.url);
-    FilterEngine engine = engine_of(c.rules);
-    const CheckResult r = check(engine, request_of(c.url, c.source, c.type, c.method));
-    EXPECT_EQ(blocking_rule(r), c.expected);
-  }
+  expect_verdicts(cases);
+}
+
+TEST(NetworkMatching, HostNamesIgnoreLetterCase) {
+  const MatchCase cases[] = {
+      {{"||doubleclick.net^"}, "https://DoubleClick.NET/x", "", "script", "GET", "||doubleclick.net^"},
+      {{"/px.gif$domain=publisher.com"}, "https://t.example/px.gif", "https://WWW.Publisher.COM/",
+       "image", "GET", "/px.gif$domain=publisher.com"},
+      {{"/px.gif$domain=Publisher.COM"}, "https://t.example/px.gif", "https://www.publisher.com/",
+       "image", "GET", "/px.gif$domain=Publisher.COM"},
+      {{"/px.gif$domain=~publisher.com"}, "https://t.example/px.gif", "https://Publisher.com/",
+       "image", "GET", "<none>"},
+      // The party compares registrable domains without case.
+      {{"||cdn.example^$third-party"}, "https://CDN.Example/a", "https://www.cdn.example/", "script",
+       "GET", "<none>"},
+      // The path keeps its case for "match-case".
+      {{"/\\/Px\\.gif/$match-case"}, "https://CDN.example/Px.gif", "", "image", "GET",
+       "/\\/Px\\.gif/$match-case"},
+      {{"/\\/Px\\.gif/$match-case"}, "https://cdn.example/px.gif", "", "image", "GET", "<none>"},
+  };
+  expect_verdicts(cases);
+}
+
+TEST(NetworkMatching, RegexRulesKeepTheirMeaning) {
+  const MatchCase cases[] = {
+      {{"/\\/track\\W\\d+/"}, "https://x.example/track/42", "", "image", "GET",
+       "/\\/track\\W\\d+/"},
+      {{"/\\/track\\W\\d+/"}, "https://x.example/tracka42", "", "image", "GET", "<none>"},
+      {{"/\\/track\\D/"}, "https://x.example/track/", "", "image", "GET", "/\\/track\\D/"},
+      {{"/\\/track\\D/"}, "https://x.example/track4", "", "image", "GET", "<none>"},
+      // Without "match-case" letters match in either case.
+      {{"/\\/Track\\/[0-9]+/"}, "https://x.example/TRACK/42", "", "image", "GET",
+       "/\\/Track\\/[0-9]+/"},
+      {{"/\\/Track\\/[0-9]+/$match-case"}, "https://x.example/track/42", "", "image", "GET",
+       "<none>"},
+      {{"/\\/Track\\/[0-9]+/$match-case"}, "https://x.example/Track/42", "", "image", "GET",
+       "/\\/Track\\/[0-9]+/$match-case"},
+  };
+  expect_verdicts(cases);
+}
+
+TEST(NetworkMatching, HostRulesWithAPort) {
+  const MatchCase cases[] = {
+      {{"||etwun.com:8080/counter.php?"}, "http://etwun.com:8080/counter.php?x=1", "", "script", "GET",
+       "||etwun.com:8080/counter.php?"},
+      {{"||etwun.com:8080/counter.php?"}, "http://etwun.com/counter.php?x=1", "", "script", "GET",
+       "<none>"},
+      {{"||etwun.com:8080/counter.php?"}, "http://etwun.com:80800/counter.php?x=1", "", "script", "GET",
+       "<none>"},
+      {{"||etwun.com:8080/counter.php?"}, "http://www.etwun.com:8080/counter.php?x=1", "", "script",
+       "GET", "||etwun.com:8080/counter.php?"},
+      {{"||etwun.com:8080^"}, "http://etwun.com:8080/x", "", "script", "GET", "||etwun.com:8080^"},
+      {{"||etwun.com:8080^"}, "http://etwun.com:80801/x", "", "script", "GET", "<none>"},
+      {{"||etwun.com:8080^"}, "http://etwun.com/x", "", "script", "GET", "<none>"},
+      {{"||etwun.com:8080"}, "http://etwun.com:8080", "", "script", "GET", "||etwun.com:8080"},
+      {{"||etwun.com:8080"}, "http://etwun.com:80801/x", "", "script", "GET", "<none>"},
+      {{"||etwun.com:8080/*.php"}, "http://etwun.com:8080/a/b.php", "", "script", "GET",
+       "||etwun.com:8080/*.php"},
+      {{"||etwun.com:8080/*.php"}, "http://etwun.com:9090/a/b.php", "", "script", "GET", "<none>"},
+  };
+  expect_verdicts(cases);
+}
+
+TEST(NetworkMatching, EntityDomains) {
+  const char* positive = "/px.gif$domain=publisher.*";
+  const char* negated = "/px.gif$domain=~publisher.*";
+  const MatchCase cases[] = {
+      {{positive}, "https://t.example/px.gif", "https://www.publisher.de/", "image", "GET", positive},
+      {{positive}, "https://t.example/px.gif", "https://publisher.co.uk/", "image", "GET", positive},
+      {{positive}, "https://t.example/px.gif", "https://Publisher.COM/", "image", "GET", positive},
+      {{positive}, "https://t.example/px.gif", "https://publisher.evil.com/", "image", "GET", "<none>"},
+      {{positive}, "https://t.example/px.gif", "https://notpublisher.de/", "image", "GET", "<none>"},
+      {{positive}, "https://t.example/px.gif", "", "image", "GET", "<none>"},
+      {{"/px.gif$domain=shop.publisher.*"}, "https://t.example/px.gif", "https://a.shop.publisher.fr/",
+       "image", "GET", "/px.gif$domain=shop.publisher.*"},
+      {{"/px.gif$domain=shop.publisher.*"}, "https://t.example/px.gif", "https://publisher.fr/", "image",
+       "GET", "<none>"},
+      {{negated}, "https://t.example/px.gif", "https://www.publisher.de/", "image", "GET", "<none>"},
+      {{negated}, "https://t.example/px.gif", "https://publisher.co.uk/", "image", "GET", "<none>"},
+      {{negated}, "https://t.example/px.gif", "https://publisher.evil.com/", "image", "GET", negated},
+      {{negated}, "https://t.example/px.gif", "https://news.example/", "image", "GET", negated},
+  };
+  expect_verdicts(cases);
+}
+
+TEST(NetworkMatching, EveryOccurrenceOfTheFilterHost) {
+  const MatchCase cases[] = {
+      {{"||adhost.com^"}, "https://loadhost.com.adhost.com/x", "", "script", "GET", "||adhost.com^"},
+      {{"||adhost.com/x"}, "https://loadhost.com.adhost.com/x", "", "script", "GET", "||adhost.com/x"},
+      {{"||adhost.com/x"}, "https://adhost.com.adhost.com/x", "", "script", "GET", "||adhost.com/x"},
+      {{"||adhost.com^*/x"}, "https://loadhost.com.adhost.com/a/x", "", "script", "GET",
+       "||adhost.com^*/x"},
+      {{"||adhost.com^"}, "https://notadhost.com/x", "", "script", "GET", "<none>"},
+      {{"||adhost.com^"}, "https://adhost.com.evil.org/x", "", "script", "GET", "<none>"},
+      {{"||adhost.com^"}, "https://adhost.com.notadhost.com/x", "", "script", "GET", "<none>"},
+      {{"||adhost.com^"}, "https://adhost.com.adhost.com./x", "", "script", "GET", "||adhost.com^"},
+      {{"||adhost.com/x"}, "https://adhost.com.evil.org/x", "", "script", "GET", "<none>"},
+  };
+  expect_verdicts(cases);
+}
+
+TEST(NetworkMatching, BadfilterCancelsBeforeFusion) {
+  const MatchCase cases[] = {
+      {{"banner", "skyscraper", "banner$badfilter"}, "https://x.example/banner.gif", "", "image", "GET",
+       "<none>"},
+      {{"banner", "skyscraper", "banner$badfilter"}, "https://x.example/skyscraper.gif", "", "image",
+       "GET", "skyscraper"},
+      {{"banner$badfilter", "banner", "skyscraper", "leaderboard"}, "https://x.example/leaderboard.gif",
+       "", "image", "GET", "skyscraper <+> leaderboard"},
+  };
+  expect_verdicts(cases);
 }
 
 TEST(NetworkMatching, HostnameAnchor) {
@@ -123,6 +239,9 @@ TEST(NetworkMatching, HostnameAnchor) {
       {"b.c", "a.bb.c.d", false, false},
       {".b.", "ab.b.cd", false, true},
       {"a.example", "A.example", false, false},
+      {"adhost.com", "loadhost.com.adhost.com", false, true},
+      {"adhost.com", "adhost.com.adhost.com.evil", false, true},
+      {"adhost.com", "loadhost.com.xadhost.com", false, false},
       {"long.host.example", "host.example", false, false},
   };
   for (const Case& c : cases)

@@ -249,10 +249,11 @@ TEST(EngineBuild, FusesTokenlessFiltersWithEqualMasks) {
   FilterEngine plain = engine_of({"/ab", "/cd"}, true, false);
   EXPECT_EQ(raw_lines_of(plain, NetworkListId::Filters), (Strings{"/ab", "/cd"}));
 
-  // A token-less filter fused with another is not cancelled by the
-  // "badfilter" of its own rule: the fused filter has another identity.
+  // A "badfilter" rule cancels a token-less filter before it is fused.
   FilterEngine kept = engine_of({"/ab", "/cd", "/ab$badfilter"});
-  EXPECT_EQ(list_of(kept, NetworkListId::Filters).filter_map_index()->size(), 1u);
+  EXPECT_EQ(raw_lines_of(kept, NetworkListId::Filters), (Strings{"/cd"}));
+  FilterEngine all_cancelled = engine_of({"/ab$badfilter", "/ab", "/cd", "/cd$badfilter"});
+  EXPECT_EQ(raw_lines_of(all_cancelled, NetworkListId::Filters), (Strings{}));
 }
 
 TEST(EngineBuild, RemoveParamListIsNeverFused) {

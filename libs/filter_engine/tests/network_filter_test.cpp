@@ -62,6 +62,14 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"/coinhive.min.js", 0x31fff, "/coinhive.min.js", std::nullopt},
         ParseCase{"/ADS/Banner.GIF", 0x31fff, "/ads/banner.gif", std::nullopt},
         ParseCase{"/ads[0-9]+/", 0x1031fff, "/ads[0-9]+/", std::nullopt},
+        // A "/.../" pattern keeps its case; letters match in either case.
+        ParseCase{"/\\/Track\\W\\d+/", 0x1031fff, "/\\/Track\\W\\d+/", std::nullopt},
+        // A port after the host goes with what follows the host.
+        ParseCase{"||etwun.com:8080/counter.php?", 0x2b1fff, ":8080/counter.php?", "etwun.com"},
+        ParseCase{"||etwun.com:8080^", 0x2f1fff, ":8080^", "etwun.com"},
+        ParseCase{"||etwun.com:8080", 0x2f1fff, ":8080^", "etwun.com"},
+        ParseCase{"||etwun.com:8080|", 0x3b1fff, ":8080", "etwun.com"},
+        ParseCase{"||[::1]:8080/x", 0x2b1fff, ":8080/x", "[::1]"},
         ParseCase{"/Ads[A-Z]/$match-case", 0x1035fff, "/Ads[A-Z]/", std::nullopt},
         ParseCase{"|https://ads.example/", 0xb1fff, "https://ads.example/", std::nullopt},
         ParseCase{"/banner.js|", 0x131fff, "/banner.js", std::nullopt},
@@ -177,13 +185,15 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"/a$match-case,csp,image", E::CspWithType},
         ErrorCase{"||xn--a.example/Path$match-case", E::MatchCaseWithoutRegex}));
 
-TEST(NetworkFilterParse, DomainOptionHashesEntriesAsWritten) {
-  const NetworkFilter f = parse_ok("||a.example^$domain=b.example|~c.example|B.example|b.example");
-  std::vector<std::uint64_t> positive = {seahash("b.example"), seahash("B.example")};
-  std::sort(positive.begin(), positive.end());
+TEST(NetworkFilterParse, DomainOptionHashesEntriesInLowerCase) {
+  // Host names ignore case: "B.example" is the same entry as "b.example".
+  const NetworkFilter f = parse_ok("||a.example^$domain=b.example|~C.example|B.example|b.example");
   ASSERT_TRUE(f.opt_domains);
-  EXPECT_EQ(*f.opt_domains, positive);
+  EXPECT_EQ(*f.opt_domains, std::vector<std::uint64_t>{seahash("b.example")});
   EXPECT_EQ(f.opt_not_domains, std::vector<std::uint64_t>{seahash("c.example")});
+  // An entity entry is hashed with its ".*".
+  EXPECT_EQ(parse_ok("/a$domain=Publisher.*").opt_domains,
+            std::vector<std::uint64_t>{seahash("publisher.*")});
 
   const NetworkFilter regex_skipped = parse_ok("||a.example^$domain=/re/|site.example");
   EXPECT_EQ(regex_skipped.opt_domains, std::vector<std::uint64_t>{seahash("site.example")});

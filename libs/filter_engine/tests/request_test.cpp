@@ -135,8 +135,10 @@ TEST(Request, FieldsOfAThirdPartyRequest) {
                               "image", "get");
   ASSERT_TRUE(made.ok());
   const Request& r = *made;
-  EXPECT_EQ(r.case_kept_url, "https://Ads.Tracker.NET/Pixel.gif?x=1");
-  EXPECT_EQ(r.hostname, "Ads.Tracker.NET");
+  // The host is in lower case in every form; the path keeps its case.
+  EXPECT_EQ(r.case_kept_url, "https://ads.tracker.net/Pixel.gif?x=1");
+  EXPECT_EQ(r.hostname, "ads.tracker.net");
+  EXPECT_EQ(r.hostname_start, 8u);
   EXPECT_EQ(r.url, "https://ads.tracker.net/pixel.gif?x=1");
   EXPECT_EQ(r.raw_url, "https://Ads.Tracker.NET/Pixel.gif?x=1");
   std::vector<std::uint64_t> expected = hashes({"https", "ads", "tracker", "net", "pixel", "gif"});
@@ -144,7 +146,8 @@ TEST(Request, FieldsOfAThirdPartyRequest) {
   EXPECT_EQ(r.tokens, expected);
   ASSERT_TRUE(r.source_hostname_hashes.has_value());
   EXPECT_EQ(*r.source_hostname_hashes,
-            hashes({"www.news.example.org", "news.example.org", "example.org", "org"}));
+            hashes({"www.news.example.org", "news.example.org", "example.org", "org",
+                    "www.news.example.*", "news.example.*", "example.*"}));
   EXPECT_TRUE(r.is_https);
   EXPECT_FALSE(r.is_http);
   EXPECT_TRUE(r.is_supported);
@@ -168,7 +171,9 @@ TEST(Request, PartySchemeAndSource) {
        RequestType::Script},
       {"https://cdn.example.com/a.js", "https://www.other.com/", "script", true, true, true,
        RequestType::Script},
-      {"https://cdn.example.com/a.js", "https://www.EXAMPLE.com/", "script", true, true, true,
+      {"https://cdn.example.com/a.js", "https://www.EXAMPLE.com/", "script", false, true, true,
+       RequestType::Script},
+      {"https://CDN.Example.COM/a.js", "https://www.other.com/", "script", true, true, true,
        RequestType::Script},
       {"https://cdn.example.com/a.js", "", "script", true, true, false, RequestType::Script},
       {"https://cdn.example.com/a.js", "not a url", "script", true, true, false, RequestType::Script},
@@ -193,6 +198,43 @@ TEST(Request, PartySchemeAndSource) {
     EXPECT_EQ(made->source_hostname_hashes.has_value(), c.has_source_hashes);
     EXPECT_EQ(made->request_type, c.request_type);
   }
+}
+
+TEST(Request, SourceHashesInLowerCaseWithEntityForms) {
+  struct Case {
+    const char* source;
+    std::vector<std::uint64_t> expected;
+  };
+  const Case cases[] = {
+      {"https://WWW.Publisher.CO.UK/", hashes({"www.publisher.co.uk", "publisher.co.uk", "co.uk", "uk",
+                                              "www.publisher.*", "publisher.*"})},
+      {"https://publisher.de./", hashes({"publisher.de.", "de.", "publisher.*"})},
+      // No registrable domain: no entity forms.
+      {"https://co.uk/", hashes({"co.uk", "uk"})},
+      {"https://192.168.1.20/", hashes({"192.168.1.20", "168.1.20", "1.20", "20"})},
+      {"https://localhost/", hashes({"localhost"})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    auto made = Request::create("https://t.example/", c.source, "image", "GET");
+    ASSERT_TRUE(made.ok());
+    ASSERT_TRUE(made->source_hostname_hashes.has_value());
+    EXPECT_EQ(*made->source_hostname_hashes, c.expected);
+  }
+}
+
+TEST(Request, SourceHashesOfAVeryLongHostStopAtHostNameLength) {
+  // Suffixes longer than any host name are not hashed; the whole host is.
+  std::string host;
+  for (int i = 0; i < 524288; ++i) host += "a.";
+  host += "com";
+  auto made = Request::create("https://t.example/", "https://" + host + "/", "image", "GET");
+  ASSERT_TRUE(made.ok());
+  const std::vector<std::uint64_t>& got = *made->source_hostname_hashes;
+  ASSERT_EQ(got.size(), 1u + 126u);  // the host, then "a." * 125 + "com" down to "com"
+  EXPECT_EQ(got.front(), seahash(host));
+  EXPECT_EQ(got[1], seahash(host.substr(host.size() - 253)));
+  EXPECT_EQ(got.back(), seahash("com"));
 }
 
 TEST(Request, FailsOnlyForTheRequestAddress) {

@@ -117,6 +117,38 @@ TEST(ProfileRegistryCreate, ARawKeyMakesAnEnvelopeWithoutKdf) {
   EXPECT_EQ(created->unlocked->auto_lock_minutes(), 15U);
 }
 
+// A creation in two steps: until it is committed the profile is nowhere,
+// and dropping it leaves neither a row nor an unlocked profile; its master
+// key goes with the last holder.
+TEST(ProfileRegistryCreate, APendingProfileIsKeptOnlyWhenCommitted) {
+  ProfileRegistry registry = memory_registry();
+  auto rows = [&] {
+    auto count = registry.connection().prepare(
+        "SELECT (SELECT count(*) FROM profiles) + (SELECT count(*) FROM containers)");
+    EXPECT_TRUE(*count->step());
+    return *count->column_int64(0);
+  };
+  std::weak_ptr<UnlockedProfile> dropped;
+  {
+    auto pending = registry.begin_create("Dropped", ProfileType::Standard, passphrase("pw"));
+    ASSERT_TRUE(pending.ok()) << pending.error().message;
+    dropped = pending->profile.unlocked;
+    EXPECT_EQ(registry.find_unlocked(pending->profile.profile_id), nullptr);
+  }
+  EXPECT_TRUE(dropped.expired());
+  EXPECT_EQ(rows(), 0);
+  EXPECT_TRUE(registry.list()->empty());
+
+  auto pending = registry.begin_create("Kept", ProfileType::Standard, passphrase("pw"));
+  ASSERT_TRUE(pending.ok());
+  auto kept = registry.commit_create(std::move(*pending));
+  ASSERT_TRUE(kept.ok()) << kept.error().message;
+  EXPECT_EQ(registry.find_unlocked(kept->profile_id), kept->unlocked);
+  EXPECT_EQ(rows(), 7);
+  ASSERT_EQ(registry.list()->size(), 1U);
+  EXPECT_EQ(registry.list()->at(0).display_name, "Kept");
+}
+
 TEST(ProfileRegistryList, ShowsNamesOnlyWhileUnlockedInCreationOrder) {
   ProfileRegistry registry = memory_registry();
   auto first = registry.create("First", ProfileType::Standard, passphrase("a"));

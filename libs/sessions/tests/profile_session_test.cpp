@@ -67,6 +67,34 @@ TEST(OpenProfileStores, FileInTheWayFails) {
   EXPECT_TRUE(session.error().diagnostics.count("cause"));
 }
 
+TEST(OpenProfileStores, ALinkInPlaceOfTheProfileFolderIsRefused) {
+  TempDir dir;
+  const std::string id = "7d1f0e2a-5b3c-4d6e-8f90-a1b2c3d4e5f6";
+  fs::create_directory(dir.path / "elsewhere");
+  fs::create_directory_symlink(dir.path / "elsewhere", dir.path / id);
+  auto session = open_profile_stores(unlocked(id), dir.path.string());
+  ASSERT_FALSE(session.ok());
+  EXPECT_EQ(session.error().message,
+            "A symbolic link was found in the data directory and was not followed.");
+  EXPECT_EQ(session.error().diagnostics.at("file"), id);
+  EXPECT_TRUE(fs::is_empty(dir.path / "elsewhere"));
+}
+
+TEST(DiscardProfileFolder, RemovesTheStoresAndTheFolderButNothingElse) {
+  TempDir dir;
+  const std::string made = "11111111-1111-4111-8111-111111111111";
+  const std::string shared = "22222222-2222-4222-8222-222222222222";
+  ASSERT_TRUE(open_profile_stores(unlocked(made), dir.path.string()).ok());
+  ASSERT_TRUE(open_profile_stores(unlocked(shared), dir.path.string()).ok());
+  std::ofstream(dir.path / shared / "notes.txt") << "not ours";
+  discard_profile_folder(dir.path.string(), made);
+  discard_profile_folder(dir.path.string(), shared);
+  discard_profile_folder(std::nullopt, shared);
+  EXPECT_FALSE(fs::exists(dir.path / made));
+  EXPECT_TRUE(fs::exists(dir.path / shared / "notes.txt"));
+  EXPECT_FALSE(fs::exists(dir.path / shared / "history.db"));
+}
+
 TEST(ProfilesState, SessionsAreFoundByExactId) {
   auto conn = storage::open_memory_database();
   ASSERT_TRUE(conn.ok());

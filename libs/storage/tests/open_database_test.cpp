@@ -1,8 +1,14 @@
 #include "storage/open_database.h"
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -27,6 +33,7 @@ std::string pragma_text(Connection& db, const char* sql) {
 TEST(OpenDatabase, OpenFlagsAreTheDocumentedOnes) {
   EXPECT_EQ(database_open_flags() & 0xffff, 0x8046);
   EXPECT_NE(database_open_flags() & 0x02000000, 0);  // extended result codes
+  EXPECT_NE(database_open_flags() & 0x01000000, 0);  // no symbolic link in the path
 }
 
 TEST(OpenDatabase, FileDatabasesUseWriteAheadLoggingAndTheirSettings) {
@@ -95,6 +102,82 @@ TEST(OpenDatabase, WalRepliesAreComparedWithoutRegardToAsciiCase) {
   for (const char* no : {"", "wa", "wal ", "walx", "delete", "memory", "w\xc3\xa1l"}) {
     EXPECT_FALSE(is_wal_reply(no)) << no;
   }
+}
+
+TEST(OpenDatabase, LinksInPlaceOfTheFileOrItsCompanionsAreRefusedByName) {
+  for (const char* planted : {"a.db", "a.db-wal", "a.db-shm", "a.db-journal"}) {
+    TempDir temp;
+    std::ofstream(temp.file("target")) << "someone else's";
+    ASSERT_EQ(::chmod(temp.file("target").c_str(), 0644), 0);
+    auto top = Directory::open(temp.path().string());
+    ASSERT_TRUE(top.ok());
+    auto folder = top->make_private_subdir("profile");
+    ASSERT_TRUE(folder.ok());
+    ASSERT_EQ(::symlink(temp.file("target").c_str(), temp.file(std::string("profile/") + planted).c_str()), 0);
+
+    auto db = open_database_file(*folder, "a.db");
+    ASSERT_FALSE(db.ok()) << planted;
+    EXPECT_EQ(db.error().code, ErrorCode::StorageFailure);
+    EXPECT_EQ(db.error().message, "A symbolic link was found in the data directory and was not followed.");
+    EXPECT_EQ(db.error().diagnostics, (std::map<std::string, std::string>{{"file", std::string("profile/") + planted}}));
+    EXPECT_EQ(mode_of(temp.file("target")), 0644U) << planted;
+    std::ifstream in(temp.file("target"));
+    std::string kept;
+    std::getline(in, kept);
+    EXPECT_EQ(kept, "someone else's") << planted;
+  }
+}
+
+TEST(OpenDatabase, LinksInTheFolderPathTheCallerGivesAreResolved) {
+  TempDir temp;
+  ASSERT_EQ(::mkdir(temp.file("real").c_str(), 0700), 0);
+  ASSERT_EQ(::symlink(temp.file("real").c_str(), temp.file("linked").c_str()), 0);
+  // The folder given by path is the caller's choice; links in it are resolved.
+  auto through_link = open_database_file(temp.file("linked/a.db"));
+  ASSERT_TRUE(through_link.ok()) << through_link.error().message;
+  EXPECT_TRUE(std::filesystem::exists(temp.file("real/a.db")));
+}
+
+TEST(OpenDatabase, AFileLeftReadOnlyIsOpenedForWriting) {
+  TempDir temp;
+  {
+    auto db = open_database_file(temp.file("a.db"));
+    ASSERT_TRUE(db.ok());
+    ASSERT_TRUE(db->execute_batch("CREATE TABLE t (x INTEGER);").ok());
+  }
+  ASSERT_EQ(::chmod(temp.file("a.db").c_str(), 0400), 0);
+  auto db = open_database_file(temp.file("a.db"));
+  ASSERT_TRUE(db.ok()) << db.error().message;
+  EXPECT_EQ(mode_of(temp.file("a.db")), 0600U);
+  EXPECT_TRUE(db->execute_batch("INSERT INTO t VALUES (1);").ok());
+}
+
+// A file that no mode change makes writable (immutable, here) gives no
+// connection at all rather than a read-only one.
+TEST(OpenDatabase, AFileThatStaysReadOnlyIsRefused) {
+  TempDir temp;
+  {
+    auto db = open_database_file(temp.file("a.db"));
+    ASSERT_TRUE(db.ok());
+    ASSERT_TRUE(db->execute_batch("CREATE TABLE t (x INTEGER);").ok());
+  }
+  const int fd = ::open(temp.file("a.db").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  int flags = 0;
+  const bool immutable = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                         (flags |= FS_IMMUTABLE_FL, ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+  if (!immutable) {
+    ::close(fd);
+    GTEST_SKIP() << "cannot make a file immutable here (needs root and a file system that can)";
+  }
+  auto db = open_database_file(temp.file("a.db"));
+  flags &= ~FS_IMMUTABLE_FL;
+  ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+  ::close(fd);
+  ASSERT_FALSE(db.ok());
+  EXPECT_EQ(db.error().code, ErrorCode::StorageFailure);
+  EXPECT_EQ(db.error().message, "The database file could not be opened for writing.");
+  EXPECT_EQ(db.error().diagnostics.at("file"), "a.db");
 }
 
 }  // namespace

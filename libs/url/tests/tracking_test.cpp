@@ -29,6 +29,12 @@ TEST(StripTracking, DefaultSettings) {
       {"https://e.example/?mc_eid=1&MC_CID=2&int_cmp=3&itm_x=4&piwik_a=5&matomo_b=6",
        "https://e.example/", {"mc_eid", "MC_CID", "int_cmp", "itm_x", "piwik_a", "matomo_b"}},
       {"https://e.example/?utm_source=a&utm_source=b", "https://e.example/", {"utm_source", "utm_source"}},
+      // Kept pairs keep their bytes, UTF-8 or not; a removed name that is
+      // not UTF-8 is reported as text.
+      {"https://example.com/p?q=%FF%FE&utm_source=1", "https://example.com/p?q=%FF%FE", {"utm_source"}},
+      {"https://e.example/?%C3%A9%FF=%E2%82&x=caf%C3%A9+%e9&gclid=1",
+       "https://e.example/?%C3%A9%FF=%E2%82&x=caf%C3%A9+%E9", {"gclid"}},
+      {"https://e.example/?utm_%FF=1&a=%80", "https://e.example/?a=%80", {"utm_\xEF\xBF\xBD"}},
       // Nothing removed: the text comes back byte for byte, unnormalised.
       {"  HTTPS://Example.COM:443/a/../b?page=1  ", "  HTTPS://Example.COM:443/a/../b?page=1  ", {}},
       {"https://e.example/?a=%20", "https://e.example/?a=%20", {}},
