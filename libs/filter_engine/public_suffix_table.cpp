@@ -148,7 +148,9 @@ std::optional<std::size_t> PublicSuffixTable::registrable_domain_start(std::stri
   ++suffix_start;
   std::size_t public_start = suffix_start;
   std::uint8_t parent_kinds = kinds_of(host.substr(suffix_start));
-  while (suffix_start > 0) {
+  // An empty label (a host starting with "." or holding "..") ends the
+  // walk: no rule names one.
+  while (suffix_start >= 2 && host[suffix_start - 2] != '.') {
     const std::size_t dot = host.rfind('.', suffix_start - 2);
     const std::size_t start = dot == std::string_view::npos ? 0 : dot + 1;
     const std::uint8_t kinds = kinds_of(host.substr(start));
@@ -159,7 +161,7 @@ std::optional<std::size_t> PublicSuffixTable::registrable_domain_start(std::stri
     parent_kinds = kinds;
     suffix_start = start;
   }
-  if (public_start == 0) return std::nullopt;
+  if (public_start < 2 || host[public_start - 2] == '.') return std::nullopt;
   const std::size_t dot = host.rfind('.', public_start - 2);
   return dot == std::string_view::npos ? 0 : dot + 1;
 }

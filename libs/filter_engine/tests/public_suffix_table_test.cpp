@@ -46,6 +46,10 @@ TEST(PublicSuffixTable, PlainWildcardAndExceptionRules) {
       {"a.b.s3.cloud.example", "b.s3.cloud.example"},
       {"cloud.example", "cloud.example"},
       {"x.cloud.example", "cloud.example"},
+      // Empty labels name no rule.
+      {".com", "(none)"},
+      {"a..com", "(none)"},
+      {"..", "(none)"},
   };
   for (const auto& c : cases) EXPECT_EQ(registrable(table, c.host), c.registrable) << c.host;
 }
