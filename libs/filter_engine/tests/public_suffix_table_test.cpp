@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <libpsl.h>
 
+#include <memory>
 #include <string>
 
 namespace tessary::filter_engine {
@@ -58,7 +59,8 @@ TEST(PublicSuffixTable, PlainWildcardAndExceptionRules) {
 TEST(PublicSuffixTable, SystemTableAgreesWithTheSuffixLibrary) {
   const PublicSuffixTable* table = PublicSuffixTable::system();
   if (table == nullptr) GTEST_SKIP() << "no public-suffix list file on this machine";
-  const psl_ctx_t* library = psl_latest(nullptr);
+  const std::unique_ptr<psl_ctx_t, decltype(&psl_free)> loaded(psl_latest(nullptr), &psl_free);
+  const psl_ctx_t* library = loaded.get();
   ASSERT_NE(library, nullptr);
   const char* hosts[] = {
       "com", "example.com", "www.example.com", "a.b.c.example.com", "co.uk", "bbc.co.uk",
