@@ -9,11 +9,11 @@
 #include <string>
 
 #include "core_process.h"
-#include "temp_dir.h"
+#include "test_support/temp_dir.h"
 
 using tessary::protocol::CoreSession;
 using tessary::protocol::RunOptions;
-using tessary::protocol::TempDir;
+using tessary::testing::TempDir;
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "blocking/filter_list.h"
 #include "common/json.h"
 #include "history/sealed_payload.h"
-#include "profiles/policy_set_json.h"
+#include "profile_types/policy_set_json.h"
 #include "update/manifest_reader.h"
 #include "vault/keyring.h"
 #include "vault/sealed_blob.h"

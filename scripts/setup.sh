@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  libsqlite3-dev libsodium-dev libargon2-dev libssl-dev
+  libsqlite3-dev libsodium-dev libargon2-dev
   libicu-dev libpsl-dev publicsuffix libre2-dev
   libflatbuffers-dev flatbuffers-compiler
   python3

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <mutex>
 #include <shared_mutex>
 
 #include "blocking/blocking_engine.h"
@@ -16,9 +15,9 @@ using EngineStats = blocking::EngineStats;
 
 class CoreState {
  public:
-  CoreState(sessions::ProfilesState profiles, blocking::BlockingEngine blocking)
+  CoreState(sessions::ProfilesState profiles_state, blocking::BlockingEngine blocking)
       : engine_stats(blocking.stats),
-        profiles_(std::move(profiles)),
+        profiles(std::move(profiles_state)),
         filter_engine_(std::move(blocking.engine)) {}
 
   // Fixed at start-up.
@@ -28,18 +27,16 @@ class CoreState {
   // open_dns_modes_mutex, replaced whole under an exclusive one. Every
   // process starts with system alone.
   dns::OpenDnsModes open_dns_modes = dns::initial_open_dns_modes();
-  // Taken by every profile-scoped handler around its session lookup and work.
-  std::mutex profiles_mutex;
-
-  // Only under profiles_mutex.
-  sessions::ProfilesState& profiles() { return profiles_; }
+  // The registry and the open sessions, reachable only through their lock:
+  // a profile-scoped handler takes it with its session lookup
+  // (sessions::lock_open_session) and holds it until its answer exists.
+  sessions::GuardedProfiles profiles;
 
   // Built once at start-up from the built-in list; it guards its own
   // regular-expression cache, so no state lock is taken around it.
   const filter_engine::FilterEngine& filter_engine() const { return filter_engine_; }
 
  private:
-  sessions::ProfilesState profiles_;
   filter_engine::FilterEngine filter_engine_;
 };
 

@@ -11,8 +11,9 @@ struct Method {
   Handler handler;
 };
 
-// Every method the core serves. Handlers that take the profiles mutex do so
-// themselves, around their session lookup and work.
+// Every method the core serves. Handlers of profile state reach it only
+// through its lock (sessions::lock_open_session, or the guarded state's
+// lock()), held around their session lookup and work.
 constexpr std::array<Method, 26> kMethods = {{
     {"core.health", handle_core_health},
     {"profile.create", handle_profile_create},

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "common/text.h"
+#include "common/wipe.h"
 
 namespace tessary::core {
 namespace {

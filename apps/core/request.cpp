@@ -9,14 +9,8 @@ namespace tessary::core {
 Expected<RpcRequest, json::ParseError> parse_request(std::string_view line) {
   RpcRequest req;
   const std::array<json::Field, 3> fields = {{
-      {"id", [&](json::Parser& p) -> json::ReadResult<void> {
-         TRY_ASSIGN(req.id, json::read_string(p));
-         return {};
-       }},
-      {"method", [&](json::Parser& p) -> json::ReadResult<void> {
-         TRY_ASSIGN(req.method, json::read_string(p));
-         return {};
-       }},
+      {"id", json::string_into(req.id)},
+      {"method", json::string_into(req.method)},
       {"params", [&](json::Parser& p) -> json::ReadResult<void> {
          TRY_ASSIGN(req.params, p.parse_value());
          return {};

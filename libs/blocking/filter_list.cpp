@@ -1,8 +1,7 @@
 #include "blocking/filter_list.h"
 
-#include <openssl/evp.h>
+#include <sodium.h>
 
-#include <cstdlib>
 
 namespace tessary::blocking {
 
@@ -19,13 +18,12 @@ std::string_view filter_list_kind_text(FilterListKind kind) {
 }
 
 std::string list_text_sha256_hex(std::string_view text) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int size = 0;
-  if (EVP_Digest(text.data(), text.size(), digest, &size, EVP_sha256(), nullptr) != 1) std::abort();
+  unsigned char digest[crypto_hash_sha256_BYTES];
+  crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(text.data()), text.size());
   static constexpr char kHex[] = "0123456789abcdef";
   std::string hex;
-  hex.reserve(size * 2);
-  for (unsigned int i = 0; i < size; ++i) {
+  hex.reserve(sizeof digest * 2);
+  for (std::size_t i = 0; i < sizeof digest; ++i) {
     hex.push_back(kHex[digest[i] >> 4]);
     hex.push_back(kHex[digest[i] & 0xF]);
   }

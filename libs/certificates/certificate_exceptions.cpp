@@ -5,22 +5,11 @@
 #include <string>
 
 #include "certificates/host_normalize.h"
+#include "common/ascii.h"
 #include "common/text.h"
 
 namespace tessary::certificates {
 namespace {
-
-bool equals_ascii_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    char y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
   std::int64_t sum;
@@ -49,7 +38,7 @@ Result<CertificateException> grant_certificate_exception(
   // so it is judged trimmed too: " pin_mismatch" would otherwise slip past
   // this check and be stored as "pin_mismatch".
   const std::string_view error_kind = trim_unicode_white_space(request.error_kind);
-  if (equals_ascii_ignoring_case(error_kind, "pin_mismatch")) {
+  if (ascii_iequals(error_kind, "pin_mismatch")) {
     return certificate_exception_error(
         "This site does not match a certificate pin you saved, so it cannot be bypassed. Remove "
         "the pin first if it is no longer correct.");

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "common/wipe.h"
+
 namespace tessary {
 namespace {
 
@@ -17,12 +19,6 @@ constexpr std::array<int, 256> make_decode_table() {
 constexpr std::array<int, 256> kDecode = make_decode_table();
 
 int sextet(char c) { return kDecode[static_cast<unsigned char>(c)]; }
-
-// Overwrites a local that held decoded bits; the volatile writes stay.
-void clear(std::uint32_t& value) {
-  volatile std::uint32_t* p = &value;
-  *p = 0;
-}
 
 }  // namespace
 
@@ -134,10 +130,9 @@ Expected<void, LenientBase64Error> decode_base64_lenient(std::string_view text,
       ++written;
     }
   }
-  clear(bits);
+  wipe_memory(&bits, sizeof bits);
   if (bad_symbol || written != out.size()) {
-    volatile std::uint8_t* p = out.data();
-    for (std::size_t i = 0; i < out.size(); ++i) p[i] = 0;
+    wipe_memory(out.data(), out.size());
     return bad_symbol ? LenientBase64Error::InvalidSymbol : LenientBase64Error::WrongLength;
   }
   return {};

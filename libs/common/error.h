@@ -65,16 +65,12 @@ CoreError with_cause(CoreError error, std::string_view cause);
 CoreError with_diagnostic(CoreError error, std::string_view key, std::string_view value);
 // ProfileLocked, "This profile is locked.".
 CoreError profile_locked_error();
-// A random version-4 UUID in lower-case hyphenated form.
+// The id that ties an error to its log lines: a random version-4 UUID.
 std::string new_correlation_id();
 
 std::string_view error_code_name(ErrorCode code);
 std::string_view severity_name(Severity severity);
 // "[Code] message": the form used in log lines.
 std::string core_error_display(const CoreError& error);
-
-// Fills `out` from the operating system's random source; ends the process
-// with `what` and the system's error text when the source fails.
-void fill_random(void* out, std::size_t size, std::string_view what);
 
 }  // namespace tessary

@@ -129,12 +129,14 @@ inline std::vector<Object::Member>::const_iterator Object::end() const { return 
 // ----- reading ---------------------------------------------------------------
 
 // A reader failure: the description (for instance "expected value") and the
-// 1-based line and byte column where it was found.
+// 1-based line and byte column where it was found; line 0 when it was found
+// in a value already parsed, which has no place in any text.
 struct ParseError {
   std::string description;
   std::size_t line = 1;
   std::size_t column = 0;
-  // "{description} at line {line} column {column}".
+  // "{description} at line {line} column {column}", or the description alone
+  // without a place.
   std::string to_string() const;
 };
 

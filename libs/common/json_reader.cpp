@@ -124,6 +124,7 @@ std::string quoted_for_error(std::string_view s) {
 }  // namespace
 
 std::string ParseError::to_string() const {
+  if (line == 0) return description;  // found in a value already parsed: no place in any text
   return description + " at line " + std::to_string(line) + " column " + std::to_string(column);
 }
 

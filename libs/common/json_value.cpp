@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "common/text.h"
+#include "common/wipe.h"
 
 namespace tessary::json {
 

@@ -23,32 +23,15 @@ bool is_valid_utf8(std::string_view text) {
       ++i;
       continue;
     }
-    std::size_t len;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-      len = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      len = 3;
-      if (c == 0xE0) lo = 0xA0;
-      if (c == 0xED) hi = 0x9F;  // no surrogates
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      len = 4;
-      if (c == 0xF0) lo = 0x90;
-      if (c == 0xF4) hi = 0x8F;
-    } else {
-      return false;
-    }
-    if (i + len > n) return false;
-    if (s[i + 1] < lo || s[i + 1] > hi) return false;
+    const Utf8Lead lead = utf8_lead(c);
+    const std::size_t len = lead.length;
+    if (len == 0 || i + len > n) return false;
+    if (s[i + 1] < lead.second_min || s[i + 1] > lead.second_max) return false;
     for (std::size_t k = 2; k < len; ++k)
       if ((s[i + k] & 0xC0) != 0x80) return false;
     i += len;
   }
   return true;
-}
-
-void wipe_memory(void* data, std::size_t size) {
-  if (size > 0) explicit_bzero(data, size);
 }
 
 bool is_unicode_white_space(char32_t c) {
@@ -61,8 +44,7 @@ char32_t decode_utf8(std::string_view text, std::size_t& pos) {
   // U+FFFD and is stepped over alone, so any input is safe to walk.
   auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[pos + k]); };
   unsigned char c = byte(0);
-  std::size_t len = c < 0x80 ? 1 : c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3
-                    : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+  const std::size_t len = utf8_lead(c).length;
   if (len == 1) {
     ++pos;
     return c;

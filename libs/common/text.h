@@ -8,6 +8,29 @@
 
 namespace tessary {
 
+// What a byte says about the UTF-8 sequence it starts: the sequence's
+// length in bytes (1 for ASCII, 0 for a byte that starts none), and the
+// range the second byte must fall in so that the sequence is neither an
+// overlong form, nor a surrogate, nor past U+10FFFF. Every later byte is a
+// continuation byte, 0x80 to 0xBF.
+struct Utf8Lead {
+  std::size_t length = 0;
+  unsigned char second_min = 0x80;
+  unsigned char second_max = 0xBF;
+};
+
+constexpr Utf8Lead utf8_lead(unsigned char byte) {
+  if (byte < 0x80) return {1};
+  if (byte >= 0xC2 && byte <= 0xDF) return {2};
+  if (byte == 0xE0) return {3, 0xA0, 0xBF};
+  if (byte == 0xED) return {3, 0x80, 0x9F};
+  if (byte >= 0xE1 && byte <= 0xEF) return {3};
+  if (byte == 0xF0) return {4, 0x90, 0xBF};
+  if (byte == 0xF4) return {4, 0x80, 0x8F};
+  if (byte >= 0xF1 && byte <= 0xF3) return {4};
+  return {0};
+}
+
 // True when `text` is well-formed UTF-8 (no overlongs, no surrogates).
 bool is_valid_utf8(std::string_view text);
 
@@ -21,10 +44,6 @@ char32_t decode_utf8(std::string_view text, std::size_t& pos);
 // Removes leading and trailing Unicode White_Space (bytes that are not
 // UTF-8 are never white space).
 std::string_view trim_unicode_white_space(std::string_view text);
-
-// Overwrites `size` bytes with zeros in writes the compiler keeps, for
-// buffers that held secrets.
-void wipe_memory(void* data, std::size_t size);
 
 // Appends the UTF-8 form of `c`.
 template <class Out>

@@ -4,7 +4,7 @@
 
 #include <span>
 
-#include "profiles/policy_set.h"
+#include "profile_types/policy_set.h"
 
 namespace tessary::dns {
 

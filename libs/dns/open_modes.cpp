@@ -1,14 +1,14 @@
 #include "dns/open_modes.h"
 
-#include "profiles/policy_set_json.h"
+#include "profile_types/policy_set_json.h"
 
 namespace tessary::dns {
 
 OpenDnsModes initial_open_dns_modes() { return {profiles::DnsMode::system()}; }
 
-profiles::ReadResult<OpenDnsModes> open_dns_modes_from_value(const json::Value& value) {
+json::ReadResult<OpenDnsModes> open_dns_modes_from_value(const json::Value& value) {
   const json::Array* array = value.if_array();
-  if (array == nullptr) return unexpected(profiles::record::invalid_type(value, "a sequence"));
+  if (array == nullptr) return unexpected(json::invalid_type(value, "a sequence"));
   if (array->empty()) return initial_open_dns_modes();
   OpenDnsModes modes;
   modes.reserve(array->size());

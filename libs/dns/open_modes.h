@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "common/json.h"
-#include "profiles/policy_set.h"
-#include "profiles/record_reader.h"
+#include "profile_types/policy_set.h"
+#include "common/json_record.h"
 
 namespace tessary::dns {
 
@@ -22,6 +22,6 @@ OpenDnsModes initial_open_dns_modes();
 // elements are DNS modes in their stored-record forms. An empty array gives
 // system alone, so the list is never empty. Anything that is not an array,
 // or any element that cannot be read, is an error.
-profiles::ReadResult<OpenDnsModes> open_dns_modes_from_value(const json::Value& value);
+json::ReadResult<OpenDnsModes> open_dns_modes_from_value(const json::Value& value);
 
 }  // namespace tessary::dns

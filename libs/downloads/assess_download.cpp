@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/ascii.h"
 #include "common/text.h"
 #include "downloads/file_name.h"
 #include "downloads/file_types.h"
@@ -42,7 +43,7 @@ std::string display_type(const std::optional<std::string>& extension,
 }
 
 bool is_plain_http(std::string_view scheme) {
-  return scheme.size() == 4 && ascii_lowered(scheme) == "http";
+  return ascii_iequals(scheme, "http");
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "downloads/download_types.h"
-#include "profiles/policy_set.h"
+#include "profile_types/policy_set.h"
 
 namespace tessary::downloads {
 

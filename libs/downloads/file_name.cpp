@@ -1,19 +1,13 @@
 #include "downloads/file_name.h"
 
+#include "common/ascii.h"
+
 namespace tessary::downloads {
 namespace {
 
 bool is_separator(char c) { return c == '/' || c == '\\'; }
 
 }  // namespace
-
-std::string ascii_lowered(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
 
 std::string_view base_name(std::string_view filename) {
   while (!filename.empty() && is_separator(filename.back())) filename.remove_suffix(1);

@@ -35,6 +35,4 @@ std::optional<std::string> inner_extension(std::string_view base, std::size_t ex
 // U+200E, U+200F, U+202A to U+202E or U+2066 to U+2069.
 bool has_bidi_control(std::string_view text);
 
-std::string ascii_lowered(std::string_view text);
-
 }  // namespace tessary::downloads

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "common/ascii.h"
 #include "filter_engine/internal/cosmetic_writer.h"
 #include "filter_engine/engine_store_generated.h"
 #include "filter_engine/internal/fb_network_builder.h"
@@ -47,13 +48,6 @@ bool is_plain_param_name(std::string_view value) {
     if (!ok) return false;
   }
   return true;
-}
-
-std::string ascii_lowered(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
 }
 
 struct EngineBuild {

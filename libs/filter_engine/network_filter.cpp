@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "common/ascii.h"
 #include "filter_engine/idna.h"
 #include "filter_engine/seahash.h"
 
@@ -24,23 +25,6 @@ const RE2& removeparam_value_re() {
 
 bool contains_any(std::string_view text, std::string_view chars) {
   return text.find_first_of(chars) != std::string_view::npos;
-}
-
-bool ascii_iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (x != b[i]) return false;
-  }
-  return true;
-}
-
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
 }
 
 // The position of the ":" before a port at the end of a rule's host (one
@@ -151,7 +135,7 @@ Expected<void, NetworkFilterError> read_domain_list(std::string_view value, Opti
     if (negated) entry.remove_prefix(1);
     const bool is_regex = !entry.empty() && entry.front() == '/' && entry.back() == '/';
     if (!is_regex)
-      (negated ? option.not_domains : option.domains).push_back(seahash(ascii_lower(entry)));
+      (negated ? option.not_domains : option.domains).push_back(seahash(ascii_lowered(entry)));
     if (bar == std::string_view::npos) break;
     pos = bar + 1;
   }
@@ -508,7 +492,7 @@ void clean_up_pattern(RuleParse& rule) {
   // A "/.../" pattern is kept as written: its letters may be part of
   // escapes ("\W", "\D") whose meaning their case decides.
   const bool keep_case = (rule.mask & (Mask::MatchCase | Mask::IsCompleteRegex)) != 0;
-  rule.filter.pattern = FilterPattern::one(keep_case ? std::string(pattern) : ascii_lower(pattern));
+  rule.filter.pattern = FilterPattern::one(keep_case ? std::string(pattern) : ascii_lowered(pattern));
 }
 
 // The host in its ASCII form.

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/ascii.h"
 #include "common/idna.h"
 
 namespace tessary::filter_engine {
@@ -25,13 +26,6 @@ std::uint64_t suffix_hash(std::string_view text) {
     h *= 0x100000001b3ULL;
   }
   return h ^ (h >> 29);
-}
-
-std::string ascii_lowered(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "common/ascii.h"
 #include "filter_engine/seahash.h"
 #include "filter_engine/tokenizer.h"
 #include "filter_engine/url_parser.h"
@@ -9,16 +10,9 @@
 namespace tessary::filter_engine {
 namespace {
 
-std::string ascii_lowered(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 void lower_ascii_in_place(std::string& text, std::size_t start, std::size_t end) {
   for (std::size_t i = start; i < end; ++i)
-    if (text[i] >= 'A' && text[i] <= 'Z') text[i] = static_cast<char>(text[i] - 'A' + 'a');
+    text[i] = ascii_lower(text[i]);
 }
 
 // Host names do not depend on letter case: the host is compared, hashed

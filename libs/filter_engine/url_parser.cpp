@@ -5,6 +5,8 @@
 
 #include <libpsl.h>
 
+#include "common/ascii.h"
+#include "common/public_suffix_list.h"
 #include "filter_engine/idna.h"
 #include "filter_engine/public_suffix_table.h"
 
@@ -13,7 +15,6 @@ namespace {
 
 bool is_ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 bool is_tab_or_newline(char c) { return c == '\t' || c == '\n' || c == '\r'; }
 
 bool is_special_scheme(std::string_view scheme) {
@@ -67,14 +68,6 @@ void append_userinfo(std::string& out, std::string_view userinfo) {
   out.push_back('@');
 }
 
-const psl_ctx_t* suffix_list() {
-  static const psl_ctx_t* const ctx = [] {
-    const psl_ctx_t* latest = psl_latest(nullptr);
-    return latest != nullptr ? latest : psl_builtin();
-  }();
-  return ctx;
-}
-
 // Labels of 1 to 63 letters, digits, "-" or "_", and a last label that is
 // not all digits (an IPv4 address is no domain name).
 bool is_domain_name(std::string_view host) {
@@ -114,7 +107,7 @@ std::optional<std::pair<std::size_t, std::size_t>> find_registrable_domain(std::
     if (!start) return std::nullopt;
     return std::make_pair(*start, lookup.size() - *start);
   }
-  const psl_ctx_t* ctx = suffix_list();
+  const psl_ctx_t* ctx = public_suffix_list();
   if (ctx == nullptr) return std::nullopt;
   const char* found = psl_registrable_domain(ctx, lowered);
   if (found == nullptr) return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "common/random.h"
 #include "history/sealed_payload.h"
 #include "storage/storage_error.h"
 
@@ -9,8 +10,6 @@ namespace tessary::history {
 
 namespace {
 
-using storage::kOperationFailed;
-using storage::storage_error;
 
 storage::DbResult<std::optional<std::string>> find_bookmark(storage::Connection& connection,
                                                             const std::string& url_hash) {
@@ -71,18 +70,15 @@ Result<BookmarkAddResult> add_bookmark(storage::Connection& connection,
                                        std::optional<std::string_view> parent_id,
                                        std::int64_t created_at) {
   const std::string url_hash = keyring.url_hash(vault::StoreKind::Bookmarks, url);
-  auto existing = find_bookmark(connection, url_hash);
-  if (!existing.ok()) return storage_error(kOperationFailed, existing.error());
-  if (existing->has_value()) return BookmarkAddResult{**existing, true};
+  TRY_ASSIGN(std::optional<std::string> existing,
+             storage::checked(find_bookmark(connection, url_hash)));
+  if (existing) return BookmarkAddResult{std::move(*existing), true};
 
-  std::string id = new_correlation_id();
+  std::string id = new_random_uuid();
   TRY_ASSIGN(const std::string sealed,
              keyring.seal_record(vault::StoreKind::Bookmarks, id,
                                  write_bookmark_payload(url, title, tags)));
-  if (auto inserted = insert_bookmark(connection, id, parent_id, url_hash, sealed, created_at);
-      !inserted.ok()) {
-    return storage_error(kOperationFailed, inserted.error());
-  }
+  TRY(storage::checked(insert_bookmark(connection, id, parent_id, url_hash, sealed, created_at)));
   return BookmarkAddResult{std::move(id), false};
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "common/random.h"
 #include "history/lowercase.h"
 #include "history/sealed_payload.h"
 #include "storage/storage_error.h"
@@ -10,8 +11,6 @@ namespace tessary::history {
 
 namespace {
 
-using storage::kOperationFailed;
-using storage::storage_error;
 using vault::StoreKind;
 
 // The id of the row filed under `url_hash`, if any. A failing lookup is an
@@ -106,22 +105,17 @@ Result<std::optional<std::string>> record_visit(storage::Connection& connection,
   if (!enabled) return std::optional<std::string>();
   const std::string url_hash = keyring.url_hash(StoreKind::History, url);
 
-  auto existing = find_visit(connection, url_hash);
-  if (!existing.ok()) return storage_error(kOperationFailed, existing.error());
-  if (existing->has_value()) {
-    const std::string& id = **existing;
-    if (auto counted = count_visit(connection, id, visited_at); !counted.ok()) {
-      return storage_error(kOperationFailed, counted.error());
-    }
-    return std::optional<std::string>(id);
+  TRY_ASSIGN(const std::optional<std::string> existing,
+             storage::checked(find_visit(connection, url_hash)));
+  if (existing) {
+    TRY(storage::checked(count_visit(connection, *existing, visited_at)));
+    return existing;
   }
 
-  std::string id = new_correlation_id();
+  std::string id = new_random_uuid();
   TRY_ASSIGN(const std::string sealed,
              keyring.seal_record(StoreKind::History, id, write_visit_blob(url, title)));
-  if (auto inserted = insert_visit(connection, id, url_hash, sealed, visited_at); !inserted.ok()) {
-    return storage_error(kOperationFailed, inserted.error());
-  }
+  TRY(storage::checked(insert_visit(connection, id, url_hash, sealed, visited_at)));
   return std::optional<std::string>(std::move(id));
 }
 
@@ -130,8 +124,7 @@ Result<std::vector<HistoryEntry>> search_history(storage::Connection& connection
                                                  std::string_view query, std::uint64_t limit) {
   const std::string needle = to_lower_full(query);
 
-  auto select = select_all_visits(connection);
-  if (!select.ok()) return storage_error(kOperationFailed, select.error());
+  TRY_ASSIGN(storage::Statement select, storage::checked(select_all_visits(connection)));
 
   // Each row is read and opened in turn, and every row before any is
   // matched: the first bad row, of whatever kind, fails the search whatever
@@ -139,19 +132,17 @@ Result<std::vector<HistoryEntry>> search_history(storage::Connection& connection
   std::vector<HistoryEntry> entries;
   const vault::StoreRecords records(keyring, StoreKind::History);  // one key for the search
   while (true) {
-    auto has_row = select->step();
-    if (!has_row.ok()) return storage_error(kOperationFailed, has_row.error());
-    if (!*has_row) break;
-    auto row = read_visit_row(*select);
-    if (!row.ok()) return storage_error(kOperationFailed, row.error());
-    TRY_ASSIGN(const std::string plaintext, records.open(row->id, row->sealed));
+    TRY_ASSIGN(const bool has_row, storage::checked(select.step()));
+    if (!has_row) break;
+    TRY_ASSIGN(StoredVisit row, storage::checked(read_visit_row(select)));
+    TRY_ASSIGN(const std::string plaintext, records.open(row.id, row.sealed));
     auto blob = read_visit_blob(plaintext);
     if (!blob.ok()) {
       return with_cause(core_error_new(ErrorCode::CryptoFailure, "decode visit"),
                         blob.error().message);
     }
-    entries.push_back(HistoryEntry{std::move(row->id), std::move(blob->url),
-                                   std::move(blob->title), row->visited_at, row->visit_count});
+    entries.push_back(HistoryEntry{std::move(row.id), std::move(blob->url),
+                                   std::move(blob->title), row.visited_at, row.visit_count});
   }
 
   std::vector<HistoryEntry> result;

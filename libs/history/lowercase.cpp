@@ -1,5 +1,7 @@
 #include "history/lowercase.h"
 
+#include "common/ascii.h"
+
 #include <unicode/ucasemap.h>
 
 #include <memory>
@@ -35,13 +37,7 @@ bool is_ascii(std::string_view text) {
 
 std::string to_lower_full(std::string_view text) {
   // For ASCII the full mapping is the plain one; most URLs take this path.
-  if (is_ascii(text)) {
-    std::string out(text);
-    for (char& c : out) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-    }
-    return out;
-  }
+  if (is_ascii(text)) return ascii_lowered(text);
   const UCaseMap* map = root_case_map();
   if (map == nullptr || text.size() > 0x3fffffff) return std::string(text);
   std::string out(text.size() + 16, '\0');

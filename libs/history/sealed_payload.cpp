@@ -31,14 +31,8 @@ std::string write_bookmark_payload(std::string_view url, std::string_view title,
 
 Expected<VisitBlob, PayloadError> read_visit_blob(std::string_view text) {
   VisitBlob blob;
-  const auto string_into = [](std::string& field) {
-    return [&field](json::Parser& p) -> json::ReadResult<void> {
-      TRY_ASSIGN(field, json::read_string(p));
-      return {};
-    };
-  };
-  const json::Field fields[] = {{"url", string_into(blob.url)},
-                                {"title", string_into(blob.title)}};
+  const json::Field fields[] = {{"url", json::string_into(blob.url)},
+                                {"title", json::string_into(blob.title)}};
   auto read = json::read_document(
       text, [&](json::Parser& p) { return json::read_record(p, "struct VisitBlob", fields); });
   if (!read.ok()) return unexpected(PayloadError{read.error().to_string()});

@@ -10,10 +10,6 @@ constexpr std::array<std::string_view, kPermissionKindCount> kKindNames = {
     "background_sync", "persistent_storage", "popups", "automatic_downloads",
 };
 
-constexpr std::array<std::string_view, kPermissionDecisionCount> kDecisionNames = {
-    "ask", "allow_once", "allow_session", "allow", "block", "block_permanent",
-};
-
 }  // namespace
 
 std::string_view permission_kind_name(PermissionKind kind) {
@@ -28,12 +24,12 @@ std::optional<PermissionKind> permission_kind_from_name(std::string_view text) {
 }
 
 std::string_view permission_decision_name(PermissionDecision decision) {
-  return kDecisionNames[static_cast<std::size_t>(decision)];
+  return kPermissionDecisionNames[static_cast<std::size_t>(decision)];
 }
 
 std::optional<PermissionDecision> permission_decision_from_name(std::string_view text) {
-  for (std::size_t i = 0; i < kDecisionNames.size(); ++i) {
-    if (kDecisionNames[i] == text) return static_cast<PermissionDecision>(i);
+  for (std::size_t i = 0; i < kPermissionDecisionNames.size(); ++i) {
+    if (kPermissionDecisionNames[i] == text) return static_cast<PermissionDecision>(i);
   }
   return std::nullopt;
 }

@@ -41,6 +41,11 @@ enum class PermissionDecision : std::uint8_t {
 };
 inline constexpr std::size_t kPermissionDecisionCount = 6;
 
+// The decisions' texts, indexed by their codes.
+inline constexpr std::array<std::string_view, kPermissionDecisionCount> kPermissionDecisionNames = {
+    "ask", "allow_once", "allow_session", "allow", "block", "block_permanent",
+};
+
 enum class DecisionSource : std::uint8_t {
   Explicit = 0,       // a stored grant
   Default = 1,        // the per-kind default after the profile type's default rules

@@ -4,7 +4,7 @@
 
 #include "common/error.h"
 #include "permissions/permission_kind.h"
-#include "profiles/profile_type.h"
+#include "profile_types/profile_type.h"
 
 namespace tessary::permissions {
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "common/error.h"
+#include "common/random.h"
 
 namespace tessary::profiles {
 

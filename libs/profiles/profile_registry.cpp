@@ -2,9 +2,10 @@
 
 #include <array>
 
+#include "common/random.h"
 #include "common/text.h"
-#include "profiles/policy_set_json.h"
-#include "profiles/presets.h"
+#include "profile_types/policy_set_json.h"
+#include "profile_types/presets.h"
 #include "storage/storage_error.h"
 #include "storage/timestamp.h"
 
@@ -12,8 +13,6 @@ namespace tessary::profiles {
 
 namespace {
 
-using storage::kOperationFailed;
-using storage::storage_error;
 using vault::StoreKind;
 
 constexpr std::string_view kDisplayNameRecord = "profile/display-name";
@@ -120,7 +119,7 @@ Result<PendingProfile> ProfileRegistry::begin_create(std::string_view display_na
                                                      const ProfileSecret& secret) {
   // The new master key lives in `created.keyring` and is wiped whenever this
   // function returns without handing it on.
-  std::string profile_id = new_correlation_id();
+  std::string profile_id = new_random_uuid();
   TRY_ASSIGN(vault::NewKeyring created, create_keyring(profile_id, secret));
   const vault::UnlockedKeyring& keyring = created.keyring;
 
@@ -138,11 +137,10 @@ Result<PendingProfile> ProfileRegistry::begin_create(std::string_view display_na
   row.created_at = unix_seconds_now();
   TRY_ASSIGN(row.keyring_sealed, vault::SealedKeyring{created.envelope}.to_json());
 
-  auto transaction = storage::Transaction::begin(connection_);
-  if (!transaction.ok()) return storage_error(kOperationFailed, transaction.error());
-  if (auto written = write_profile_rows(connection_, row, containers); !written.ok()) {
-    return storage_error(kOperationFailed, written.error());  // the guard rolls back
-  }
+  TRY_ASSIGN(storage::Transaction transaction,
+             storage::checked(storage::Transaction::begin(connection_)));
+  // On failure the guard rolls the rows back.
+  TRY(storage::checked(write_profile_rows(connection_, row, containers)));
   TRY_ASSIGN(const UtcDateTime created_at, storage::timestamp_from_unix(row.created_at));
 
   const std::optional<std::uint32_t> auto_lock = policies.auto_lock_minutes;
@@ -153,36 +151,31 @@ Result<PendingProfile> ProfileRegistry::begin_create(std::string_view display_na
   out.policies = std::move(policies);
   out.containers = std::move(containers);
   out.created_at = created_at;
-  return PendingProfile{std::move(out), std::move(*transaction)};
+  return PendingProfile{std::move(out), std::move(transaction)};
 }
 
 Result<NewProfile> ProfileRegistry::commit_create(PendingProfile pending) {
-  if (auto committed = pending.rows.commit(); !committed.ok()) {
-    return storage_error(kOperationFailed, committed.error());
-  }
+  TRY(storage::checked(pending.rows.commit()));
   unlocked_.insert_or_assign(pending.profile.profile_id, pending.profile.unlocked);
   return std::move(pending.profile);
 }
 
 Result<void> insert_profile_rows(storage::Connection& connection, const ProfileRow& row,
                                  const std::vector<Container>& containers) {
-  auto transaction = storage::Transaction::begin(connection);
-  if (!transaction.ok()) return storage_error(kOperationFailed, transaction.error());
+  TRY_ASSIGN(storage::Transaction transaction,
+             storage::checked(storage::Transaction::begin(connection)));
   if (auto written = write_profile_rows(connection, row, containers); !written.ok()) {
-    transaction->rollback();
-    return storage_error(kOperationFailed, written.error());
+    transaction.rollback();
+    return storage::operation_failed(written.error());
   }
-  if (auto committed = transaction->commit(); !committed.ok()) {
-    return storage_error(kOperationFailed, committed.error());
-  }
-  return {};
+  return storage::checked(transaction.commit());
 }
 
 Result<std::vector<ProfileSummary>> ProfileRegistry::list() {
-  auto statement = connection_.prepare(
-      "SELECT id, profile_type, display_name_sealed, created_at, updated_at FROM profiles "
-      "ORDER BY created_at ASC, id ASC");
-  if (!statement.ok()) return storage_error(kOperationFailed, statement.error());
+  TRY_ASSIGN(storage::Statement statement,
+             storage::checked(connection_.prepare(
+                 "SELECT id, profile_type, display_name_sealed, created_at, updated_at FROM "
+                 "profiles ORDER BY created_at ASC, id ASC")));
 
   struct StoredRow {
     std::string id;
@@ -193,29 +186,27 @@ Result<std::vector<ProfileSummary>> ProfileRegistry::list() {
   };
   const auto read_row = [&]() -> storage::DbResult<StoredRow> {
     StoredRow r;
-    TRY_ASSIGN(r.id, statement->column_text(0));
-    TRY_ASSIGN(r.type, statement->column_text(1));
-    TRY_ASSIGN(r.name_sealed, statement->column_blob(2));
-    TRY_ASSIGN(r.created_at, statement->column_int64(3));
-    TRY_ASSIGN(r.updated_at, statement->column_int64(4));
+    TRY_ASSIGN(r.id, statement.column_text(0));
+    TRY_ASSIGN(r.type, statement.column_text(1));
+    TRY_ASSIGN(r.name_sealed, statement.column_blob(2));
+    TRY_ASSIGN(r.created_at, statement.column_int64(3));
+    TRY_ASSIGN(r.updated_at, statement.column_int64(4));
     return r;
   };
 
   std::vector<ProfileSummary> summaries;
   while (true) {
-    auto has_row = statement->step();
-    if (!has_row.ok()) return storage_error(kOperationFailed, has_row.error());
-    if (!*has_row) break;
-    auto row = read_row();
-    if (!row.ok()) return storage_error(kOperationFailed, row.error());
+    TRY_ASSIGN(const bool has_row, storage::checked(statement.step()));
+    if (!has_row) break;
+    TRY_ASSIGN(const StoredRow row, storage::checked(read_row()));
 
     ProfileSummary summary;
-    summary.profile_id = row->id;
-    if (std::shared_ptr<UnlockedProfile> profile = find_unlocked(row->id)) {
+    summary.profile_id = row.id;
+    if (std::shared_ptr<UnlockedProfile> profile = find_unlocked(row.id)) {
       const auto reader = profile->read_keyring();
       if (reader.keyring() != nullptr) {
         TRY_ASSIGN(std::string name, reader.keyring()->open_record(
-                                         StoreKind::Settings, kDisplayNameRecord, row->name_sealed));
+                                         StoreKind::Settings, kDisplayNameRecord, row.name_sealed));
         if (!is_valid_utf8(name)) {
           return storage::storage_error_plain("A stored profile name was not valid text.");
         }
@@ -223,9 +214,9 @@ Result<std::vector<ProfileSummary>> ProfileRegistry::list() {
         summary.locked = false;
       }
     }
-    TRY_ASSIGN(summary.profile_type, parse_stored_profile_type(row->type));
-    TRY_ASSIGN(summary.created_at, storage::timestamp_from_unix(row->created_at));
-    TRY_ASSIGN(summary.updated_at, storage::timestamp_from_unix(row->updated_at));
+    TRY_ASSIGN(summary.profile_type, parse_stored_profile_type(row.type));
+    TRY_ASSIGN(summary.created_at, storage::timestamp_from_unix(row.created_at));
+    TRY_ASSIGN(summary.updated_at, storage::timestamp_from_unix(row.updated_at));
     summaries.push_back(std::move(summary));
   }
   return summaries;

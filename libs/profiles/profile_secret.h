@@ -7,6 +7,7 @@
 #include <string_view>
 #include <variant>
 
+#include "common/wipe.h"
 #include "vault/key.h"
 
 namespace tessary::profiles {
@@ -34,8 +35,8 @@ class ProfileSecret {
   // with zeros.
   void wipe() {
     if (auto* p = std::get_if<Passphrase>(&secret_)) {
-      vault::wipe_bytes(p->text.data(), p->text.size());
-      vault::wipe_bytes(p->text.data(), p->text.capacity());
+      wipe_memory(p->text.data(), p->text.size());
+      wipe_memory(p->text.data(), p->text.capacity());
       p->text.clear();
     } else if (auto* k = std::get_if<vault::Key32>(&secret_)) {
       vault::wipe_key(*k);

@@ -1,5 +1,5 @@
 // Unlocking and locking profiles of the registry.
-#include "profiles/policy_set_json.h"
+#include "profile_types/policy_set_json.h"
 #include "profiles/profile_registry.h"
 #include "storage/storage_error.h"
 
@@ -7,7 +7,6 @@ namespace tessary::profiles {
 
 namespace {
 
-using storage::kOperationFailed;
 using storage::storage_error;
 
 struct StoredProfile {
@@ -39,7 +38,7 @@ Result<StoredProfile> read_profile_row(storage::Connection& connection,
     TRY(statement.column_int64(6));
     return {};
   };
-  if (auto done = read(); !done.ok()) return storage_error(kOperationFailed, done.error());
+  TRY(storage::checked(read()));
   if (!found) return storage::storage_error_plain("That profile could not be found.");
   return out;
 }

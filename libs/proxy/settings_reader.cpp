@@ -6,15 +6,14 @@
 #include <string_view>
 #include <vector>
 
-#include "common/json_parser.h"
+#include "common/json_record.h"
 
 namespace tessary::proxy {
 namespace {
 
 using json::Value;
-using profiles::ReadError;
-using profiles::ReadResult;
-namespace record = profiles::record;
+using json::ParseError;
+using json::ReadResult;
 
 constexpr std::array<std::string_view, 3> kSettingsFields = {"config", "bypass",
                                                              "credentials_ref"};
@@ -25,7 +24,7 @@ constexpr std::array<std::string_view, 5> kBypassVariants = {"host", "suffix", "
                                                              "local_network"};
 constexpr std::array<std::string_view, 2> kCidrFields = {"network", "prefix"};
 
-ReadError error(std::string message) { return ReadError{std::move(message), 0, 0}; }
+ParseError error(std::string message) { return json::unplaced(std::move(message)); }
 
 std::string quoted(std::string_view name) { return "`" + std::string(name) + "`"; }
 
@@ -37,20 +36,10 @@ std::optional<std::size_t> index_of(std::string_view text,
   return std::nullopt;
 }
 
-// An unsigned integer of at most `max`; `type` names it in errors ("u16").
-ReadResult<std::uint64_t> read_unsigned(const Value& value, std::uint64_t max,
-                                        std::string_view type) {
-  if (!value.is_integer()) return unexpected(record::invalid_type(value, type));
-  const std::optional<std::uint64_t> number = value.as_u64();
-  if (!number || *number > max) {
-    return unexpected(error("invalid value: " + json::describe_for_error(value) + ", expected " +
-                            std::string(type)));
-  }
-  return *number;
-}
+using json::read_unsigned;
 
 ReadResult<IpAddress> read_ip_address(const Value& value) {
-  TRY_ASSIGN(std::string text, record::read_string(value));
+  TRY_ASSIGN(std::string text, json::read_string(value));
   std::optional<IpAddress> address = parse_ip_address(text);
   if (!address) return unexpected(error("invalid IP address syntax"));
   return *address;
@@ -93,12 +82,12 @@ ReadResult<ProxyConfig> read_config(const Value& value) {
     if (array->empty()) return unexpected(error("invalid length 0, expected enum ProxyConfig"));
     tag = &array->front();
   } else {
-    return unexpected(record::invalid_type(value, "internally tagged enum ProxyConfig"));
+    return unexpected(json::invalid_type(value, "internally tagged enum ProxyConfig"));
   }
   const std::string* text = tag->if_string();
-  if (text == nullptr) return unexpected(record::invalid_type(*tag, "variant identifier"));
+  if (text == nullptr) return unexpected(json::invalid_type(*tag, "variant identifier"));
   const std::optional<std::size_t> index = index_of(*text, kConfigKinds);
-  if (!index) return unexpected(record::unknown_variant(*text, kConfigKinds));
+  if (!index) return unexpected(json::unknown_variant(*text, kConfigKinds));
 
   ProxyConfig config;
   config.kind = static_cast<ProxyConfig::Kind>(*index);
@@ -117,7 +106,7 @@ ReadResult<ProxyConfig> read_config(const Value& value) {
                                         : "variant ProxyConfig::Https";
       TRY_ASSIGN(const std::vector<const Value*> fields,
                  variant_fields(value, name, kHostPortFields));
-      TRY_ASSIGN(config.host, record::read_string(*fields[0]));
+      TRY_ASSIGN(config.host, json::read_string(*fields[0]));
       TRY_ASSIGN(const std::uint64_t port, read_unsigned(*fields[1], 0xffff, "u16"));
       config.port = static_cast<std::uint16_t>(port);
       return config;
@@ -125,10 +114,10 @@ ReadResult<ProxyConfig> read_config(const Value& value) {
     case ProxyConfig::Kind::Socks5: {
       TRY_ASSIGN(const std::vector<const Value*> fields,
                  variant_fields(value, "variant ProxyConfig::Socks5", kSocks5Fields));
-      TRY_ASSIGN(config.host, record::read_string(*fields[0]));
+      TRY_ASSIGN(config.host, json::read_string(*fields[0]));
       TRY_ASSIGN(const std::uint64_t port, read_unsigned(*fields[1], 0xffff, "u16"));
       config.port = static_cast<std::uint16_t>(port);
-      TRY_ASSIGN(config.remote_dns, record::read_bool(*fields[2]));
+      TRY_ASSIGN(config.remote_dns, json::read_bool(*fields[2]));
       return config;
     }
   }
@@ -136,8 +125,8 @@ ReadResult<ProxyConfig> read_config(const Value& value) {
 }
 
 ReadResult<ProxyBypassRule> read_cidr(const Value& value) {
-  TRY_ASSIGN(const record::Fields fields,
-             record::Fields::of(value, "variant ProxyBypassRule::Cidr", kCidrFields, 2));
+  TRY_ASSIGN(const json::FieldValues fields,
+             json::FieldValues::of(value, "struct variant ProxyBypassRule::Cidr", kCidrFields, 2));
   TRY_ASSIGN(const Value* network, fields.require(0));
   TRY_ASSIGN(const Value* prefix, fields.require(1));
   TRY_ASSIGN(const IpAddress address, read_ip_address(*network));
@@ -158,15 +147,15 @@ ReadResult<ProxyBypassRule> read_bypass_rule(const Value& value) {
     name = &object->members().front().first;
     data = &object->members().front().second;
   } else {
-    return unexpected(record::invalid_type(value, "enum ProxyBypassRule"));
+    return unexpected(json::invalid_type(value, "enum ProxyBypassRule"));
   }
   const std::optional<std::size_t> index = index_of(*name, kBypassVariants);
-  if (!index) return unexpected(record::unknown_variant(*name, kBypassVariants));
+  if (!index) return unexpected(json::unknown_variant(*name, kBypassVariants));
   const auto kind = static_cast<ProxyBypassRule::Kind>(*index);
 
   if (kind == ProxyBypassRule::Kind::LocalNetwork) {
     if (data != nullptr && !data->is_null()) {
-      return unexpected(record::invalid_type(*data, "unit variant"));
+      return unexpected(json::invalid_type(*data, "unit variant"));
     }
     return ProxyBypassRule::local_network();
   }
@@ -174,11 +163,11 @@ ReadResult<ProxyBypassRule> read_bypass_rule(const Value& value) {
   if (data == nullptr) return unexpected(error("invalid type: unit variant, expected newtype variant"));
   switch (kind) {
     case ProxyBypassRule::Kind::Host: {
-      TRY_ASSIGN(std::string host, record::read_string(*data));
+      TRY_ASSIGN(std::string host, json::read_string(*data));
       return ProxyBypassRule::host(std::move(host));
     }
     case ProxyBypassRule::Kind::Suffix: {
-      TRY_ASSIGN(std::string suffix, record::read_string(*data));
+      TRY_ASSIGN(std::string suffix, json::read_string(*data));
       return ProxyBypassRule::suffix(std::move(suffix));
     }
     case ProxyBypassRule::Kind::Ip: {
@@ -193,7 +182,7 @@ ReadResult<ProxyBypassRule> read_bypass_rule(const Value& value) {
 
 ReadResult<std::vector<ProxyBypassRule>> read_bypass_list(const Value& value) {
   const json::Array* array = value.if_array();
-  if (array == nullptr) return unexpected(record::invalid_type(value, "a sequence"));
+  if (array == nullptr) return unexpected(json::invalid_type(value, "a sequence"));
   std::vector<ProxyBypassRule> rules;
   rules.reserve(array->size());
   for (const Value& element : *array) {
@@ -206,8 +195,8 @@ ReadResult<std::vector<ProxyBypassRule>> read_bypass_list(const Value& value) {
 }  // namespace
 
 ReadResult<ProxySettings> parse_proxy_settings(const Value& value) {
-  TRY_ASSIGN(const record::Fields fields,
-             record::Fields::of(value, "ProxySettings", kSettingsFields, 1));
+  TRY_ASSIGN(const json::FieldValues fields,
+             json::FieldValues::of(value, "struct ProxySettings", kSettingsFields, 1));
   ProxySettings settings;
   TRY_ASSIGN(const Value* config, fields.require(0));
   TRY_ASSIGN(settings.config, read_config(*config));
@@ -215,7 +204,7 @@ ReadResult<ProxySettings> parse_proxy_settings(const Value& value) {
     TRY_ASSIGN(settings.bypass, read_bypass_list(*bypass));
   }
   if (const Value* credentials = fields.get(2); credentials != nullptr && !credentials->is_null()) {
-    TRY_ASSIGN(settings.credentials_ref, record::read_string(*credentials));
+    TRY_ASSIGN(settings.credentials_ref, json::read_string(*credentials));
   }
   return settings;
 }

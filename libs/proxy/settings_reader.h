@@ -5,7 +5,7 @@
 #pragma once
 
 #include "common/json.h"
-#include "profiles/record_reader.h"
+#include "common/json_record.h"
 #include "proxy/proxy_settings.h"
 
 namespace tessary::proxy {
@@ -20,6 +20,6 @@ namespace tessary::proxy {
 //           {"cidr": {"network": "...", "prefix": 0..255}} or
 //           {"cidr": [network, prefix]}.
 // The values are read, not checked: validate_proxy_settings does that.
-profiles::ReadResult<ProxySettings> parse_proxy_settings(const json::Value& value);
+json::ReadResult<ProxySettings> parse_proxy_settings(const json::Value& value);
 
 }  // namespace tessary::proxy

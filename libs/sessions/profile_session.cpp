@@ -20,6 +20,12 @@ Result<ProfileSession*> ProfilesState::find_open_session(std::string_view profil
   return &it->second;
 }
 
+Result<OpenSession> lock_open_session(GuardedProfiles& profiles, std::string_view profile_id) {
+  GuardedProfiles::Locked locked = profiles.lock();
+  TRY_ASSIGN(ProfileSession * session, locked->find_open_session(profile_id));
+  return OpenSession(std::move(locked), *session);
+}
+
 void ProfilesState::insert_session(ProfileSession session) {
   std::string id = session.unlocked->profile_id();
   sessions.insert_or_assign(std::move(id), std::move(session));

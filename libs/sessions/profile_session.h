@@ -10,6 +10,7 @@
 
 #include "certificates/certificate_store.h"
 #include "common/error.h"
+#include "common/guarded.h"
 #include "permissions/permission_store.h"
 #include "profiles/keyed_hash.h"
 #include "profiles/profile_registry.h"
@@ -27,8 +28,9 @@ struct ProfileSession {
   permissions::PermissionStore permissions;
 };
 
-// Everything behind the profiles mutex: the registry, the data directory
-// (absent without --data-dir) and the open sessions by profile id.
+// Everything behind the profiles lock: the registry, the data directory
+// (absent without --data-dir) and the open sessions by profile id. The core
+// holds it only as GuardedProfiles, so it is never touched without the lock.
 struct ProfilesState {
   profiles::ProfileRegistry store;
   std::optional<std::string> data_dir;
@@ -41,6 +43,28 @@ struct ProfilesState {
   // Drops the session of `profile_id`, if there is one.
   void remove_session(std::string_view profile_id);
 };
+
+using GuardedProfiles = Guarded<ProfilesState>;
+
+// The open session of one profile, found and held under the profiles lock;
+// the lock is released when this is dropped. The keyring lock and the
+// permission store's lock are only ever taken inside it.
+class OpenSession {
+ public:
+  OpenSession(GuardedProfiles::Locked profiles, ProfileSession& session)
+      : profiles_(std::move(profiles)), session_(&session) {}
+
+  ProfileSession& operator*() const { return *session_; }
+  ProfileSession* operator->() const { return session_; }
+
+ private:
+  GuardedProfiles::Locked profiles_;
+  ProfileSession* session_;
+};
+
+// Takes the profiles lock and finds the open session of `profile_id` (exact
+// bytes); ProfileLocked, with the lock released, when there is none.
+Result<OpenSession> lock_open_session(GuardedProfiles& profiles, std::string_view profile_id);
 
 // Opens the profile's stores: with a data directory, "<data_dir>/<id>/"
 // history.db and bookmarks.db (the directory created on first use); without

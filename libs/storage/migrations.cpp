@@ -52,20 +52,16 @@ DbResult<void> record_step(Connection& connection, const Migration& step, std::i
 }
 
 Result<void> apply_step(Connection& connection, const Migration& step, std::int64_t applied_at) {
-  auto transaction = Transaction::begin(connection);
-  if (!transaction.ok()) return storage_error(kOperationFailed, transaction.error());
+  TRY_ASSIGN(Transaction transaction, checked(Transaction::begin(connection)));
   if (auto batch = connection.execute_batch(step.sql); !batch.ok()) {
-    transaction->rollback();
+    transaction.rollback();
     return migration_failed_error(batch.error(), step.version);
   }
   if (auto recorded = record_step(connection, step, applied_at); !recorded.ok()) {
-    transaction->rollback();
-    return storage_error(kOperationFailed, recorded.error());
+    transaction.rollback();
+    return operation_failed(recorded.error());
   }
-  if (auto committed = transaction->commit(); !committed.ok()) {
-    return storage_error(kOperationFailed, committed.error());
-  }
-  return {};
+  return checked(transaction.commit());
 }
 
 }  // namespace
@@ -74,9 +70,7 @@ Result<std::uint32_t> run_migrations(Connection& connection, std::span<const Mig
   if (auto created = connection.execute_batch(kCreateLedger); !created.ok()) {
     return storage_error("The migration ledger could not be created.", created.error());
   }
-  auto ledger = read_ledger(connection);
-  if (!ledger.ok()) return storage_error(kOperationFailed, ledger.error());
-  const std::vector<LedgerRow>& recorded = *ledger;
+  TRY_ASSIGN(const std::vector<LedgerRow> recorded, checked(read_ledger(connection)));
   const std::uint32_t last_recorded = recorded.empty() ? 0 : recorded.back().version;
 
   if (steps.empty()) return last_recorded;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "common/ascii.h"
 #include "storage/private_files.h"
 #include "storage/storage_error.h"
 
@@ -81,9 +82,7 @@ int database_open_flags() {
 }
 
 bool is_wal_reply(std::string_view text) {
-  if (text.size() != 3) return false;
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-  return lower(text[0]) == 'w' && lower(text[1]) == 'a' && lower(text[2]) == 'l';
+  return ascii_iequals(text, "wal");
 }
 
 Result<Connection> open_database_file(const Directory& dir, std::string_view name) {

@@ -4,6 +4,8 @@
 
 namespace tessary::storage {
 
+CoreError operation_failed(const DbError& error) { return storage_error(kOperationFailed, error); }
+
 CoreError storage_error(std::string_view message, const DbError& error) {
   return storage_error(message, error.message);
 }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "common/error.h"
 #include "storage/connection.h"
@@ -14,6 +16,22 @@ namespace tessary::storage {
 // The message most stores use for any failing SQL call.
 inline constexpr std::string_view kOperationFailed =
     "The local database could not complete an operation.";
+
+// The StorageFailure of any failing SQL call: kOperationFailed with
+// "cause" = the database error's text.
+CoreError operation_failed(const DbError& error);
+
+// The value of a database call, or its failure as operation_failed: the one
+// step from a database result to the core's result.
+template <class T>
+Result<T> checked(DbResult<T> result) {
+  if (!result.ok()) return operation_failed(result.error());
+  if constexpr (std::is_void_v<T>) {
+    return {};
+  } else {
+    return std::move(result).value();
+  }
+}
 
 // StorageFailure `message` with "cause" = the database error's text.
 CoreError storage_error(std::string_view message, const DbError& error);

@@ -1,6 +1,8 @@
 // Stored times are signed whole seconds since the Unix epoch; a store that
-// hands one on as a date-time converts it here, within the four-digit-year
-// range -9999-01-01T00:00:00Z ..= 9999-12-31T23:59:59Z.
+// hands one on as a date-time converts it here. Only times whose year has at
+// most four digits are accepted: from -9999-01-01T00:00:00Z to
+// 9999-12-31T23:59:59Z, both included, so that every accepted time can be
+// written back as a date-time text.
 #pragma once
 
 #include <cstdint>

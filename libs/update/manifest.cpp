@@ -11,19 +11,17 @@
 namespace tessary::update {
 namespace {
 
-constexpr std::array<std::string_view, 3> kChannelTexts = {"stable", "beta", "dev"};
-
 bool is_lower_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
 
 }  // namespace
 
 std::string_view update_channel_text(UpdateChannel channel) {
-  return kChannelTexts[static_cast<std::size_t>(channel)];
+  return kUpdateChannelTexts[static_cast<std::size_t>(channel)];
 }
 
 std::optional<UpdateChannel> update_channel_from_text(std::string_view text) {
-  for (std::size_t i = 0; i < kChannelTexts.size(); ++i)
-    if (kChannelTexts[i] == text) return static_cast<UpdateChannel>(i);
+  for (std::size_t i = 0; i < kUpdateChannelTexts.size(); ++i)
+    if (kUpdateChannelTexts[i] == text) return static_cast<UpdateChannel>(i);
   return std::nullopt;
 }
 

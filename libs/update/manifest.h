@@ -3,6 +3,7 @@
 // manifest must pass before it is trusted.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,6 +15,9 @@
 namespace tessary::update {
 
 enum class UpdateChannel : std::uint8_t { Stable = 0, Beta = 1, Dev = 2 };
+
+// The channels' texts, indexed by their codes.
+inline constexpr std::array<std::string_view, 3> kUpdateChannelTexts = {"stable", "beta", "dev"};
 
 // "stable", "beta" or "dev".
 std::string_view update_channel_text(UpdateChannel channel);

@@ -2,6 +2,7 @@
 
 #include "url/address.h"
 
+#include "common/ascii.h"
 #include "common/text.h"
 #include "url/encoding.h"
 #include "url/whatwg.h"
@@ -72,8 +73,7 @@ Result<ParsedAddress> parse_address(std::string_view text) {
   if (url->has_host() && !url->host().empty()) {
     std::string host(url->host());
     while (!host.empty() && host.back() == '.') host.pop_back();
-    for (char& c : host)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    for (char& c : host) c = ascii_lower(c);
     address.display_host = check_host_homograph(host);
     address.registrable_domain = registrable_domain(host);
     address.is_private = is_private_host(host);

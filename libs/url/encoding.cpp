@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "common/text.h"
 #include "url/ascii.h"
 
 namespace tessary::url {
@@ -117,19 +118,9 @@ std::string utf8_decode_lossy(std::string_view bytes) {
     }
     // The longest well-formed prefix of a sequence is replaced by one
     // U+FFFD (the "maximal subpart" practice of the Encoding Standard).
-    std::size_t len = 0;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-      len = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      len = 3;
-      if (c == 0xE0) lo = 0xA0;
-      if (c == 0xED) hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      len = 4;
-      if (c == 0xF0) lo = 0x90;
-      if (c == 0xF4) hi = 0x8F;
-    }
+    const Utf8Lead lead = utf8_lead(c);
+    const std::size_t len = lead.length;
+    const unsigned char lo = lead.second_min, hi = lead.second_max;
     std::size_t k = 1;
     if (len != 0) {
       while (k < len && i + k < n) {

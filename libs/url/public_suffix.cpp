@@ -3,20 +3,11 @@
 
 #include <libpsl.h>
 
+#include "common/public_suffix_list.h"
 #include "url/host.h"
 
 namespace tessary::url {
 namespace {
-
-// The newest list the system has: the installed list file, or the copy
-// built into libpsl when that is newer. Loaded once, never changed.
-const psl_ctx_t* suffix_list() {
-  static const psl_ctx_t* const ctx = [] {
-    const psl_ctx_t* latest = psl_latest(nullptr);
-    return latest != nullptr ? latest : psl_builtin();
-  }();
-  return ctx;
-}
 
 // Whether `candidate` (a NUL-terminated tail of the looked-up host) is a
 // public suffix. libpsl compares labels byte for byte, applies wildcard and
@@ -35,7 +26,7 @@ std::size_t public_suffix_length(std::string_view domain) {
   // libpsl would read its tails as fully qualified names instead.
   if (domain.ends_with('.')) return 0;
   const std::string copy(domain);  // terminated for libpsl
-  const psl_ctx_t* ctx = suffix_list();
+  const psl_ctx_t* ctx = public_suffix_list();
   std::size_t start = 0;
   while (true) {
     std::size_t dot = copy.find('.', start);

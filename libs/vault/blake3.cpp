@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/wipe.h"
 #include "vault/key.h"
 
 namespace tessary::vault {
@@ -123,7 +124,7 @@ Output chunk_output(const Words8& key, std::uint32_t base_flags, std::uint64_t c
   std::uint32_t flags = base_flags | kChunkEnd | (blocks == 1 ? kChunkStart : 0);
   Output out{cv, load_block(data + last, last_len), chunk_index,
              static_cast<std::uint32_t>(last_len), flags};
-  wipe_bytes(cv.data(), sizeof cv);  // it starts as the key
+  wipe_memory(cv.data(), sizeof cv);  // it starts as the key
   return out;
 }
 
@@ -165,10 +166,10 @@ std::array<std::uint8_t, 32> blake3_keyed_hash(std::span<const std::uint8_t, 32>
   for (std::size_t i = 0; i < 8; ++i) {
     for (std::size_t b = 0; b < 4; ++b) hash[4 * i + b] = static_cast<std::uint8_t>(root[i] >> (8 * b));
   }
-  wipe_bytes(key.data(), sizeof key);
-  wipe_bytes(stack.data(), sizeof stack);
-  wipe_bytes(&out, sizeof out);
-  wipe_bytes(root.data(), sizeof root);
+  wipe_memory(key.data(), sizeof key);
+  wipe_memory(stack.data(), sizeof stack);
+  wipe_memory(&out, sizeof out);
+  wipe_memory(root.data(), sizeof root);
   return hash;
 }
 

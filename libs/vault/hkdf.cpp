@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 
+#include "common/wipe.h"
 #include "vault/internal.h"
 #include "vault/key.h"
 
@@ -39,9 +40,9 @@ bool hkdf_sha256(std::span<const std::uint8_t> salt, std::span<const std::uint8_
     std::copy_n(block.begin(), take, out.begin() + static_cast<std::ptrdiff_t>(done));
     done += take;
   }
-  wipe_bytes(block.data(), block.size());
-  wipe_bytes(prk.data(), prk.size());
-  wipe_bytes(&state, sizeof state);
+  wipe_memory(block.data(), block.size());
+  wipe_memory(prk.data(), prk.size());
+  wipe_memory(&state, sizeof state);
   return true;
 }
 

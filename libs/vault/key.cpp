@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "common/error.h"
+#include "common/random.h"
+#include "common/wipe.h"
 #include "vault/internal.h"
 
 namespace tessary::vault {
@@ -54,11 +56,8 @@ bool Key32::is_zero() const {
   return sodium_is_zero(bytes_.data(), kSize) == 1;
 }
 
-void wipe_key(Key32& key) { sodium_memzero(key.data(), Key32::kSize); }
-void wipe_key(std::span<std::uint8_t, Key32::kSize> key) { sodium_memzero(key.data(), key.size()); }
-void wipe_bytes(void* data, std::size_t size) {
-  if (size > 0) sodium_memzero(data, size);
-}
+void wipe_key(Key32& key) { wipe_memory(key.data(), Key32::kSize); }
+void wipe_key(std::span<std::uint8_t, Key32::kSize> key) { wipe_memory(key.data(), key.size()); }
 
 SecretBytes::SecretBytes(std::size_t size) : data_(size ? new std::uint8_t[size]() : nullptr), size_(size) {}
 
@@ -78,7 +77,7 @@ SecretBytes::~SecretBytes() { release(); }
 
 void SecretBytes::release() {
   if (data_ != nullptr) {
-    wipe_bytes(data_, size_);
+    wipe_memory(data_, size_);
     delete[] data_;
   }
   data_ = nullptr;

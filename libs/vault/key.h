@@ -56,8 +56,6 @@ using StoreKey = Key32;
 // Overwrites the key with zeros in writes the compiler may not remove.
 void wipe_key(Key32& key);
 void wipe_key(std::span<std::uint8_t, Key32::kSize> key);
-// The same for any buffer that held key bytes or decrypted secrets.
-void wipe_bytes(void* data, std::size_t size);
 
 }  // namespace tessary::vault
 

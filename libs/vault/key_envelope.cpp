@@ -4,6 +4,7 @@
 
 #include "common/base64.h"
 #include "common/error.h"
+#include "common/random.h"
 #include "common/time.h"
 #include "vault/internal.h"
 
@@ -23,7 +24,7 @@ CryptoResult<KeyEnvelope> seal_master_key(std::string_view vault_id, EnvelopeTyp
   Bytes ad = envelope_associated_data(vault_id, type);
   TRY_ASSIGN(SealedBlob sealed, seal(kek, ad, master_key.span()));
   KeyEnvelope envelope;
-  envelope.id = new_correlation_id();  // a random version-4 UUID
+  envelope.id = new_random_uuid();
   envelope.envelope_type = type;
   envelope.version = 1;
   envelope.sealed = std::move(sealed);

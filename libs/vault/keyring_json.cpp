@@ -3,53 +3,34 @@
 #include "vault/keyring.h"
 #include "vault/record_fields.h"
 
+#include <array>
+
 namespace tessary::vault {
 
 namespace records {
 
 ReadResult<void> read_kdf_params(Parser& p, KdfParams& out) {
-  auto u32 = [](std::uint32_t& field) {
-    return [&field](Parser& q) -> ReadResult<void> {
-      TRY_ASSIGN(std::uint64_t v, read_unsigned(q, 0xFFFFFFFFu, "u32"));
-      field = static_cast<std::uint32_t>(v);
-      return {};
-    };
-  };
   std::vector<Field> fields = {
-      {"algorithm",
-       [&](Parser& q) -> ReadResult<void> {
-         TRY_ASSIGN(out.algorithm, read_string(q));
-         return {};
-       }},
-      {"version", u32(out.version)},
-      {"m_cost_kib", u32(out.m_cost_kib)},
-      {"t_cost", u32(out.t_cost)},
-      {"parallelism", u32(out.parallelism)},
+      {"algorithm", json::string_into(out.algorithm)},
+      {"version", json::unsigned_into(out.version, "u32")},
+      {"m_cost_kib", json::unsigned_into(out.m_cost_kib, "u32")},
+      {"t_cost", json::unsigned_into(out.t_cost, "u32")},
+      {"parallelism", json::unsigned_into(out.parallelism, "u32")},
   };
   return read_record(p, "struct KdfParams", fields);
 }
 
 ReadResult<void> read_key_envelope(Parser& p, KeyEnvelope& out) {
-  static const std::vector<std::string_view> kTypeNames = {"passphrase", "os_credential",
-                                                           "recovery", "device", "emergency"};
+  static constexpr std::array<std::string_view, 5> kTypeNames = {
+      "passphrase", "os_credential", "recovery", "device", "emergency"};
   std::vector<Field> fields = {
       {"id",
        [&](Parser& q) -> ReadResult<void> {
          TRY_ASSIGN(out.id, read_uuid(q));
          return {};
        }},
-      {"envelope_type",
-       [&](Parser& q) -> ReadResult<void> {
-         TRY_ASSIGN(std::size_t index, read_unit_enum(q, kTypeNames));
-         out.envelope_type = static_cast<EnvelopeType>(index);
-         return {};
-       }},
-      {"version",
-       [&](Parser& q) -> ReadResult<void> {
-         TRY_ASSIGN(std::uint64_t v, read_unsigned(q, 0xFFFFFFFFu, "u32"));
-         out.version = static_cast<std::uint32_t>(v);
-         return {};
-       }},
+      {"envelope_type", json::unit_variant_into(out.envelope_type, kTypeNames)},
+      {"version", json::unsigned_into(out.version, "u32")},
       {"kdf",
        [&](Parser& q) -> ReadResult<void> {
          TRY_ASSIGN(bool is_null, read_null(q));
@@ -69,11 +50,7 @@ ReadResult<void> read_key_envelope(Parser& p, KeyEnvelope& out) {
          return {};
        }},
       {"sealed", [&](Parser& q) { return read_sealed_blob(q, out.sealed); }},
-      {"created_at",
-       [&](Parser& q) -> ReadResult<void> {
-         TRY_ASSIGN(out.created_at, read_string(q));
-         return {};
-       }},
+      {"created_at", json::string_into(out.created_at)},
   };
   return read_record(p, "struct KeyEnvelope", fields);
 }

@@ -1,5 +1,6 @@
 #include "vault/record_reader.h"
 
+#include "common/ascii.h"
 #include "common/base64.h"
 
 namespace tessary::vault::records {
@@ -107,7 +108,7 @@ ReadResult<std::string> read_uuid(Parser& p) {
   for (std::size_t i = 0; i < 32; ++i) {
     if (i == 8 || i == 12 || i == 16 || i == 20) out.push_back('-');
     char ch = (*digits)[i];
-    out.push_back(ch >= 'A' && ch <= 'F' ? static_cast<char>(ch - 'A' + 'a') : ch);
+    out.push_back(ascii_lower(ch));
   }
   return out;
 }

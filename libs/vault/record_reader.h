@@ -17,7 +17,7 @@ using json::read_document;
 using json::read_null;
 using json::read_record;
 using json::read_string;
-using json::read_unit_enum;
+using json::read_unit_variant;
 using json::read_unsigned;
 using json::ReadResult;
 using json::unplaced;

@@ -2,6 +2,8 @@
 #include <sodium.h>
 
 #include "common/error.h"
+#include "common/random.h"
+#include "common/wipe.h"
 #include "vault/internal.h"
 #include "vault/sealed_blob.h"
 
@@ -44,7 +46,7 @@ CryptoResult<void> open_into(const Key32& key, ByteView associated_data, const S
       out.data(), nullptr, blob.ct.data(), out.size(), blob.ct.data() + out.size(),
       associated_data.data(), associated_data.size(), blob.n.data(), key.data());
   if (rc != 0) {
-    wipe_bytes(out.data(), out.size());
+    wipe_memory(out.data(), out.size());
     return CryptoError::decryption();
   }
   return {};

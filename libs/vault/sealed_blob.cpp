@@ -29,12 +29,7 @@ namespace records {
 
 ReadResult<void> read_sealed_blob(Parser& p, SealedBlob& out) {
   std::vector<Field> fields = {
-      {"v",
-       [&](Parser& q) -> ReadResult<void> {
-         TRY_ASSIGN(std::uint64_t v, read_unsigned(q, 255, "u8"));
-         out.v = static_cast<std::uint8_t>(v);
-         return {};
-       }},
+      {"v", json::unsigned_into(out.v, "u8")},
       {"n",
        [&](Parser& q) -> ReadResult<void> {
          TRY_ASSIGN(out.n, read_base64(q));

@@ -9,10 +9,12 @@
 #include <iterator>
 
 #include "core_process.h"
-#include "temp_dir.h"
+#include "test_support/temp_dir.h"
 
 namespace tessary::protocol {
 namespace {
+
+using testing::TempDir;
 
 namespace fs = std::filesystem;
 
@@ -32,7 +34,7 @@ void expect_no_plaintext(const fs::path& dir, const char* when) {
   for (const auto& entry : fs::recursive_directory_iterator(dir)) {
     struct stat st;
     ASSERT_EQ(stat(entry.path().c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0077, 0u) << entry.path() << " is readable by others";
+    EXPECT_EQ(st.st_mode & (S_IRWXG | S_IRWXO), 0u) << entry.path() << " is readable by others";
     if (!entry.is_regular_file()) continue;
     ++files;
     std::ifstream in(entry.path(), std::ios::binary);

@@ -11,10 +11,13 @@
 #include <iterator>
 
 #include "core_process.h"
-#include "temp_dir.h"
+#include "error_lines.h"
+#include "test_support/temp_dir.h"
 
 namespace tessary::protocol {
 namespace {
+
+using testing::TempDir;
 
 namespace fs = std::filesystem;
 
@@ -51,12 +54,6 @@ std::string storage_failure(const std::string& message, const std::string& diagn
 }
 
 const std::string kLinkMessage = "A symbolic link was found in the data directory and was not followed.";
-
-std::string locked_line() {
-  return R"({"id":"r","error":{"code":"ProfileLocked","message":"This profile is locked.",)"
-         R"("severity":"warning","retryable":false,"recommended_action":"Unlock the profile to )"
-         R"(continue.","correlation_id":"*","diagnostics":{}}})";
-}
 
 RunOptions with_data_dir(const fs::path& data, bool unprivileged = false) {
   RunOptions options;
@@ -130,7 +127,7 @@ TEST_P(PlantedLink, IsRefusedNamingTheFileAndLeavesItsTargetAlone) {
 
   CoreSession core(with_data_dir(data));
   EXPECT_EQ(unlock(core, id), storage_failure(kLinkMessage, R"({"file":")" + planted_name + "\"}"));
-  EXPECT_EQ(add_visit(core, id), locked_line()) << "no session for a profile whose files are refused";
+  EXPECT_EQ(add_visit(core, id), locked_line("r")) << "no session for a profile whose files are refused";
   // The other profile is untouched and still works.
   EXPECT_EQ(unlock(core, ids[1]), R"({"id":"r","result":{"unlocked":true}})");
   EXPECT_NE(add_visit(core, ids[1]).find("visit_id"), std::string::npos);
@@ -228,7 +225,7 @@ TEST_F(UnwritableFiles, HistoryOfAnotherUserFailsTheUnlock) {
   const std::string answer = unlock(core, id_);
   EXPECT_NE(answer.find(R"("code":"StorageFailure")"), std::string::npos) << answer;
   EXPECT_NE(answer.find(R"("file":")" + id_ + "/history.db\""), std::string::npos) << answer;
-  EXPECT_EQ(add_visit(core, id_), locked_line());
+  EXPECT_EQ(add_visit(core, id_), locked_line("r"));
   EXPECT_EQ(core.finish().status, 0);
   EXPECT_EQ(mode_of(history), 0644u);
 }

@@ -6,32 +6,15 @@
 #include <regex>
 
 #include "core_process.h"
+#include "error_lines.h"
 
 namespace tessary::protocol {
 namespace {
 
-
-std::string error_line(const std::string& code, const std::string& message,
-                       const std::string& severity, const std::string& action) {
-  return R"({"id":"r","error":{"code":")" + code + R"(","message":")" + message +
-         R"(","severity":")" + severity + R"(","retryable":false,"recommended_action":")" +
-         action + R"(","correlation_id":"*","diagnostics":{}}})";
-}
-
-std::string violation(const std::string& message) {
-  return error_line("ProtocolViolation", message, "critical",
-                    "Restart Tessary. If this repeats, report it with the correlation id.");
-}
-
 std::string certificate_invalid(const std::string& message) {
-  return error_line("CertificateInvalid", message, "error",
+  return error_line("r", "CertificateInvalid", message, "error",
                     "Do not continue unless you understand the risk. Verify the certificate "
                     "details shown.");
-}
-
-std::string locked() {
-  return error_line("ProfileLocked", "This profile is locked.", "warning",
-                    "Unlock the profile to continue.");
 }
 
 std::string call(CoreSession& core, const std::string& method, const std::string& params) {
@@ -95,8 +78,8 @@ TEST(DownloadsClassify, VerdictsWithOptionalParametersAndPolicy) {
       {R"({"filename":"invoice.exe\u0000.txt","policy":[true,false,false]})", exe_block},
       {R"({"filename":"report."})", classified("safe", "Unknown file type", "", "none")},
       {R"({"filename":"photo.jpg"})", classified("safe", "Image", "", "none")},
-      {R"({"filename":7})", violation("Missing string parameter `filename`.")},
-      {"null", violation("Missing string parameter `filename`.")},
+      {R"({"filename":7})", missing_line("r", "filename")},
+      {"null", missing_line("r", "filename")},
   };
   for (const Row& r : rows) EXPECT_EQ(call(core, "downloads.classify", r.params), r.line) << r.params;
 }
@@ -195,15 +178,15 @@ TEST_F(CertificateMethods, ParametersAreReadBeforeTheLockState) {
   struct Row {
     std::string method, params, line;
   } rows[] = {
-      {"certificates.grantException", "{}", violation("Missing string parameter `profile_id`.")},
-      {"certificates.grantException", "{" + pid_ + "}", violation("Missing string parameter `host`.")},
-      {"certificates.checkException", R"({"host":"a.test"})", violation("Missing string parameter `profile_id`.")},
-      {"certificates.checkException", "{" + pid_ + R"(,"host":null})", violation("Missing string parameter `host`.")},
-      {"certificates.evaluatePins", "[]", violation("Missing string parameter `profile_id`.")},
-      {"certificates.evaluatePins", R"({"profile_id":"nobody"})", violation("Missing string parameter `host`.")},
-      {"certificates.grantException", R"({"profile_id":"nobody","host":"a.test"})", locked()},
-      {"certificates.checkException", R"({"profile_id":"nobody","host":"a.test"})", locked()},
-      {"certificates.evaluatePins", R"({"profile_id":"nobody","host":"a.test"})", locked()},
+      {"certificates.grantException", "{}", missing_line("r", "profile_id")},
+      {"certificates.grantException", "{" + pid_ + "}", missing_line("r", "host")},
+      {"certificates.checkException", R"({"host":"a.test"})", missing_line("r", "profile_id")},
+      {"certificates.checkException", "{" + pid_ + R"(,"host":null})", missing_line("r", "host")},
+      {"certificates.evaluatePins", "[]", missing_line("r", "profile_id")},
+      {"certificates.evaluatePins", R"({"profile_id":"nobody"})", missing_line("r", "host")},
+      {"certificates.grantException", R"({"profile_id":"nobody","host":"a.test"})", locked_line("r")},
+      {"certificates.checkException", R"({"profile_id":"nobody","host":"a.test"})", locked_line("r")},
+      {"certificates.evaluatePins", R"({"profile_id":"nobody","host":"a.test"})", locked_line("r")},
   };
   for (const Row& r : rows) EXPECT_EQ(call(core_, r.method, r.params), r.line) << r.method << r.params;
 
@@ -211,9 +194,9 @@ TEST_F(CertificateMethods, ParametersAreReadBeforeTheLockState) {
   ASSERT_NE(grant(R"(,"host":"kept.test")").find("\"result\""), std::string::npos);
   EXPECT_EQ(check(R"(,"host":"kept.test","error_kind":"unknown")"), kActive);
   call(core_, "profile.lock", "{" + pid_ + "}");
-  EXPECT_EQ(check(R"(,"host":"kept.test","error_kind":"unknown")"), locked());
+  EXPECT_EQ(check(R"(,"host":"kept.test","error_kind":"unknown")"), locked_line("r"));
   // A grant refused on its own terms still waits for the lock check.
-  EXPECT_EQ(grant(R"(,"host":"kept.test","hsts":true)"), locked());
+  EXPECT_EQ(grant(R"(,"host":"kept.test","hsts":true)"), locked_line("r"));
   ASSERT_EQ(call(core_, "profile.unlock", "{" + pid_ + R"(,"kek_b64":")" + kTestKey + "\"}"),
             R"({"id":"r","result":{"unlocked":true}})");
   EXPECT_EQ(check(R"(,"host":"kept.test","error_kind":"unknown")"), kInactive);

@@ -6,28 +6,10 @@
 #include <regex>
 
 #include "core_process.h"
+#include "error_lines.h"
 
 namespace tessary::protocol {
 namespace {
-
-
-std::string error_line(const std::string& code, const std::string& message,
-                       const std::string& severity, const std::string& action,
-                       const std::string& diagnostics = "{}") {
-  return R"({"id":"r","error":{"code":")" + code + R"(","message":")" + message +
-         R"(","severity":")" + severity + R"(","retryable":false,"recommended_action":")" +
-         action + R"(","correlation_id":"*","diagnostics":)" + diagnostics + "}}";
-}
-
-std::string violation(const std::string& message) {
-  return error_line("ProtocolViolation", message, "critical",
-                    "Restart Tessary. If this repeats, report it with the correlation id.");
-}
-
-std::string locked() {
-  return error_line("ProfileLocked", "This profile is locked.", "warning",
-                    "Unlock the profile to continue.");
-}
 
 // Every RFC 3339 time written by the core ("2026-01-02T03:04:05.5Z") becomes
 // "<time>", after checking its form.
@@ -133,7 +115,7 @@ TEST_F(PermissionMethods, RefusedDecisionsAreReportedAndNotStored) {
   };
   for (const Row& r : rows) {
     EXPECT_EQ(record("https://site.test/", r.kind, std::string("\"") + r.decision + "\""),
-              error_line("PermissionDenied", r.message, "warning",
+              error_line("r", "PermissionDenied", r.message, "warning",
                          "Grant the permission from the site's permission panel if you want to "
                          "allow it.",
                          std::string(R"({"decision":")") + r.decision + R"(","permission":")" +
@@ -153,7 +135,7 @@ TEST_F(PermissionMethods, DashboardListsTheLatestDecisionFirst) {
             R"({"container":"work","decided_at":"<time>","decision":"block_permanent","expired":false,"expires_at":null,"last_used_at":null,"origin":"http://second.test:8080","permission":"camera","source":"explicit"},)"
             R"({"container":"default","decided_at":"<time>","decision":"allow_once","expired":false,"expires_at":null,"last_used_at":null,"origin":"https://first.test:443","permission":"geolocation","source":"explicit"}]}})");
   // Another profile id sees nothing of these rows, and is locked.
-  EXPECT_EQ(call("permissions.dashboard", R"({"profile_id":"other"})"), locked());
+  EXPECT_EQ(call("permissions.dashboard", R"({"profile_id":"other"})"), locked_line("r"));
 }
 
 TEST_F(PermissionMethods, ParameterErrorsComeFirstInReadingOrder) {
@@ -163,29 +145,29 @@ TEST_F(PermissionMethods, ParameterErrorsComeFirstInReadingOrder) {
     std::string params;
     std::string line;
   } rows[] = {
-      {"permissions.check", "[1,2]", violation("Missing string parameter `profile_id`.")},
+      {"permissions.check", "[1,2]", missing_line("r", "profile_id")},
       {"permissions.check", R"({"origin":"https://a.test/","permission":"camera"})",
-       violation("Missing string parameter `profile_id`.")},
+       missing_line("r", "profile_id")},
       {"permissions.check", "{" + pid + R"(,"permission":"Camera"})",
-       violation("Missing string parameter `origin`.")},
+       missing_line("r", "origin")},
       {"permissions.check", "{" + pid + R"(,"origin":"https://a.test/"})",
-       violation("Missing string parameter `permission`.")},
+       missing_line("r", "permission")},
       {"permissions.check", "{" + pid + R"(,"origin":"https://a.test/","permission":"Camera"})",
-       violation("Unknown permission `Camera`.")},
+       violation_line("r", "Unknown permission `Camera`.")},
       {"permissions.check", "{" + pid + R"(,"origin":"data:text/plain,x","permission":"Camera"})",
-       error_line("InvalidUrl", "Permissions can only belong to a website address.", "warning",
+       error_line("r", "InvalidUrl", "Permissions can only belong to a website address.", "warning",
                   "Check the address and try again.", R"({"scheme":"data"})")},
       {"permissions.recordDecision", "{" + pid + R"(,"origin":"https://a.test/","permission":"camera"})",
-       violation("Missing or invalid `decision`.")},
+       violation_line("r", "Missing or invalid `decision`.")},
       {"permissions.recordDecision", "{" + pid + R"(,"origin":"https://a.test/","permission":"Camera","decision":1})",
-       violation("Unknown permission `Camera`.")},
-      {"permissions.dashboard", "null", violation("Missing string parameter `profile_id`.")},
+       violation_line("r", "Unknown permission `Camera`.")},
+      {"permissions.dashboard", "null", missing_line("r", "profile_id")},
   };
   for (const Row& r : rows) EXPECT_EQ(call(r.method, r.params), r.line) << r.params;
 
   for (const char* decision : {"null", "1", R"("Allow")", R"(" allow")", R"({"block":null,"ask":null})",
                                R"({"block":1})", R"({"Block":null})", "{}", R"(["block"])"}) {
-    EXPECT_EQ(record("https://a.test/", "camera", decision), violation("Missing or invalid `decision`."))
+    EXPECT_EQ(record("https://a.test/", "camera", decision), violation_line("r", "Missing or invalid `decision`."))
         << decision;
   }
 }
@@ -194,15 +176,15 @@ TEST_F(PermissionMethods, LockedProfilesAnswerProfileLockedAfterTheirParameters)
   record("https://a.test/", "camera", R"("allow_once")");
   EXPECT_EQ(call("profile.lock", R"({"profile_id":")" + profile_ + "\"}"),
             R"({"id":"r","result":{"locked":true}})");
-  EXPECT_EQ(check("https://a.test/", "camera"), locked());
-  EXPECT_EQ(record("https://a.test/", "camera", R"("block")"), locked());
-  EXPECT_EQ(call("permissions.dashboard", R"({"profile_id":")" + profile_ + "\"}"), locked());
+  EXPECT_EQ(check("https://a.test/", "camera"), locked_line("r"));
+  EXPECT_EQ(record("https://a.test/", "camera", R"("block")"), locked_line("r"));
+  EXPECT_EQ(call("permissions.dashboard", R"({"profile_id":")" + profile_ + "\"}"), locked_line("r"));
   // A bad origin or decision is reported before the lock state.
   EXPECT_EQ(check("about:blank", "camera"),
-            error_line("InvalidUrl", "Permissions can only belong to a website address.", "warning",
+            error_line("r", "InvalidUrl", "Permissions can only belong to a website address.", "warning",
                        "Check the address and try again.", R"({"scheme":"about"})"));
   EXPECT_EQ(record("https://a.test/", "camera", R"("never")"),
-            violation("Missing or invalid `decision`."));
+            violation_line("r", "Missing or invalid `decision`."));
   // Unlocking again starts with an empty store.
   ASSERT_EQ(call("profile.unlock", R"({"profile_id":")" + profile_ + R"(","kek_b64":")" + kTestKey + "\"}"),
             R"({"id":"r","result":{"unlocked":true}})");

@@ -7,27 +7,21 @@
 #include <vector>
 
 #include "core_process.h"
+#include "error_lines.h"
 
 namespace tessary::protocol {
 namespace {
 
-std::string error_line(const std::string& code, const std::string& message,
-                       const std::string& severity, const std::string& action,
-                       const std::string& diagnostics = "{}") {
-  return R"({"id":"p","error":{"code":")" + code + R"(","message":")" + message +
-         R"(","severity":")" + severity + R"(","retryable":false,"recommended_action":")" + action +
-         R"(","correlation_id":"*","diagnostics":)" + diagnostics + "}}";
-}
 std::string result(const std::string& body) { return R"({"id":"p","result":)" + body + "}"; }
 std::string request(const std::string& method, const std::string& params) {
   return R"({"id":"p","method":")" + method + R"(","params":)" + params + "}";
 }
 
-const std::string kModesError = error_line(
+const std::string kModesError = error_line("p", 
     "ProtocolViolation", "dns.setOpenModes needs a `modes` array", "critical",
     "Restart Tessary. If this repeats, report it with the correlation id.");
 std::string invalid_url(const std::string& message, const std::string& diagnostics) {
-  return error_line("InvalidUrl", message, "warning", "Check the address and try again.",
+  return error_line("p", "InvalidUrl", message, "warning", "Check the address and try again.",
                     diagnostics);
 }
 
@@ -136,7 +130,7 @@ TEST(PolicyMethods, ProxyRulesFollowTheSettingsThatApply) {
            result(R"({"proxy_bypass_rules":"<local>,localhost,*.localhost,*.local,127.0.0.0/8,10.0.0.0/8,172.16.0.0/12,192.168.0.0/16,169.254.0.0/16,[::1]/128,[fe80::]/10,[fc00::]/7","proxy_rules":"socks5://127.0.0.1:9050"})")},
           {"socks5_local_dns",
            request(method, R"({"profile_proxy":{"config":{"kind":"socks5","host":"s","port":1080,"remote_dns":false}}})"),
-           error_line("DnsPolicyViolation",
+           error_line("p", "DnsPolicyViolation",
                       "A SOCKS5 proxy that resolves names locally would leak every site you visit to your DNS resolver.",
                       "error",
                       "Encrypted DNS is required by this profile and was unavailable. Fix the resolver or relax the policy deliberately.",

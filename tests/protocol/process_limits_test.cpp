@@ -10,10 +10,12 @@
 #include <regex>
 
 #include "core_process.h"
-#include "temp_dir.h"
+#include "test_support/temp_dir.h"
 
 namespace tessary::protocol {
 namespace {
+
+using testing::TempDir;
 
 namespace fs = std::filesystem;
 

@@ -8,26 +8,15 @@
 #include <regex>
 
 #include "core_process.h"
-#include "temp_dir.h"
+#include "error_lines.h"
+#include "test_support/temp_dir.h"
 
 namespace tessary::protocol {
 namespace {
 
+using testing::TempDir;
+
 const std::string kOtherKey = "HxwdHhscHRobGhkYFxYVFBMSERAPDg0MCwoJCAcGBQQDAgEAAA==";
-
-std::string locked_line(const std::string& id) {
-  return "{\"id\":\"" + id +
-         "\",\"error\":{\"code\":\"ProfileLocked\",\"message\":\"This profile is locked.\","
-         "\"severity\":\"warning\",\"retryable\":false,\"recommended_action\":\"Unlock the "
-         "profile to continue.\",\"correlation_id\":\"*\",\"diagnostics\":{}}}";
-}
-
-std::string violation_line(const std::string& id, const std::string& message) {
-  return "{\"id\":\"" + id + "\",\"error\":{\"code\":\"ProtocolViolation\",\"message\":\"" + message +
-         "\",\"severity\":\"critical\",\"retryable\":false,\"recommended_action\":\"Restart "
-         "Tessary. If this repeats, report it with the correlation id.\",\"correlation_id\":\"*\","
-         "\"diagnostics\":{}}}";
-}
 
 // The value of "key":"..." in a response line.
 std::string text_field(const std::string& line, const std::string& key) {
@@ -35,7 +24,6 @@ std::string text_field(const std::string& line, const std::string& key) {
   if (!std::regex_search(line, m, std::regex("\"" + key + "\":\"([^\"]*)\""))) return "";
   return m[1];
 }
-
 
 std::string key_secret(const std::string& key) { return "\"kek_b64\":\"" + key + "\""; }
 

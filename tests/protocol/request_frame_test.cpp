@@ -5,23 +5,13 @@
 #include <string>
 
 #include "core_process.h"
+#include "error_lines.h"
 
 namespace tessary::protocol {
 namespace {
 
-const std::string kPvAction = "Restart Tessary. If this repeats, report it with the correlation id.";
-
-std::string error_line(const std::string& id, const std::string& code, const std::string& message,
-                       const std::string& severity, const std::string& action) {
-  return "{\"id\":\"" + id + "\",\"error\":{\"code\":\"" + code + "\",\"message\":\"" + message +
-         "\",\"severity\":\"" + severity + "\",\"retryable\":false,\"recommended_action\":\"" +
-         action + "\",\"correlation_id\":\"*\",\"diagnostics\":{}}}";
-}
 std::string malformed(const std::string& what) {
-  return error_line("unknown", "ProtocolViolation", "Malformed request: " + what, "critical", kPvAction);
-}
-std::string violation(const std::string& id, const std::string& message) {
-  return error_line(id, "ProtocolViolation", message, "critical", kPvAction);
+  return error_line("unknown", "ProtocolViolation", "Malformed request: " + what, "critical", kRestartAction);
 }
 const std::string kHealth =
     "\"result\":{\"engine\":{\"allow_rules\":0,\"lists_loaded\":1,\"network_rules\":276,\"user_rules\":0},\"ok\":true}}";
@@ -90,19 +80,19 @@ std::vector<LineCase> line_cases() {
       {"array_empty", "[]", malformed("invalid length 0, expected struct RpcRequest with 3 elements at line 1 column 2")},
       {"extra_key_must_be_valid", R"({"id":"1",)" + h + R"(,"x":[1,})", malformed("expected value at line 1 column 41")},
       // Dispatch: names are compared whole and exactly.
-      {"unknown_method_case", R"({"id":"1","method":"Core.Health"})", violation("1", "Unknown method: Core.Health")},
-      {"unknown_method_trailing_blank", R"({"id":"1","method":"core.health "})", violation("1", "Unknown method: core.health ")},
-      {"unknown_method_empty", R"({"id":"1","method":""})", violation("1", "Unknown method: ")},
-      {"unknown_method_prefix", R"({"id":"1","method":"url."})", violation("1", "Unknown method: url.")},
-      {"unknown_method_embedded_nul", R"({"id":"1","method":"core.health\u0000"})", violation("1", "Unknown method: core.health\\u0000")},
+      {"unknown_method_case", R"({"id":"1","method":"Core.Health"})", violation_line("1", "Unknown method: Core.Health")},
+      {"unknown_method_trailing_blank", R"({"id":"1","method":"core.health "})", violation_line("1", "Unknown method: core.health ")},
+      {"unknown_method_empty", R"({"id":"1","method":""})", violation_line("1", "Unknown method: ")},
+      {"unknown_method_prefix", R"({"id":"1","method":"url."})", violation_line("1", "Unknown method: url.")},
+      {"unknown_method_embedded_nul", R"({"id":"1","method":"core.health\u0000"})", violation_line("1", "Unknown method: core.health\\u0000")},
       // Parameters.
       {"params_ignored_by_health", R"({"id":"1",)" + h + R"(,"params":"x"})", health("1")},
       {"missing_profile_id", R"({"id":"1","method":"history.addVisit","params":{"url":"https://a.test/"}})",
-       violation("1", "Missing string parameter `profile_id`.")},
+       missing_line("1", "profile_id")},
       {"params_not_object", R"({"id":"1","method":"history.addVisit","params":[1]})",
-       violation("1", "Missing string parameter `profile_id`.")},
+       missing_line("1", "profile_id")},
       {"profile_id_number", R"({"id":"1","method":"history.search","params":{"profile_id":7}})",
-       violation("1", "Missing string parameter `profile_id`.")},
+       missing_line("1", "profile_id")},
       {"profile_not_open", R"({"id":"1","method":"history.search","params":{"profile_id":"nope","query":""}})",
        error_line("1", "ProfileLocked", "This profile is locked.", "warning", "Unlock the profile to continue.")},
   };

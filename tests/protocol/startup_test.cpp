@@ -7,10 +7,12 @@
 #include <fstream>
 
 #include "core_process.h"
-#include "temp_dir.h"
+#include "test_support/temp_dir.h"
 
 namespace tessary::protocol {
 namespace {
+
+using testing::TempDir;
 
 namespace fs = std::filesystem;
 
@@ -40,9 +42,7 @@ TEST_P(CommandLine, ChoosesTheDataDirectory) {
     EXPECT_TRUE(dirs.empty());
   } else {
     EXPECT_TRUE(fs::is_directory(cwd.path() / c.created));
-    struct stat st;
-    ASSERT_EQ(stat((cwd.path() / c.created).c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(testing::mode_of(cwd.path() / c.created), 0700u);
   }
 }
 

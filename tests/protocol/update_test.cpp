@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core_process.h"
+#include "error_lines.h"
 
 namespace tessary::protocol {
 namespace {
@@ -75,22 +76,13 @@ std::string check_params(const std::string& manifest, const std::string& signatu
          R"(,"current_version":)" + quoted(current_version) + extra + "}";
 }
 
-std::string error_line(const std::string& code, const std::string& message,
-                       const std::string& action) {
-  return R"({"id":"u","error":{"code":")" + code + R"(","message":")" + message +
-         R"(","severity":"critical","retryable":false,"recommended_action":")" + action +
-         R"(","correlation_id":"*","diagnostics":{}}})";
-}
-std::string missing(const std::string& key) {
-  return error_line("ProtocolViolation", "Missing string parameter `" + key + "`.",
-                    "Restart Tessary. If this repeats, report it with the correlation id.");
-}
 const std::string kNotVerified = error_line(
-    "UpdateSignatureInvalid", "This update could not be verified and was not installed.",
+    "u", "UpdateSignatureInvalid", "This update could not be verified and was not installed.",
+    "critical",
     "Do not install this update. Re-download from the official channel and report the failure.");
 const std::string kInstalledUnreadable =
-    error_line("Internal", "The installed version could not be read; no update was applied.",
-               "Report this with the correlation id shown.");
+    error_line("u", "Internal", "The installed version could not be read; no update was applied.",
+               "critical", "Report this with the correlation id shown.");
 std::string result(const std::string& body) { return R"({"id":"u","result":)" + body + "}"; }
 
 std::string install(const std::string& artifact) {
@@ -149,13 +141,13 @@ std::vector<MethodCase> cases() {
        check_params(tampered, kOfferSignature, "1.2"), kNotVerified},
       {"installed_version_unreadable", "update.check", check_params(kOffer, kOfferSignature, "v1.1.0"),
        kInstalledUnreadable},
-      {"check_no_params", "update.check", "{}", missing("manifest_json")},
-      {"check_params_not_object", "update.check", "[1]", missing("manifest_json")},
+      {"check_no_params", "update.check", "{}", missing_line("u", "manifest_json")},
+      {"check_params_not_object", "update.check", "[1]", missing_line("u", "manifest_json")},
       {"check_without_current_version", "update.check",
-       R"({"manifest_json":"{}","signature_b64":""})", missing("current_version")},
+       R"({"manifest_json":"{}","signature_b64":""})", missing_line("u", "current_version")},
       {"check_signature_not_text", "update.check",
        R"({"manifest_json":"{}","signature_b64":null,"current_version":"1.0.0"})",
-       missing("signature_b64")},
+       missing_line("u", "signature_b64")},
 
       // update.buildRequest
       {"request_defaults", "update.buildRequest", R"({"current_version":"1.1.0"})",
@@ -166,7 +158,7 @@ std::vector<MethodCase> cases() {
       {"request_platform_null", "update.buildRequest", R"({"current_version":"","platform":null})",
        result(R"({"channel":"stable","platform":"linux","product":"tessary","version":""})")},
       {"request_without_version", "update.buildRequest", R"({"platform":"linux"})",
-       missing("current_version")},
+       missing_line("u", "current_version")},
   };
 }
 

@@ -6,26 +6,16 @@
 #include <string>
 
 #include "core_process.h"
+#include "error_lines.h"
 
 namespace tessary::protocol {
 namespace {
 
-std::string error_line(const std::string& code, const std::string& message,
-                       const std::string& severity, const std::string& action,
-                       const std::string& diagnostics = "{}") {
-  return R"({"id":"u","error":{"code":")" + code + R"(","message":")" + message +
-         R"(","severity":")" + severity + R"(","retryable":false,"recommended_action":")" + action +
-         R"(","correlation_id":"*","diagnostics":)" + diagnostics + "}}";
-}
-std::string missing(const std::string& key) {
-  return error_line("ProtocolViolation", "Missing string parameter `" + key + "`.", "critical",
-                    "Restart Tessary. If this repeats, report it with the correlation id.");
-}
 std::string invalid_url(const std::string& message, const std::string& diagnostics = "{}") {
-  return error_line("InvalidUrl", message, "warning", "Check the address and try again.", diagnostics);
+  return error_line("u", "InvalidUrl", message, "warning", "Check the address and try again.", diagnostics);
 }
 std::string link_rejected(const std::string& message) {
-  return error_line("VeskLinkRejected", message, "error", "This link failed validation and was not opened.");
+  return error_line("u", "VeskLinkRejected", message, "error", "This link failed validation and was not opened.");
 }
 std::string result(const std::string& body) { return R"({"id":"u","result":)" + body + "}"; }
 
@@ -58,9 +48,9 @@ std::vector<MethodCase> cases() {
        result("{\"class\":\"web\",\"displayHost\":\"m\xC3\xBCnchen.de\",\"forcedPunycode\":false,\"isSearch\":false,\"scheme\":\"https\"}")},
       {"inspect_vesk", "url.inspect", R"({"text":"sorvane://open"})",
        result(R"({"class":"vesk","displayHost":"open","forcedPunycode":false,"isSearch":false,"scheme":"sorvane"})")},
-      {"inspect_missing", "url.inspect", R"({"url":"x"})", missing("text")},
-      {"inspect_number", "url.inspect", R"({"text":7})", missing("text")},
-      {"inspect_params_not_object", "url.inspect", R"(["text"])", missing("text")},
+      {"inspect_missing", "url.inspect", R"({"url":"x"})", missing_line("u", "text")},
+      {"inspect_number", "url.inspect", R"({"text":7})", missing_line("u", "text")},
+      {"inspect_params_not_object", "url.inspect", R"(["text"])", missing_line("u", "text")},
 
       // url.strip
       {"strip_tracking", "url.strip", R"({"url":"https://shop.example/i?utm_source=n&page=2&fbclid=x#top"})",
@@ -80,7 +70,7 @@ std::vector<MethodCase> cases() {
       {"strip_empty", "url.strip", R"({"url":" \t "})", invalid_url("The address is empty.")},
       {"strip_control", "url.strip", R"({"url":"https://e.example/a\tb"})",
        invalid_url("The address contains control characters.")},
-      {"strip_missing", "url.strip", "{}", missing("url")},
+      {"strip_missing", "url.strip", "{}", missing_line("u", "url")},
 
       // url.isThirdParty
       {"third_party_subdomains", "url.isThirdParty", R"({"top_level_host":"a.example.com","resource_host":"cdn.example.com"})",
@@ -91,8 +81,8 @@ std::vector<MethodCase> cases() {
        result(R"({"third_party":false})")},
       {"third_party_domain_case", "url.isThirdParty", R"({"top_level_host":"Example.COM","resource_host":"example.com"})",
        result(R"({"third_party":true})")},
-      {"third_party_missing_first", "url.isThirdParty", R"({"resource_host":"x"})", missing("top_level_host")},
-      {"third_party_missing_second", "url.isThirdParty", R"({"top_level_host":"x","resource_host":null})", missing("resource_host")},
+      {"third_party_missing_first", "url.isThirdParty", R"({"resource_host":"x"})", missing_line("u", "top_level_host")},
+      {"third_party_missing_second", "url.isThirdParty", R"({"top_level_host":"x","resource_host":null})", missing_line("u", "resource_host")},
 
       // vesk.review
       {"review_signed", "vesk.review", R"({"url":"quorlane://open?a=1&exp=1700000000&sig=zz"})",
@@ -107,7 +97,7 @@ std::vector<MethodCase> cases() {
        invalid_url("The address could not be understood.", R"({"parse_error":"relative URL without a base"})")},
       {"review_no_break_space", "vesk.review", R"({"url":"\u00a0sorvane://open"})",
        link_rejected("The link could not be parsed.")},
-      {"review_missing", "vesk.review", "null", missing("url")},
+      {"review_missing", "vesk.review", "null", missing_line("u", "url")},
   };
 }
 

@@ -2,7 +2,6 @@
 // certificates.evaluatePins: certificate-error exceptions and pin checks on
 // the certificate store of an unlocked profile's session.
 #include <limits>
-#include <mutex>
 #include <variant>
 
 #include "certificates/certificate_exceptions.h"
@@ -108,8 +107,8 @@ HandlerResult handle_certificates_grant_exception(CoreState& state, const json::
   request.scope = certificates::ExceptionScope::Temporary;
   const bool hsts = optional_bool_param(params, "hsts").value_or(false);
 
-  std::lock_guard lock(state.profiles_mutex);
-  TRY_ASSIGN(sessions::ProfileSession * session, state.profiles().find_open_session(profile_id));
+  TRY_ASSIGN(const sessions::OpenSession session,
+             sessions::lock_open_session(state.profiles, profile_id));
   TRY_ASSIGN(certificates::CertificateException granted,
              certificates::grant_certificate_exception(session->certificates.exceptions, request,
                                                        unix_seconds_now(), hsts));
@@ -122,8 +121,8 @@ HandlerResult handle_certificates_check_exception(CoreState& state, const json::
   const std::uint16_t port = port_param(params);
   const std::string_view error_kind = optional_str_param(params, "error_kind").value_or("");
 
-  std::lock_guard lock(state.profiles_mutex);
-  TRY_ASSIGN(sessions::ProfileSession * session, state.profiles().find_open_session(profile_id));
+  TRY_ASSIGN(const sessions::OpenSession session,
+             sessions::lock_open_session(state.profiles, profile_id));
   const bool active = certificates::has_certificate_exception(
       session->certificates.exceptions, host, port, error_kind, unix_seconds_now());
   json::Object result;
@@ -139,8 +138,8 @@ HandlerResult handle_certificates_evaluate_pins(CoreState& state, const json::Va
   presented.leaf_cert_sha256_b64 = optional_str_param(params, "leaf_cert_sha256_b64").value_or("");
   presented.chain_spki_sha256_b64 = string_list_param(params, "chain_spki_sha256_b64");
 
-  std::lock_guard lock(state.profiles_mutex);
-  TRY_ASSIGN(sessions::ProfileSession * session, state.profiles().find_open_session(profile_id));
+  TRY_ASSIGN(const sessions::OpenSession session,
+             sessions::lock_open_session(state.profiles, profile_id));
   const certificates::PinEvaluation evaluation = certificates::evaluate_certificate_pins(
       session->certificates, host, presented, unix_seconds_now());
   return pin_evaluation_to_json(evaluation);

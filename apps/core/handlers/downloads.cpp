@@ -3,8 +3,8 @@
 #include "core/handlers/handlers.h"
 #include "core/params.h"
 #include "downloads/assess_download.h"
-#include "profiles/policy_set_json.h"
-#include "profiles/presets.h"
+#include "profile_types/policy_set_json.h"
+#include "profile_types/presets.h"
 
 namespace tessary::core {
 namespace {

@@ -1,5 +1,4 @@
 // history.addVisit, history.search, bookmark.add.
-#include <mutex>
 
 #include "common/time.h"
 #include "core/handlers/handlers.h"
@@ -14,12 +13,12 @@ namespace {
 constexpr std::uint64_t kDefaultSearchLimit = 50;
 
 // Runs `work` with the open session of `profile_id` and its keyring, under
-// the profiles mutex and the keyring's read lock. A profile without a session
+// the profiles lock and the keyring's read lock. A profile without a session
 // or whose keyring has been emptied is locked.
 template <class Work>
 HandlerResult with_profile_keyring(CoreState& state, std::string_view profile_id, Work work) {
-  std::lock_guard lock(state.profiles_mutex);
-  TRY_ASSIGN(sessions::ProfileSession * session, state.profiles().find_open_session(profile_id));
+  TRY_ASSIGN(const sessions::OpenSession session,
+             sessions::lock_open_session(state.profiles, profile_id));
   auto reader = session->unlocked->read_keyring();
   if (reader.keyring() == nullptr) return profile_locked_error();
   return work(*session, *reader.keyring());

@@ -1,10 +1,10 @@
 // permissions.check, permissions.recordDecision, permissions.dashboard: the
 // site permissions of an unlocked profile, kept in its session's permission
 // store.
-#include <mutex>
 #include <optional>
 #include <string>
 
+#include "common/json_record.h"
 #include "common/time.h"
 #include "core/handlers/handlers.h"
 #include "core/params.h"
@@ -47,17 +47,10 @@ Result<PermissionKind> parse_permission_kind(const json::Value& params) {
 // `decision`: a decision's text, or an object whose only member is keyed by
 // such a text and holds null.
 Result<PermissionDecision> parse_permission_decision(const json::Value& params) {
-  const json::Value* value = find_param(params, "decision");
-  std::optional<PermissionDecision> decision;
-  if (value != nullptr) {
-    if (const std::string* text = value->if_string()) {
-      decision = permissions::permission_decision_from_name(*text);
-    } else if (const json::Object* object = value->if_object();
-               object != nullptr && object->size() == 1 && object->begin()->second.is_null()) {
-      decision = permissions::permission_decision_from_name(object->begin()->first);
-    }
+  if (const json::Value* value = find_param(params, "decision")) {
+    auto index = json::read_unit_variant(*value, permissions::kPermissionDecisionNames);
+    if (index.ok()) return static_cast<PermissionDecision>(*index);
   }
-  if (decision) return *decision;
   return core_error_new(ErrorCode::ProtocolViolation, "Missing or invalid `decision`.");
 }
 
@@ -114,8 +107,8 @@ HandlerResult handle_permissions_check(CoreState& state, const json::Value& para
   TRY_ASSIGN(PermissionScope scope, parse_permission_scope(params));
   TRY_ASSIGN(PermissionKind kind, parse_permission_kind(params));
 
-  std::lock_guard lock(state.profiles_mutex);
-  TRY_ASSIGN(sessions::ProfileSession * session, state.profiles().find_open_session(scope.profile_id));
+  TRY_ASSIGN(const sessions::OpenSession session,
+             sessions::lock_open_session(state.profiles, scope.profile_id));
   const permissions::PermissionCheck check =
       session->permissions.check_permission(scope, kind, utc_now());
   json::Object result;
@@ -130,8 +123,8 @@ HandlerResult handle_permissions_record_decision(CoreState& state, const json::V
   TRY_ASSIGN(PermissionKind kind, parse_permission_kind(params));
   TRY_ASSIGN(PermissionDecision decision, parse_permission_decision(params));
 
-  std::lock_guard lock(state.profiles_mutex);
-  TRY_ASSIGN(sessions::ProfileSession * session, state.profiles().find_open_session(scope.profile_id));
+  TRY_ASSIGN(const sessions::OpenSession session,
+             sessions::lock_open_session(state.profiles, scope.profile_id));
   TRY_ASSIGN(PermissionGrant grant, session->permissions.record_permission_decision(
                                         scope, kind, decision, utc_now(), std::nullopt));
   return permission_grant_to_json(grant);
@@ -140,8 +133,8 @@ HandlerResult handle_permissions_record_decision(CoreState& state, const json::V
 HandlerResult handle_permissions_dashboard(CoreState& state, const json::Value& params) {
   TRY_ASSIGN(std::string_view profile_id, require_str_param(params, "profile_id"));
 
-  std::lock_guard lock(state.profiles_mutex);
-  TRY_ASSIGN(sessions::ProfileSession * session, state.profiles().find_open_session(profile_id));
+  TRY_ASSIGN(const sessions::OpenSession session,
+             sessions::lock_open_session(state.profiles, profile_id));
   const std::vector<DashboardRow> rows =
       session->permissions.list_permission_grants(profile_id, utc_now());
   json::Array items;

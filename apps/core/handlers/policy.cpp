@@ -11,21 +11,13 @@
 #include "core/params.h"
 #include "dns/effective_mode.h"
 #include "dns/open_modes.h"
-#include "profiles/presets.h"
-#include "profiles/profile_type.h"
+#include "profile_types/presets.h"
+#include "profile_types/profile_type.h"
 #include "proxy/engine_rules.h"
 #include "proxy/settings_reader.h"
 
 namespace tessary::core {
 namespace {
-
-// The type named by `profile_type`; standard when it is absent or unreadable.
-profiles::ProfileType pipeline_profile_type(const json::Value& params) {
-  if (const json::Value* value = find_param(params, "profile_type")) {
-    if (auto type = profiles::parse_profile_type(*value); type.ok()) return *type;
-  }
-  return profiles::ProfileType::Standard;
-}
 
 // Proxy settings that cannot be read count as not given.
 std::optional<proxy::ProxySettings> proxy_param(const json::Value& params, std::string_view key) {
@@ -53,7 +45,7 @@ json::Value effective_mode_result(CoreState& state) {
 }  // namespace
 
 HandlerResult handle_profile_pipeline_policy(CoreState& /*state*/, const json::Value& params) {
-  const profiles::PolicySet preset = profiles::default_policy_set(pipeline_profile_type(params));
+  const profiles::PolicySet preset = profiles::default_policy_set(profiles::profile_type_or_standard(find_param(params, "profile_type")));
   json::Object result;
   result.set("block_trackers", json::Value(true));
   insert_json_string(result, "cookie_mode", profiles::cookie_mode_name(preset.cookies.mode));

@@ -1,11 +1,9 @@
 // profile.create, profile.list, profile.unlock, profile.lock.
-#include <mutex>
-
 #include "common/base64.h"
 #include "core/handlers/handlers.h"
 #include "core/params.h"
+#include "profile_types/profile_type.h"
 #include "profiles/profile_secret.h"
-#include "profiles/profile_type.h"
 #include "sessions/profile_session.h"
 #include "vault/key.h"
 
@@ -33,13 +31,6 @@ Result<ProfileSecret> parse_profile_secret(const json::Value& params) {
   return ProfileSecret::raw_key(vault::Key32::random());
 }
 
-profiles::ProfileType read_profile_type(const json::Value& params) {
-  if (const json::Value* v = find_param(params, "profile_type")) {
-    if (auto type = profiles::parse_profile_type(*v); type.ok()) return *type;
-  }
-  return profiles::ProfileType::Standard;
-}
-
 json::Value single(std::string_view key, json::Value value) {
   json::Object o;
   o.set(std::string(key), std::move(value));
@@ -50,20 +41,20 @@ json::Value single(std::string_view key, json::Value value) {
 
 HandlerResult handle_profile_create(CoreState& state, const json::Value& params) {
   TRY_ASSIGN(std::string_view display_name, require_str_param(params, "display_name"));
-  profiles::ProfileType type = read_profile_type(params);
+  const profiles::ProfileType type =
+      profiles::profile_type_or_standard(find_param(params, "profile_type"));
   TRY_ASSIGN(ProfileSecret secret, parse_profile_secret(params));
 
-  std::lock_guard lock(state.profiles_mutex);
-  sessions::ProfilesState& profiles = state.profiles();
-  auto pending = profiles.store.begin_create(display_name, type, secret);
+  const sessions::GuardedProfiles::Locked profiles = state.profiles.lock();
+  auto pending = profiles->store.begin_create(display_name, type, secret);
   secret.wipe();
   if (!pending.ok()) return std::move(pending).error();
   // The profile is kept only once its session is open: a create that fails
   // leaves no row, no unlocked profile and no folder behind.
   const std::string profile_id = pending->profile.profile_id;
-  auto session = sessions::open_profile_stores(pending->profile.unlocked, profiles.data_dir);
+  auto session = sessions::open_profile_stores(pending->profile.unlocked, profiles->data_dir);
   if (session.ok()) {
-    if (auto kept = profiles.store.commit_create(std::move(*pending)); !kept.ok()) {
+    if (auto kept = profiles->store.commit_create(std::move(*pending)); !kept.ok()) {
       session = std::move(kept).error();
     }
   }
@@ -71,16 +62,15 @@ HandlerResult handle_profile_create(CoreState& state, const json::Value& params)
     // The session's connections are closed by now; the pending rows roll
     // back when `pending` goes, and its master key is wiped with it.
     CoreError error = std::move(session).error();
-    sessions::discard_profile_folder(profiles.data_dir, profile_id);
+    sessions::discard_profile_folder(profiles->data_dir, profile_id);
     return error;
   }
-  profiles.insert_session(std::move(*session));
+  profiles->insert_session(std::move(*session));
   return single("profile_id", json::Value(profile_id));
 }
 
 HandlerResult handle_profile_list(CoreState& state, const json::Value& /*params*/) {
-  std::lock_guard lock(state.profiles_mutex);
-  TRY_ASSIGN(auto summaries, state.profiles().store.list());
+  TRY_ASSIGN(auto summaries, state.profiles.lock()->store.list());
   json::Array items;
   items.reserve(summaries.size());
   for (const auto& s : summaries) {
@@ -99,23 +89,21 @@ HandlerResult handle_profile_unlock(CoreState& state, const json::Value& params)
   TRY_ASSIGN(std::string_view profile_id, require_str_param(params, "profile_id"));
   TRY_ASSIGN(ProfileSecret secret, parse_profile_secret(params));
 
-  std::lock_guard lock(state.profiles_mutex);
-  sessions::ProfilesState& profiles = state.profiles();
-  auto unlocked = profiles.store.unlock(profile_id, secret);
+  const sessions::GuardedProfiles::Locked profiles = state.profiles.lock();
+  auto unlocked = profiles->store.unlock(profile_id, secret);
   secret.wipe();
   if (!unlocked.ok()) return std::move(unlocked).error();
   TRY_ASSIGN(sessions::ProfileSession session,
-             sessions::open_profile_stores(std::move(*unlocked), profiles.data_dir));
-  profiles.insert_session(std::move(session));
+             sessions::open_profile_stores(std::move(*unlocked), profiles->data_dir));
+  profiles->insert_session(std::move(session));
   return single("unlocked", json::Value(true));
 }
 
 HandlerResult handle_profile_lock(CoreState& state, const json::Value& params) {
   TRY_ASSIGN(std::string_view profile_id, require_str_param(params, "profile_id"));
-  std::lock_guard lock(state.profiles_mutex);
-  sessions::ProfilesState& profiles = state.profiles();
-  profiles.remove_session(profile_id);
-  profiles.store.lock(profile_id);
+  const sessions::GuardedProfiles::Locked profiles = state.profiles.lock();
+  profiles->remove_session(profile_id);
+  profiles->store.lock(profile_id);
   return single("locked", json::Value(true));
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine_test_support.h"
+#include "filter_engine/network_filter.h"
 #include "filter_engine/seahash.h"
 
 namespace tessary::filter_engine {
@@ -74,7 +75,7 @@ TEST(EngineBuild, SourceInfoCountsLinesAndKeepsUnusedLinesInDebugMode) {
     }
     // The mask of a "||host^" rule is the default and is not stored.
     EXPECT_FALSE(testing::stores_field(*f, fb::NetworkFilterTable::VT_MASK));
-    EXPECT_EQ(f->mask(), 0x20331fffu);
+    EXPECT_EQ(f->mask(), NetworkFilterMask::HostRule);
   }
 }
 

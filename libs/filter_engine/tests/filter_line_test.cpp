@@ -73,7 +73,7 @@ TEST(ParseFilterLine, NetworkRuleIsTheTrimmedLine) {
   const NetworkFilter& f = std::get<NetworkFilter>(parsed);
   EXPECT_EQ(f.raw_line, "||ads.example^");
   EXPECT_EQ(f.id, seahash("||ads.example^"));
-  EXPECT_EQ(f.mask, 0x20331fffu);
+  EXPECT_EQ(f.mask, NetworkFilterMask::HostRule);
 }
 
 TEST(ParseFilterLine, HostsFormat) {
@@ -105,7 +105,7 @@ TEST(HostsLineToFilter, BuildsAHostRule) {
   const NetworkFilter& f = parsed.value();
   EXPECT_TRUE(f.pattern.is_empty());
   EXPECT_EQ(f.hostname, "xn--bcher-kva.example");
-  EXPECT_EQ(f.mask, 0x20331fffu);
+  EXPECT_EQ(f.mask, NetworkFilterMask::HostRule);
   EXPECT_EQ(f.flags, 0);
   EXPECT_EQ(f.raw_line, "||Bücher.example^");
   EXPECT_EQ(f.id, seahash("||Bücher.example^"));

@@ -97,7 +97,7 @@ TEST(FilterSet, AddsListsInOrderWithTheirHeaders) {
   EXPECT_TRUE(set.debug);
   EXPECT_EQ(set.lists[0].text, "! Title: A\n||a.example^");
   EXPECT_EQ(set.lists[0].metadata, first);
-  EXPECT_EQ(set.lists[0].options.bits(), 0x0100u);
+  EXPECT_EQ(set.lists[0].options, kNetworkRulesOnly);
   EXPECT_EQ(set.lists[1].options.format, FilterFormat::Hosts);
   EXPECT_EQ(set.lists[1].metadata, FilterListMetadata{});
 }

@@ -14,6 +14,14 @@ namespace {
 using M = NetworkFilterMask;
 using F = NetworkFilterFlags;
 
+// Groups of mask bits that the cases below name together.
+constexpr std::uint32_t kParties = M::ThirdParty | M::FirstParty;
+constexpr std::uint32_t kHostAnchor = M::IsLeftAnchor | M::IsHostnameAnchor;  // "||"
+// The bits of a plain rule or a "||host^" rule other than its request types,
+// for rules whose options name the types.
+constexpr std::uint32_t kPlainWithoutTypes = M::Plain & ~M::AllTypes;
+constexpr std::uint32_t kHostRuleWithoutTypes = M::HostRule & ~M::AllTypes;
+
 NetworkFilter parse_ok(std::string_view line, bool debug = false) {
   auto parsed = NetworkFilter::parse(line, debug);
   EXPECT_TRUE(parsed.ok()) << line << ": " << network_filter_error_name(parsed.error());
@@ -47,76 +55,110 @@ INSTANTIATE_TEST_SUITE_P(
     Table, ParsesRule,
     testing::Values(
         // Host rules and their anchors.
-        ParseCase{"||tracker.example^", 0x20331fff, std::nullopt, "tracker.example"},
-        ParseCase{"||tracker.example^$third-party", 0x20311fff, std::nullopt, "tracker.example"},
-        ParseCase{"||tracker.example/collect^", 0x2f1fff, "/collect^", "tracker.example"},
-        ParseCase{"||tracker.example", 0x231fff, std::nullopt, "tracker.example"},
-        ParseCase{"||tracker.example/pixel.gif", 0x2b1fff, "/pixel.gif", "tracker.example"},
-        ParseCase{"||tracker.example|", 0x331fff, std::nullopt, "tracker.example"},
-        ParseCase{"||TRACKER.Example^", 0x20331fff, std::nullopt, "tracker.example"},
-        ParseCase{"||bücher.example^", 0x20331fff, std::nullopt, "xn--bcher-kva.example"},
-        ParseCase{"||my_host.example^", 0x20331fff, std::nullopt, "my_host.example"},
-        ParseCase{"||ad*.example.com^", 0x10271fff, ".example.com^", "ad"},
-        ParseCase{"||example.com*", 0x102f1fff, std::nullopt, "example.com"},
+        ParseCase{"||tracker.example^", M::HostRule, std::nullopt, "tracker.example"},
+        ParseCase{"||tracker.example^$third-party", M::HostRule & ~M::FirstParty,
+                  std::nullopt, "tracker.example"},
+        ParseCase{"||tracker.example/collect^", M::Plain | kHostAnchor | M::IsRegex,
+                  "/collect^", "tracker.example"},
+        ParseCase{"||tracker.example", M::Plain | M::IsHostnameAnchor,
+                  std::nullopt, "tracker.example"},
+        ParseCase{"||tracker.example/pixel.gif", M::Plain | kHostAnchor,
+                  "/pixel.gif", "tracker.example"},
+        ParseCase{"||tracker.example|", M::HostRule & ~M::FromDocument,
+                  std::nullopt, "tracker.example"},
+        ParseCase{"||TRACKER.Example^", M::HostRule, std::nullopt, "tracker.example"},
+        ParseCase{"||bücher.example^", M::HostRule, std::nullopt, "xn--bcher-kva.example"},
+        ParseCase{"||my_host.example^", M::HostRule, std::nullopt, "my_host.example"},
+        ParseCase{"||ad*.example.com^",
+                  M::Plain | M::IsRegex | M::IsHostnameAnchor | M::IsHostnameRegex,
+                  ".example.com^", "ad"},
+        ParseCase{"||example.com*", M::Plain | kHostAnchor | M::IsRegex | M::IsHostnameRegex,
+                  std::nullopt, "example.com"},
         // Plain patterns, left and right anchors, complete expressions.
-        ParseCase{"/coinhive.min.js", 0x31fff, "/coinhive.min.js", std::nullopt},
-        ParseCase{"/ADS/Banner.GIF", 0x31fff, "/ads/banner.gif", std::nullopt},
-        ParseCase{"/ads[0-9]+/", 0x1031fff, "/ads[0-9]+/", std::nullopt},
+        ParseCase{"/coinhive.min.js", M::Plain, "/coinhive.min.js", std::nullopt},
+        ParseCase{"/ADS/Banner.GIF", M::Plain, "/ads/banner.gif", std::nullopt},
+        ParseCase{"/ads[0-9]+/", M::Plain | M::IsCompleteRegex, "/ads[0-9]+/", std::nullopt},
         // A "/.../" pattern keeps its case; letters match in either case.
-        ParseCase{"/\\/Track\\W\\d+/", 0x1031fff, "/\\/Track\\W\\d+/", std::nullopt},
+        ParseCase{"/\\/Track\\W\\d+/", M::Plain | M::IsCompleteRegex,
+                  "/\\/Track\\W\\d+/", std::nullopt},
         // A port after the host goes with what follows the host.
-        ParseCase{"||etwun.com:8080/counter.php?", 0x2b1fff, ":8080/counter.php?", "etwun.com"},
-        ParseCase{"||etwun.com:8080^", 0x2f1fff, ":8080^", "etwun.com"},
-        ParseCase{"||etwun.com:8080", 0x2f1fff, ":8080^", "etwun.com"},
-        ParseCase{"||etwun.com:8080|", 0x3b1fff, ":8080", "etwun.com"},
-        ParseCase{"||[::1]:8080/x", 0x2b1fff, ":8080/x", "[::1]"},
-        ParseCase{"/Ads[A-Z]/$match-case", 0x1035fff, "/Ads[A-Z]/", std::nullopt},
-        ParseCase{"|https://ads.example/", 0xb1fff, "https://ads.example/", std::nullopt},
-        ParseCase{"/banner.js|", 0x131fff, "/banner.js", std::nullopt},
-        ParseCase{"|https://ads.example/x.js|", 0x1b1fff, "https://ads.example/x.js", std::nullopt},
-        ParseCase{"*/ads/*", 0x31fff, "/ads/", std::nullopt},
-        ParseCase{"|*ad^", 0x71fff, "ad^", std::nullopt},
-        ParseCase{"*", 0x71fff, std::nullopt, std::nullopt},
+        ParseCase{"||etwun.com:8080/counter.php?", M::Plain | kHostAnchor,
+                  ":8080/counter.php?", "etwun.com"},
+        ParseCase{"||etwun.com:8080^", M::Plain | kHostAnchor | M::IsRegex, ":8080^", "etwun.com"},
+        ParseCase{"||etwun.com:8080", M::Plain | kHostAnchor | M::IsRegex, ":8080^", "etwun.com"},
+        ParseCase{"||etwun.com:8080|", M::Plain | kHostAnchor | M::IsRightAnchor,
+                  ":8080", "etwun.com"},
+        ParseCase{"||[::1]:8080/x", M::Plain | kHostAnchor, ":8080/x", "[::1]"},
+        ParseCase{"/Ads[A-Z]/$match-case", M::Plain | M::MatchCase | M::IsCompleteRegex,
+                  "/Ads[A-Z]/", std::nullopt},
+        ParseCase{"|https://ads.example/", M::Plain | M::IsLeftAnchor,
+                  "https://ads.example/", std::nullopt},
+        ParseCase{"/banner.js|", M::Plain | M::IsRightAnchor, "/banner.js", std::nullopt},
+        ParseCase{"|https://ads.example/x.js|", M::Plain | M::IsLeftAnchor | M::IsRightAnchor,
+                  "https://ads.example/x.js", std::nullopt},
+        ParseCase{"*/ads/*", M::Plain, "/ads/", std::nullopt},
+        ParseCase{"|*ad^", M::Plain | M::IsRegex, "ad^", std::nullopt},
+        ParseCase{"*", M::Plain | M::IsRegex, std::nullopt, std::nullopt},
         // Scheme-only patterns become scheme bits.
-        ParseCase{"|https://$image", 0x31001, std::nullopt, std::nullopt},
-        ParseCase{"|http://$script", 0x30820, std::nullopt, std::nullopt},
-        ParseCase{"|ws://$third-party", 0x107ff, std::nullopt, std::nullopt},
+        ParseCase{"|https://$image", kParties | M::FromHttps | M::FromImage,
+                  std::nullopt, std::nullopt},
+        ParseCase{"|http://$script", kParties | M::FromHttp | M::FromScript,
+                  std::nullopt, std::nullopt},
+        ParseCase{"|ws://$third-party", M::Plain & ~(M::FromHttp | M::FromHttps | M::FirstParty),
+                  std::nullopt, std::nullopt},
         // Exceptions and request types.
-        ParseCase{"@@||cdn.example/widget.js$script,domain=site.example", 0x6b1820, "/widget.js",
-                  "cdn.example"},
-        ParseCase{"||ads.example^$image,~image", 0x331ffe, std::nullopt, "ads.example"},
-        ParseCase{"||ads.example^$~image", 0x331ffe, std::nullopt, "ads.example"},
-        ParseCase{"||ads.example^$image,script", 0x331821, std::nullopt, "ads.example"},
-        ParseCase{"||ads.example^$document", 0x20331800, std::nullopt, "ads.example"},
-        ParseCase{"||ads.example^$all", 0x20331fff, std::nullopt, "ads.example"},
-        ParseCase{"||ads.example^$all,~script", 0x20331fdf, std::nullopt, "ads.example"},
-        ParseCase{"||ads.example^$~third-party", 0x20321fff, std::nullopt, "ads.example"},
-        ParseCase{"||ads.example^$1p", 0x20321fff, std::nullopt, "ads.example"},
-        ParseCase{"||ads.example^$~1p", 0x20311fff, std::nullopt, "ads.example"},
-        ParseCase{"||ads.example^$important", 0x20333fff, std::nullopt, "ads.example"},
+        ParseCase{"@@||cdn.example/widget.js$script,domain=site.example",
+                  kPlainWithoutTypes | kHostAnchor | M::FromScript | M::IsException,
+                  "/widget.js", "cdn.example"},
+        ParseCase{"||ads.example^$image,~image", M::HostRule & ~(M::FromImage | M::FromDocument),
+                  std::nullopt, "ads.example"},
+        ParseCase{"||ads.example^$~image", M::HostRule & ~(M::FromImage | M::FromDocument),
+                  std::nullopt, "ads.example"},
+        ParseCase{"||ads.example^$image,script",
+                  kHostRuleWithoutTypes | M::FromImage | M::FromScript,
+                  std::nullopt, "ads.example"},
+        ParseCase{"||ads.example^$document", kHostRuleWithoutTypes | M::FromDocument,
+                  std::nullopt, "ads.example"},
+        ParseCase{"||ads.example^$all", M::HostRule, std::nullopt, "ads.example"},
+        ParseCase{"||ads.example^$all,~script", M::HostRule & ~M::FromScript,
+                  std::nullopt, "ads.example"},
+        ParseCase{"||ads.example^$~third-party", M::HostRule & ~M::ThirdParty,
+                  std::nullopt, "ads.example"},
+        ParseCase{"||ads.example^$1p", M::HostRule & ~M::ThirdParty, std::nullopt, "ads.example"},
+        ParseCase{"||ads.example^$~1p", M::HostRule & ~M::FirstParty, std::nullopt, "ads.example"},
+        ParseCase{"||ads.example^$important", M::HostRule | M::IsImportant,
+                  std::nullopt, "ads.example"},
         // Methods.
-        ParseCase{"||ads.example^$method=get|~post", 0x24331fff, std::nullopt, "ads.example"},
-        ParseCase{"||ads.example^$method=~POST", 0x2c331fff, std::nullopt, "ads.example"},
-        ParseCase{"||ads.example^$method=Head|put", 0x28331fff, std::nullopt, "ads.example"},
+        ParseCase{"||ads.example^$method=get|~post", M::HostRule | M::MethodGet,
+                  std::nullopt, "ads.example"},
+        ParseCase{"||ads.example^$method=~POST", M::HostRule | M::MethodGet | M::MethodHead,
+                  std::nullopt, "ads.example"},
+        ParseCase{"||ads.example^$method=Head|put", M::HostRule | M::MethodHead,
+                  std::nullopt, "ads.example"},
         // Modifiers and flags.
-        ParseCase{"||ads.example^$csp", 0x20331fff, std::nullopt, "ads.example", F::Csp},
-        ParseCase{"||ads.example^$csp=script-src 'none'", 0x20331fff, std::nullopt, "ads.example",
+        ParseCase{"||ads.example^$csp", M::HostRule, std::nullopt, "ads.example", F::Csp},
+        ParseCase{"||ads.example^$csp=script-src 'none'", M::HostRule, std::nullopt, "ads.example",
                   F::Csp},
-        ParseCase{"/ads.js$csp=script-src 'none'", 0x20031fff, "/ads.js", std::nullopt, F::Csp},
-        ParseCase{"||ads.example^$redirect=noop.js", 0x20331fff, std::nullopt, "ads.example",
+        ParseCase{"/ads.js$csp=script-src 'none'", M::Plain | M::FromDocument,
+                  "/ads.js", std::nullopt, F::Csp},
+        ParseCase{"||ads.example^$redirect=noop.js", M::HostRule, std::nullopt, "ads.example",
                   F::Redirect | F::RedirectAlsoBlocks},
-        ParseCase{"||ads.example^$rewrite=noop.js", 0x20331fff, std::nullopt, "ads.example",
+        ParseCase{"||ads.example^$rewrite=noop.js", M::HostRule, std::nullopt, "ads.example",
                   F::Redirect | F::RedirectAlsoBlocks},
-        ParseCase{"||ads.example^$redirect-rule=noop.js", 0x20331fff, std::nullopt, "ads.example",
+        ParseCase{"||ads.example^$redirect-rule=noop.js", M::HostRule, std::nullopt, "ads.example",
                   F::Redirect},
-        ParseCase{"||ads.example^$removeparam=utm_source-1", 0x20331a80, std::nullopt,
-                  "ads.example", F::RemoveParam},
-        ParseCase{"$removeparam=gclid,image", 0x31801, std::nullopt, std::nullopt, F::RemoveParam},
-        ParseCase{"@@||site.example^$generichide", 0x20731fff, std::nullopt, "site.example",
-                  F::GenericHide},
-        ParseCase{"@@||site.example^$ghide,~image", 0x731ffe, std::nullopt, "site.example",
-                  F::GenericHide},
-        ParseCase{"||ads.example^$badfilter", 0x20331fff, std::nullopt, "ads.example",
+        ParseCase{"||ads.example^$removeparam=utm_source-1",
+                  kHostRuleWithoutTypes | M::FromSubdocument | M::FromXmlHttpRequest |
+                      M::FromDocument,
+                  std::nullopt, "ads.example", F::RemoveParam},
+        ParseCase{"$removeparam=gclid,image", kPlainWithoutTypes | M::FromImage,
+                  std::nullopt, std::nullopt, F::RemoveParam},
+        ParseCase{"@@||site.example^$generichide", M::HostRule | M::IsException,
+                  std::nullopt, "site.example", F::GenericHide},
+        ParseCase{"@@||site.example^$ghide,~image",
+                  (M::HostRule | M::IsException) & ~(M::FromImage | M::FromDocument),
+                  std::nullopt, "site.example", F::GenericHide},
+        ParseCase{"||ads.example^$badfilter", M::HostRule, std::nullopt, "ads.example",
                   F::BadFilter}));
 
 struct ErrorCase {
@@ -232,16 +274,16 @@ TEST(NetworkFilterParse, OptionValuesAndDebugText) {
   EXPECT_EQ(parse_ok("||a.example^$csp=script-src 'none'").modifier_option, "script-src 'none'");
   EXPECT_EQ(parse_ok("||a.example^$removeparam=utm_source").modifier_option, "utm_source");
   // A value given to an option that takes none is ignored.
-  EXPECT_EQ(parse_ok("||a.example^$important=yes").mask, 0x20333fffu);
+  EXPECT_EQ(parse_ok("||a.example^$important=yes").mask, M::HostRule | M::IsImportant);
 }
 
 TEST(NetworkFilterParse, OptionsStartAtTheLastDollar) {
   const NetworkFilter f = parse_ok("/ad$script.js$image");
   EXPECT_EQ(f.pattern, FilterPattern::one("/ad$script.js"));
-  EXPECT_EQ(f.mask, 0x31801u);
+  EXPECT_EQ(f.mask, kPlainWithoutTypes | M::FromImage);
   // "@@" alone is an exception that matches everything.
   const NetworkFilter all = parse_ok("@@");
-  EXPECT_EQ(all.mask, 0x431fffu);
+  EXPECT_EQ(all.mask, M::Plain | M::IsException);
   EXPECT_TRUE(all.pattern.is_empty());
 }
 
@@ -272,11 +314,11 @@ TEST(NetworkFilterIdentity, IgnoresBadFilterTagAndRawLine) {
 
 TEST(NetworkFilterIdentity, FollowsTheFoldingRule) {
   NetworkFilter f;
-  f.mask = 0x31fff;
+  f.mask = M::Plain;
   f.flags = F::BadFilter | F::Csp;
   const std::uint64_t k = 0xf1357aea2e62a9c5ULL;
   std::uint64_t h = 0;
-  h = (h + 0x31fff) * k;
+  h = (h + M::Plain) * k;
   h = (h + F::Csp) * k;
   h = (h + 0) * k;  // no domains
   h = (h + 0) * k;  // no negated domains

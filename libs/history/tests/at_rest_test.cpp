@@ -17,7 +17,7 @@
 #include "profiles/profile_registry.h"
 #include "storage/open_database.h"
 #include "storage/private_files.h"
-#include "storage/tests/temp_dir.h"
+#include "test_support/temp_dir.h"
 #include "vault/kdf.h"
 
 namespace tessary {
@@ -88,15 +88,6 @@ bool has_file_ending(const std::vector<fs::path>& files, const std::string& suff
   return false;
 }
 
-class ScopedUmask {
- public:
-  explicit ScopedUmask(mode_t mask) : old_(::umask(mask)) {}
-  ~ScopedUmask() { ::umask(old_); }
-
- private:
-  mode_t old_;
-};
-
 storage::Connection open_file(const fs::path& path) {
   auto db = storage::open_database_file(path.string());
   if (!db.ok()) {
@@ -107,7 +98,7 @@ storage::Connection open_file(const fs::path& path) {
 }
 
 TEST(AtRest, NoUserEnteredTextReachesTheDataDirectoryUnsealed) {
-  ScopedUmask widest(0);  // nothing may rely on the caller's umask
+  testing::ScopedUmask widest(0);  // nothing may rely on the caller's umask
   testing::TempDir temp;
   const fs::path data_dir = temp.path() / "data" / "tessary";
 

@@ -6,7 +6,7 @@
 
 #include "history/sealed_payload.h"
 #include "history/tests/store_fixture.h"
-#include "storage/tests/temp_dir.h"
+#include "test_support/temp_dir.h"
 
 namespace tessary::history {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "profiles/policy_set_json.h"
-#include "profiles/presets.h"
+#include "profile_types/policy_set_json.h"
+#include "profile_types/presets.h"
 #include "profiles/tests/registry_fixture.h"
-#include "storage/tests/temp_dir.h"
+#include "test_support/temp_dir.h"
 
 namespace tessary::profiles {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "profiles/policy_set_json.h"
-#include "profiles/presets.h"
+#include "profile_types/policy_set_json.h"
+#include "profile_types/presets.h"
 #include "profiles/profile_registry.h"
 #include "profiles/tests/registry_fixture.h"
 

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 
 #include "history/history_store.h"
 #include "storage/open_database.h"
+#include "test_support/temp_dir.h"
 
 namespace tessary::sessions {
 namespace {
@@ -19,22 +23,13 @@ std::shared_ptr<profiles::UnlockedProfile> unlocked(const std::string& id) {
                                            std::nullopt, UtcDateTime{});
 }
 
-class TempDir {
- public:
-  TempDir() {
-    std::string p = (fs::temp_directory_path() / "tessary-sessions-XXXXXX").string();
-    if (!mkdtemp(p.data())) std::abort();
-    path = p;
-  }
-  ~TempDir() { fs::remove_all(path); }
-  fs::path path;
-};
+using testing::TempDir;
 
 TEST(OpenProfileStores, OnDiskStoresLiveInTheProfileDirectory) {
   TempDir dir;
   const std::string id = "0b0f3d7e-8c1a-4f55-9d8e-3a2b1c0d9e8f";
   {
-    auto session = open_profile_stores(unlocked(id), dir.path.string());
+    auto session = open_profile_stores(unlocked(id), dir.str());
     ASSERT_TRUE(session.ok()) << session.error().message;
     auto reader = session->unlocked->read_keyring();
     ASSERT_TRUE(history::record_visit(session->history, *reader.keyring(), "https://a.test/", "A",
@@ -42,10 +37,10 @@ TEST(OpenProfileStores, OnDiskStoresLiveInTheProfileDirectory) {
                     .ok());
   }
   struct stat st;
-  ASSERT_EQ(stat((dir.path / id).c_str(), &st), 0);
+  ASSERT_EQ(stat((dir.path() / id).c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
-  EXPECT_TRUE(fs::exists(dir.path / id / "history.db"));
-  EXPECT_TRUE(fs::exists(dir.path / id / "bookmarks.db"));
+  EXPECT_TRUE(fs::exists(dir.path() / id / "history.db"));
+  EXPECT_TRUE(fs::exists(dir.path() / id / "bookmarks.db"));
 }
 
 TEST(OpenProfileStores, InMemoryWithoutDataDirectory) {
@@ -59,8 +54,8 @@ TEST(OpenProfileStores, InMemoryWithoutDataDirectory) {
 
 TEST(OpenProfileStores, FileInTheWayFails) {
   TempDir dir;
-  std::ofstream(dir.path / "p2") << "not a directory";
-  auto session = open_profile_stores(unlocked("p2"), dir.path.string());
+  std::ofstream(dir.path() / "p2") << "not a directory";
+  auto session = open_profile_stores(unlocked("p2"), dir.str());
   ASSERT_FALSE(session.ok());
   EXPECT_EQ(session.error().code, ErrorCode::StorageFailure);
   EXPECT_EQ(session.error().message, "Could not create the profile directory.");
@@ -70,29 +65,29 @@ TEST(OpenProfileStores, FileInTheWayFails) {
 TEST(OpenProfileStores, ALinkInPlaceOfTheProfileFolderIsRefused) {
   TempDir dir;
   const std::string id = "7d1f0e2a-5b3c-4d6e-8f90-a1b2c3d4e5f6";
-  fs::create_directory(dir.path / "elsewhere");
-  fs::create_directory_symlink(dir.path / "elsewhere", dir.path / id);
-  auto session = open_profile_stores(unlocked(id), dir.path.string());
+  fs::create_directory(dir.path() / "elsewhere");
+  fs::create_directory_symlink(dir.path() / "elsewhere", dir.path() / id);
+  auto session = open_profile_stores(unlocked(id), dir.str());
   ASSERT_FALSE(session.ok());
   EXPECT_EQ(session.error().message,
             "A symbolic link was found in the data directory and was not followed.");
   EXPECT_EQ(session.error().diagnostics.at("file"), id);
-  EXPECT_TRUE(fs::is_empty(dir.path / "elsewhere"));
+  EXPECT_TRUE(fs::is_empty(dir.path() / "elsewhere"));
 }
 
 TEST(DiscardProfileFolder, RemovesTheStoresAndTheFolderButNothingElse) {
   TempDir dir;
   const std::string made = "11111111-1111-4111-8111-111111111111";
   const std::string shared = "22222222-2222-4222-8222-222222222222";
-  ASSERT_TRUE(open_profile_stores(unlocked(made), dir.path.string()).ok());
-  ASSERT_TRUE(open_profile_stores(unlocked(shared), dir.path.string()).ok());
-  std::ofstream(dir.path / shared / "notes.txt") << "not ours";
-  discard_profile_folder(dir.path.string(), made);
-  discard_profile_folder(dir.path.string(), shared);
+  ASSERT_TRUE(open_profile_stores(unlocked(made), dir.str()).ok());
+  ASSERT_TRUE(open_profile_stores(unlocked(shared), dir.str()).ok());
+  std::ofstream(dir.path() / shared / "notes.txt") << "not ours";
+  discard_profile_folder(dir.str(), made);
+  discard_profile_folder(dir.str(), shared);
   discard_profile_folder(std::nullopt, shared);
-  EXPECT_FALSE(fs::exists(dir.path / made));
-  EXPECT_TRUE(fs::exists(dir.path / shared / "notes.txt"));
-  EXPECT_FALSE(fs::exists(dir.path / shared / "history.db"));
+  EXPECT_FALSE(fs::exists(dir.path() / made));
+  EXPECT_TRUE(fs::exists(dir.path() / shared / "notes.txt"));
+  EXPECT_FALSE(fs::exists(dir.path() / shared / "history.db"));
 }
 
 TEST(ProfilesState, SessionsAreFoundByExactId) {
@@ -110,6 +105,40 @@ TEST(ProfilesState, SessionsAreFoundByExactId) {
   EXPECT_EQ(missing.error().code, ErrorCode::ProfileLocked);
   state.remove_session("abc");
   EXPECT_FALSE(state.find_open_session("abc").ok());
+}
+
+// The lock comes with the session and goes with it, on the failure path
+// too: a later lookup that waited for a lock never released would hang.
+TEST(GuardedProfiles, OpenSessionHoldsTheLockWhileItLives) {
+  auto conn = storage::open_memory_database();
+  ASSERT_TRUE(conn.ok());
+  auto registry = profiles::ProfileRegistry::open(std::move(*conn), "/tmp");
+  ASSERT_TRUE(registry.ok());
+  GuardedProfiles guarded(ProfilesState{std::move(*registry), std::nullopt, {}});
+  {
+    auto session = open_profile_stores(unlocked("abc"), std::nullopt);
+    ASSERT_TRUE(session.ok());
+    guarded.lock()->insert_session(std::move(*session));
+  }
+  for (int round = 0; round < 2; ++round) {
+    auto missing = lock_open_session(guarded, "ABC");
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error().code, ErrorCode::ProfileLocked);
+    auto open = lock_open_session(guarded, "abc");
+    ASSERT_TRUE(open.ok());
+    EXPECT_EQ((*open)->unlocked->profile_id(), "abc");
+
+    std::atomic<bool> entered = false;
+    std::thread other([&] {
+      auto held = guarded.lock();
+      entered = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(entered) << "the profiles lock was taken beside an open session";
+    open = unexpected(profile_locked_error());  // drops the session and its lock
+    other.join();
+    EXPECT_TRUE(entered);
+  }
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 #include "common/time.h"
 #include "storage/open_database.h"
-#include "storage/tests/temp_dir.h"
+#include "test_support/temp_dir.h"
 
 namespace tessary::storage {
 namespace {

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "storage/tests/temp_dir.h"
+#include "test_support/temp_dir.h"
 
 namespace tessary::storage {
 namespace {

@@ -8,23 +8,15 @@
 
 #include <gtest/gtest.h>
 
-#include "storage/tests/temp_dir.h"
+#include "test_support/temp_dir.h"
 
 namespace tessary::storage {
 namespace {
 
 using testing::mode_of;
+using testing::ScopedUmask;
 using testing::TempDir;
 
-// Sets the process umask for one scope.
-class ScopedUmask {
- public:
-  explicit ScopedUmask(mode_t mask) : old_(::umask(mask)) {}
-  ~ScopedUmask() { ::umask(old_); }
-
- private:
-  mode_t old_;
-};
 
 TEST(CreatePrivateDirAll, CreatesEveryMissingLevelForTheOwnerOnly) {
   for (const mode_t mask : {mode_t{0}, mode_t{022}, mode_t{077}, mode_t{0277}}) {

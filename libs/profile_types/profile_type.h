@@ -8,11 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/expected.h"
-
-namespace tessary::json {
-class Value;
-}
+#include "common/json_record.h"
 
 namespace tessary::profiles {
 
@@ -36,11 +32,15 @@ std::string_view profile_type_name(ProfileType type);
 // The type whose word equals `name` byte for byte (no case folding, no
 // trimming, no aliases). The error names the text and the six words:
 // "unknown variant `Work`, expected one of `standard`, ...".
-Expected<ProfileType, std::string> profile_type_from_name(std::string_view name);
+json::ReadResult<ProfileType> profile_type_from_name(std::string_view name);
 
 // Reads a type from a request parameter: a JSON string holding one of the six
 // words, or an object whose only member is one of the words holding null.
 // Everything else is an error (its text says what was wrong).
-Expected<ProfileType, std::string> parse_profile_type(const json::Value& value);
+json::ReadResult<ProfileType> parse_profile_type(const json::Value& value);
+
+// The type a request names in an optional parameter: standard when the
+// parameter is absent or cannot be read.
+ProfileType profile_type_or_standard(const json::Value* value);
 
 }  // namespace tessary::profiles

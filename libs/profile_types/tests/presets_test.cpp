@@ -1,10 +1,10 @@
-#include "profiles/presets.h"
+#include "profile_types/presets.h"
 
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "profiles/policy_set_json.h"
+#include "profile_types/policy_set_json.h"
 
 namespace tessary::profiles {
 namespace {

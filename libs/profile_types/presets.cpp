@@ -1,4 +1,4 @@
-#include "profiles/presets.h"
+#include "profile_types/presets.h"
 
 namespace tessary::profiles {
 

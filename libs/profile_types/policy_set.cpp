@@ -1,6 +1,6 @@
-#include "profiles/policy_set.h"
+#include "profile_types/policy_set.h"
 
-#include "profiles/policy_names.h"
+#include "profile_types/policy_names.h"
 
 namespace tessary::profiles {
 

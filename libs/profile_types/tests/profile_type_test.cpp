@@ -1,4 +1,4 @@
-#include "profiles/profile_type.h"
+#include "profile_types/profile_type.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ TEST(ProfileType, NamesAreComparedByteForByte) {
   for (const char* text : {"Standard", "HARDENED", " work", "work ", "", "personal"}) {
     auto parsed = profile_type_from_name(text);
     ASSERT_FALSE(parsed.ok()) << text;
-    EXPECT_EQ(parsed.error(), "unknown variant `" + std::string(text) +
+    EXPECT_EQ(parsed.error().description, "unknown variant `" + std::string(text) +
                                   "`, expected one of `standard`, `hardened`, `disposable`, "
                                   "`work`, `research`, `custom`");
   }

@@ -1,10 +1,10 @@
-#include "profiles/policy_set_json.h"
+#include "profile_types/policy_set_json.h"
 
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "profiles/presets.h"
+#include "profile_types/presets.h"
 
 namespace tessary::profiles {
 namespace {
@@ -68,7 +68,7 @@ TEST(ReadPolicySet, CookiesNeedOnlyTheirMode) {
                           R"({"mode":"block_all","clear_on_close":"no"})", R"("block_all")"}) {
     EXPECT_FALSE(read_with("cookies", bad).ok()) << bad;
   }
-  EXPECT_EQ(read_with("cookies", R"({"clear_on_close":true})").error().message,
+  EXPECT_EQ(read_with("cookies", R"({"clear_on_close":true})").error().description,
             "missing field `mode`");
 }
 
@@ -84,7 +84,7 @@ TEST(ReadPolicySet, FingerprintNeedsAllSevenKeysAndIgnoresOthers) {
 
   auto missing = read_with("fingerprint", R"({"reduce_user_agent":true})");
   ASSERT_FALSE(missing.ok());
-  EXPECT_EQ(missing.error().message, "missing field `reduce_language`");
+  EXPECT_EQ(missing.error().description, "missing field `reduce_language`");
 }
 
 TEST(ReadPolicySet, DnsIsTaggedByMode) {
@@ -128,9 +128,9 @@ TEST(ReadPolicySet, PlainEnumerationsTakeTheTextOrTheObjectHoldingNull) {
   for (const char* bad : {R"({"strict":true})", R"("Strict")", R"({"strict":null,"disabled":null})", "3"}) {
     EXPECT_FALSE(read_with("https", bad).ok()) << bad;
   }
-  EXPECT_EQ(read_with("extensions", R"("enabled")").error().message,
+  EXPECT_EQ(read_with("extensions", R"("enabled")").error().description,
             "unknown variant `enabled`, expected `disabled`");
-  EXPECT_EQ(read_with("cookies", R"({"mode":"nope"})").error().message,
+  EXPECT_EQ(read_with("cookies", R"({"mode":"nope"})").error().description,
             "unknown variant `nope`, expected one of `block_third_party`, "
             "`partition_third_party`, `session_only`, `block_all`");
 }
@@ -148,7 +148,7 @@ TEST(ReadPolicySet, BooleansMustBeJsonBooleans) {
   for (const char* bad : {"1", "\"true\"", "null"}) {
     EXPECT_FALSE(read_with("history_enabled", bad).ok()) << bad;
   }
-  EXPECT_EQ(read_with("ephemeral", "").error().message, "missing field `ephemeral`");
+  EXPECT_EQ(read_with("ephemeral", "").error().description, "missing field `ephemeral`");
 }
 
 TEST(ReadPolicySet, TheArrayFormHoldsAllTwelveValues) {
@@ -163,7 +163,7 @@ TEST(ReadPolicySet, TheArrayFormHoldsAllTwelveValues) {
   values.pop_back();
   auto eleven = read_policy_set(json::to_string(values, json::KeyOrder::AsStored));
   ASSERT_FALSE(eleven.ok());
-  EXPECT_EQ(eleven.error().message, "invalid length 11, expected struct PolicySet with 12 elements");
+  EXPECT_EQ(eleven.error().description, "invalid length 11, expected struct PolicySet with 12 elements");
 
   values.push_back(nullptr);
   values.push_back(nullptr);
@@ -182,7 +182,7 @@ TEST(ReadPolicySet, TheTextAroundTheRecordIsChecked) {
   // A repeated known key is refused; an unknown one is skipped.
   std::string repeated = kStandard;
   repeated.insert(1, R"("https":"strict",)");
-  EXPECT_EQ(read_policy_set(repeated).error().message, "duplicate field `https`");
+  EXPECT_EQ(read_policy_set(repeated).error().description, "duplicate field `https`");
   std::string unknown = kStandard;
   unknown.insert(1, R"("later":{"a":[1,2,{"b":null}]},)");
   EXPECT_TRUE(read_policy_set(unknown).ok());
@@ -227,7 +227,7 @@ TEST(ReadPolicySet, TheFirstFaultInTheTextIsReportedWhereItStands) {
   // A tagged part is checked once it has been read whole.
   auto dns = read_with("dns", R"({"mode":"doh_strict"})");
   ASSERT_FALSE(dns.ok());
-  EXPECT_EQ(dns.error().message, "missing field `resolver_url`");
+  EXPECT_EQ(dns.error().description, "missing field `resolver_url`");
   EXPECT_NE(dns.error().line, 0U);
 }
 

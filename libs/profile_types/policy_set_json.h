@@ -7,10 +7,13 @@
 #include <string_view>
 
 #include "common/json.h"
-#include "profiles/policy_set.h"
-#include "profiles/record_reader.h"
+#include "profile_types/policy_set.h"
+#include "common/json_record.h"
 
 namespace tessary::profiles {
+
+template <class T>
+using ReadResult = json::ReadResult<T>;
 
 // The record as a JSON value whose objects keep the declared key order.
 json::Value policy_set_to_value(const PolicySet& policies);

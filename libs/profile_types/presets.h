@@ -1,8 +1,8 @@
 // The policy set each profile type starts with.
 #pragma once
 
-#include "profiles/policy_set.h"
-#include "profiles/profile_type.h"
+#include "profile_types/policy_set.h"
+#include "profile_types/profile_type.h"
 
 namespace tessary::profiles {
 
