@@ -10,7 +10,9 @@
 
 namespace tessary::core {
 
-// Appends the response line (without its newline) to `out`.
+// Appends the response line (without its newline) to `out`. A result line
+// is written into room made for it beforehand, so that `out` is not regrown
+// (and copies of the line left behind) while it is written.
 void write_result_line(std::string& out, std::string_view id, const json::Value& result);
 void write_error_line(std::string& out, std::string_view id, const CoreError& error);
 

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "common/text.h"
+#include "common/wipe.h"
 #include "core/dispatch.h"
 #include "core/line_reader.h"
 #include "core/request.h"
@@ -47,7 +48,9 @@ void serve(CoreState& state) {
       return;
     }
     if (outcome == LineOutcome::Skipped) continue;
-    if (!write_all(STDOUT_FILENO, out)) {
+    const bool written = write_all(STDOUT_FILENO, out);
+    wipe_memory(out.data(), out.size());  // answers may hold decrypted history
+    if (!written) {
       log_line("stdout closed; exiting");
       return;
     }
@@ -72,6 +75,7 @@ LineOutcome process_line(CoreState& state, std::string_view line, std::string& o
   } else {
     if (HandlerResult result = dispatch(state, request->method, request->params); result.ok()) {
       write_result_line(out, request->id, *result);
+      result->wipe();  // a result may hold decrypted history; `out` is the copy left
     } else {
       write_error_line(out, request->id, result.error());
     }

@@ -27,7 +27,7 @@ CoreError certificate_exception_error(std::string_view message) {
 }
 
 Result<CertificateException> grant_certificate_exception(
-    std::vector<CertificateException>& exceptions, const ExceptionRequest& request,
+    CertificateExceptionList& exceptions, const ExceptionRequest& request,
     UnixSeconds now, bool hsts) {
   if (hsts) {
     return certificate_exception_error(
@@ -56,9 +56,6 @@ Result<CertificateException> grant_certificate_exception(
                                            : "A certificate exception can last at most 7 days.");
   }
 
-  std::erase_if(exceptions, [&](const CertificateException& e) {
-    return e.host == host && e.port == request.port && e.error_kind == error_kind;
-  });
   CertificateException granted{
       .host = std::move(host),
       .port = request.port,
@@ -67,18 +64,17 @@ Result<CertificateException> grant_certificate_exception(
       .expires_at = saturating_add(now, request.seconds),
       .scope = request.scope,
   };
-  exceptions.push_back(granted);
+  exceptions.replace(granted);
   return granted;
 }
 
-bool has_certificate_exception(const std::vector<CertificateException>& exceptions,
+bool has_certificate_exception(const CertificateExceptionList& exceptions,
                                std::string_view host, std::uint16_t port,
                                std::string_view error_kind, UnixSeconds now) {
   const std::string normalized = normalize_host(host);
-  return std::any_of(exceptions.begin(), exceptions.end(), [&](const CertificateException& e) {
-    return e.host == normalized && e.port == port && e.error_kind == error_kind &&
-           now < e.expires_at;
-  });
+  // Each host, port and error kind has at most one exception.
+  const CertificateException* found = exceptions.find(normalized, port, error_kind);
+  return found != nullptr && now < found->expires_at;
 }
 
 }  // namespace tessary::certificates

@@ -22,12 +22,12 @@ CoreError certificate_exception_error(std::string_view message);
 // the same host, port and error kind (expired or not). Returns a copy of the
 // stored exception; on failure `exceptions` is unchanged.
 Result<CertificateException> grant_certificate_exception(
-    std::vector<CertificateException>& exceptions, const ExceptionRequest& request,
+    CertificateExceptionList& exceptions, const ExceptionRequest& request,
     UnixSeconds now, bool hsts);
 
 // True when an exception for the normalized host, the port and exactly this
 // error kind (not trimmed) has not yet expired at `now`.
-bool has_certificate_exception(const std::vector<CertificateException>& exceptions,
+bool has_certificate_exception(const CertificateExceptionList& exceptions,
                                std::string_view host, std::uint16_t port,
                                std::string_view error_kind, UnixSeconds now);
 

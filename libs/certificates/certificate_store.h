@@ -6,7 +6,10 @@
 // the caller holds the profiles mutex.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <list>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -79,10 +82,54 @@ struct PinEvent {
   friend bool operator==(const PinEvent&, const PinEvent&) = default;
 };
 
+// The granted exceptions in the order they were granted, at most one for each
+// host, port and error kind, with an index by those three so that finding or
+// replacing one costs the same however many are held.
+class CertificateExceptionList {
+ public:
+  using const_iterator = std::list<CertificateException>::const_iterator;
+
+  CertificateExceptionList() = default;
+  // Moving keeps the index: it refers to list nodes, which move with the list.
+  CertificateExceptionList(CertificateExceptionList&&) noexcept = default;
+  CertificateExceptionList& operator=(CertificateExceptionList&&) noexcept = default;
+  CertificateExceptionList(const CertificateExceptionList&) = delete;
+  CertificateExceptionList& operator=(const CertificateExceptionList&) = delete;
+
+  const_iterator begin() const { return in_grant_order_.begin(); }
+  const_iterator end() const { return in_grant_order_.end(); }
+  std::size_t size() const { return in_grant_order_.size(); }
+  bool empty() const { return in_grant_order_.empty(); }
+  // The exception granted `position`-th among those held; walks the list, so
+  // it is meant for inspection, not for loops.
+  const CertificateException& operator[](std::size_t position) const;
+
+  // The exception of exactly this host, port and error kind, expired or not.
+  const CertificateException* find(std::string_view host, std::uint16_t port,
+                                   std::string_view error_kind) const;
+  // Removes the exception of the same host, port and error kind, if any, and
+  // appends `exception` as the newest.
+  void replace(CertificateException exception);
+
+ private:
+  // Views of the host and error kind of the node that the index points to.
+  struct Key {
+    std::string_view host;
+    std::uint16_t port;
+    std::string_view error_kind;
+    friend auto operator<=>(const Key&, const Key&) = default;
+  };
+
+  std::list<CertificateException> in_grant_order_;
+  // A tree, not a hash table: its cost cannot be driven up by hosts chosen
+  // to collide.
+  std::map<Key, std::list<CertificateException>::iterator> index_;
+};
+
 struct CertificateStore {
   std::vector<CertificatePin> pins;            // in the order they were added
   std::vector<PinEvent> pin_events;            // appended by pin evaluation
-  std::vector<CertificateException> exceptions;  // in the order they were granted
+  CertificateExceptionList exceptions;         // in the order they were granted
 };
 
 }  // namespace tessary::certificates

@@ -109,6 +109,38 @@ Expected<std::vector<std::uint8_t>, Base64Error> decode_base64(std::string_view 
   return out;
 }
 
+bool decode_canonical_base64(std::string_view text, std::span<std::uint8_t> out) {
+  if (text.size() % 4 != 0) return false;
+  std::size_t padding = 0;
+  if (text.ends_with("==")) {
+    padding = 2;
+  } else if (text.ends_with('=')) {
+    padding = 1;
+  }
+  if (out.size() != text.size() / 4 * 3 - padding) return false;
+  const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t full_groups = text.size() / 4 - (padding != 0 ? 1 : 0);
+  std::uint8_t* o = out.data();
+  // Any character outside the alphabet makes its table entry -1, which
+  // shows in the OR of a group.
+  for (std::size_t g = 0; g < full_groups; ++g, in += 4, o += 3) {
+    const int a = kDecode[in[0]], b = kDecode[in[1]], c = kDecode[in[2]], d = kDecode[in[3]];
+    if ((a | b | c | d) < 0) return false;
+    const auto v = static_cast<std::uint32_t>((a << 18) | (b << 12) | (c << 6) | d);
+    o[0] = static_cast<std::uint8_t>(v >> 16);
+    o[1] = static_cast<std::uint8_t>(v >> 8);
+    o[2] = static_cast<std::uint8_t>(v);
+  }
+  if (padding == 0) return true;
+  const int a = kDecode[in[0]], b = kDecode[in[1]];
+  const int c = padding == 1 ? kDecode[in[2]] : 0;
+  if ((a | b | c) < 0) return false;
+  o[0] = static_cast<std::uint8_t>((a << 2) | (b >> 4));
+  if (padding == 2) return (b & 0x0f) == 0;
+  o[1] = static_cast<std::uint8_t>(((b & 0x0f) << 4) | (c >> 2));
+  return (c & 0x03) == 0;
+}
+
 Expected<void, LenientBase64Error> decode_base64_lenient(std::string_view text,
                                                          std::span<std::uint8_t> out) {
   while (!text.empty() && text.back() == '=') text.remove_suffix(1);

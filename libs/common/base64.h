@@ -46,6 +46,13 @@ std::string_view base64_error_kind_text(Base64ErrorKind kind);
 
 Expected<std::vector<std::uint8_t>, Base64Error> decode_base64(std::string_view text);
 
+// The fast road for text that is already canonical (as encode_base64 writes
+// it: "=" only at the very end, unused bits zero): decodes into `out`, which
+// must be exactly the decoded size. False for any other text, with `out` in
+// an unspecified state; decode_base64 then reads or refuses it with its own
+// errors. Whatever this accepts, decode_base64 decodes to the same bytes.
+bool decode_canonical_base64(std::string_view text, std::span<std::uint8_t> out);
+
 enum class LenientBase64Error : std::uint8_t {
   InvalidSymbol,  // a character outside the alphabet ("=" inside the text included)
   WrongLength,    // decodes, but not to exactly the wanted number of bytes

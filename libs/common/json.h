@@ -39,6 +39,8 @@ class Object {
   Value& set(std::string key, Value value);
   // Appends a member without looking for an earlier one.
   void append(std::string key, Value value);
+  // Makes room for `members` members, so that adding them moves none.
+  void reserve(std::size_t members);
   // Overwrites every key and text inside with zeros (for values that held
   // secrets, before they are dropped).
   void wipe();

@@ -37,6 +37,8 @@ void Object::append(std::string key, Value value) {
   members_.emplace_back(std::move(key), std::move(value));
 }
 
+void Object::reserve(std::size_t members) { members_.reserve(members); }
+
 void Object::wipe() {
   for (auto& [key, value] : members_) {
     wipe_memory(key.data(), key.capacity());

@@ -3,8 +3,10 @@
 #include <array>
 
 #include "common/random.h"
+#include "common/wipe.h"
 #include "history/lowercase.h"
 #include "history/sealed_payload.h"
+#include "history/visit_search.h"
 #include "storage/storage_error.h"
 
 namespace tessary::history {
@@ -56,26 +58,6 @@ storage::DbResult<storage::Statement> select_all_visits(storage::Connection& con
       "SELECT id, sealed, visited_at, visit_count FROM visits ORDER BY visited_at DESC");
 }
 
-struct StoredVisit {
-  std::string id;
-  std::string sealed;
-  std::int64_t visited_at = 0;
-  std::int64_t visit_count = 0;
-};
-
-storage::DbResult<StoredVisit> read_visit_row(const storage::Statement& select) {
-  StoredVisit row;
-  TRY_ASSIGN(row.id, select.column_text(0));
-  TRY_ASSIGN(row.sealed, select.column_blob(1));
-  TRY_ASSIGN(row.visited_at, select.column_int64(2));
-  TRY_ASSIGN(row.visit_count, select.column_int64(3));
-  return row;
-}
-
-bool contains(std::string_view haystack, std::string_view needle) {
-  return haystack.find(needle) != std::string_view::npos;
-}
-
 }  // namespace
 
 const storage::Migration kCreateHistory = {
@@ -123,38 +105,17 @@ Result<std::vector<HistoryEntry>> search_history(storage::Connection& connection
                                                  const vault::UnlockedKeyring& keyring,
                                                  std::string_view query, std::uint64_t limit) {
   const std::string needle = to_lower_full(query);
-
   TRY_ASSIGN(storage::Statement select, storage::checked(select_all_visits(connection)));
+  return run_visit_search(select, keyring, needle, limit);
+}
 
-  // Each row is read and opened in turn, and every row before any is
-  // matched: the first bad row, of whatever kind, fails the search whatever
-  // the limit.
-  std::vector<HistoryEntry> entries;
-  const vault::StoreRecords records(keyring, StoreKind::History);  // one key for the search
-  while (true) {
-    TRY_ASSIGN(const bool has_row, storage::checked(select.step()));
-    if (!has_row) break;
-    TRY_ASSIGN(StoredVisit row, storage::checked(read_visit_row(select)));
-    TRY_ASSIGN(const std::string plaintext, records.open(row.id, row.sealed));
-    auto blob = read_visit_blob(plaintext);
-    if (!blob.ok()) {
-      return with_cause(core_error_new(ErrorCode::CryptoFailure, "decode visit"),
-                        blob.error().message);
-    }
-    entries.push_back(HistoryEntry{std::move(row.id), std::move(blob->url),
-                                   std::move(blob->title), row.visited_at, row.visit_count});
-  }
+void HistoryEntry::wipe() {
+  wipe_memory(url.data(), url.capacity());
+  wipe_memory(title.data(), title.capacity());
+}
 
-  std::vector<HistoryEntry> result;
-  if (limit == 0) return result;
-  for (HistoryEntry& entry : entries) {
-    const bool matches = needle.empty() || contains(to_lower_full(entry.url), needle) ||
-                         contains(to_lower_full(entry.title), needle);
-    if (!matches) continue;
-    result.push_back(std::move(entry));
-    if (result.size() >= limit) break;
-  }
-  return result;
+void wipe_entries(std::vector<HistoryEntry>& entries) {
+  for (HistoryEntry& entry : entries) entry.wipe();
 }
 
 }  // namespace tessary::history

@@ -34,6 +34,10 @@ struct HistoryEntry {
   std::int64_t visited_at = 0;
   std::int64_t visit_count = 0;
 
+  // Overwrites the decrypted text (URL and title) with zeros; for an entry
+  // whose answer has been written.
+  void wipe();
+
   friend bool operator==(const HistoryEntry&, const HistoryEntry&) = default;
 };
 
@@ -49,8 +53,15 @@ Result<std::optional<std::string>> record_visit(storage::Connection& connection,
 // Opens every stored visit and answers, latest first, at most `limit` whose
 // URL or title contains the query, compared after the full Unicode
 // lower-case mapping. Any row that cannot be read or opened fails the search.
+// Rows are opened and matched on the machine's cores, in batches, so the
+// memory a search holds is bounded by its limit and a batch, not by the
+// history; every thread has ended before this returns. The caller wipes the
+// answer's entries once it has written them.
 Result<std::vector<HistoryEntry>> search_history(storage::Connection& connection,
                                                  const vault::UnlockedKeyring& keyring,
                                                  std::string_view query, std::uint64_t limit);
+
+// HistoryEntry::wipe for each entry.
+void wipe_entries(std::vector<HistoryEntry>& entries);
 
 }  // namespace tessary::history

@@ -2,6 +2,7 @@
 // keys in declared order.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,19 @@ struct PayloadError {
 // once) or the array [url, title]. The error is the reader's message, with
 // " at line L column C" when the fault has a place in the text.
 Expected<VisitBlob, PayloadError> read_visit_blob(std::string_view text);
+
+// The texts of a visit blob, viewed in the plaintext they were read from.
+struct VisitBlobView {
+  std::string_view url;
+  std::string_view title;
+};
+
+// Reads in place the form write_visit_blob gives texts that need no escape:
+// exactly {"url":"...","title":"..."} with well-formed UTF-8 and no quotation
+// mark, backslash or control character inside. Answers none for anything
+// else, which read_visit_blob then reads (or refuses) in full; whatever this
+// accepts, read_visit_blob reads to the same texts.
+std::optional<VisitBlobView> read_plain_visit_blob(std::string_view text);
 
 // {"url":"...","title":"...","tags":[...]}
 std::string write_bookmark_payload(std::string_view url, std::string_view title,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
 
 namespace tessary::permissions {
 namespace {
@@ -29,6 +30,7 @@ PermissionCheck check_of(PermissionDecision decision, DecisionSource source) {
 PermissionStore::PermissionStore(PermissionStore&& other) noexcept {
   std::unique_lock guard(other.lock_);
   audit_ = std::move(other.audit_);
+  audit_bytes_ = std::exchange(other.audit_bytes_, 0);
   profile_types_ = std::move(other.profile_types_);
   grants_ = std::move(other.grants_);
   default_entries_ = std::move(other.default_entries_);
@@ -38,6 +40,7 @@ PermissionStore& PermissionStore::operator=(PermissionStore&& other) noexcept {
   if (this != &other) {
     std::scoped_lock guard(lock_, other.lock_);
     audit_ = std::move(other.audit_);
+    audit_bytes_ = std::exchange(other.audit_bytes_, 0);
     profile_types_ = std::move(other.profile_types_);
     grants_ = std::move(other.grants_);
     default_entries_ = std::move(other.default_entries_);
@@ -70,9 +73,19 @@ std::vector<PermissionAuditEntry> PermissionStore::audit_entries() const {
   return {audit_.begin(), audit_.end()};
 }
 
+std::size_t PermissionStore::audit_bytes(const PermissionAuditEntry& entry) {
+  return sizeof entry + entry.profile_id.size() + entry.container_id.size() + entry.origin.size();
+}
+
 void PermissionStore::push_permission_audit(PermissionAuditEntry entry) {
-  while (audit_.size() >= kAuditCapacity) audit_.pop_front();
+  const std::size_t bytes = audit_bytes(entry);
+  while (!audit_.empty() &&
+         (audit_.size() >= kAuditCapacity || audit_bytes_ + bytes > kAuditByteCapacity)) {
+    audit_bytes_ -= audit_bytes(audit_.front());
+    audit_.pop_front();
+  }
   audit_.push_back(std::move(entry));
+  audit_bytes_ += bytes;
 }
 
 PermissionCheck PermissionStore::check_permission(const PermissionScope& scope,

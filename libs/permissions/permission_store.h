@@ -100,6 +100,13 @@ struct DashboardRow {
 class PermissionStore {
  public:
   static constexpr std::size_t kAuditCapacity = 10'000;
+  // The most memory the audit queue may hold, counted by audit_bytes: room
+  // for kAuditCapacity entries with ids and origins of a few hundred bytes
+  // each. Texts of hostile length push the oldest entries out sooner instead
+  // of pinning memory with every refused request.
+  static constexpr std::size_t kAuditByteCapacity = 16 << 20;
+  // What one entry counts against kAuditByteCapacity: the entry and its texts.
+  static std::size_t audit_bytes(const PermissionAuditEntry& entry);
 
   PermissionStore() = default;
   // Moving takes the source's lock; the new store has a lock of its own.
@@ -125,7 +132,9 @@ class PermissionStore {
   std::vector<DashboardRow> list_permission_grants(std::string_view profile_id,
                                                    UtcDateTime now) const;
 
-  // A copy of the audit queue, oldest first.
+  // A copy of the audit queue, oldest first. It holds the latest entries, at
+  // most kAuditCapacity of them and kAuditByteCapacity bytes, but always the
+  // latest one.
   std::vector<PermissionAuditEntry> audit_entries() const;
 
   // The profile type the rules judge `profile_id` by: hardened unless one was
@@ -145,6 +154,7 @@ class PermissionStore {
 
   mutable std::shared_mutex lock_;
   std::deque<PermissionAuditEntry> audit_;
+  std::size_t audit_bytes_ = 0;  // audit_bytes of every entry of audit_
   std::map<std::string, ProfileType, std::less<>> profile_types_;
   std::map<PermissionKey, PermissionGrant> grants_;
   std::map<PermissionKey, DefaultEntry> default_entries_;

@@ -163,25 +163,35 @@ DbResult<void> Statement::run() {
 void Statement::reset() { sqlite3_reset(stmt_); }
 
 DbResult<std::string> Statement::column_text(int column) const {
+  TRY_ASSIGN(const std::string_view text, column_text_view(column));
+  return std::string(text);
+}
+
+DbResult<std::string> Statement::column_blob(int column) const {
+  TRY_ASSIGN(const std::string_view bytes, column_blob_view(column));
+  return std::string(bytes);
+}
+
+DbResult<std::string_view> Statement::column_text_view(int column) const {
   if (sqlite3_column_type(stmt_, column) != SQLITE_TEXT) return unexpected(wrong_class(column, "TEXT"));
   const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
   const int size = sqlite3_column_bytes(stmt_, column);
   if (data == nullptr) {
     if (sqlite3_errcode(db_) == SQLITE_NOMEM) return unexpected(error());
-    return std::string();
+    return std::string_view();
   }
-  return std::string(data, static_cast<std::size_t>(size));
+  return std::string_view(data, static_cast<std::size_t>(size));
 }
 
-DbResult<std::string> Statement::column_blob(int column) const {
+DbResult<std::string_view> Statement::column_blob_view(int column) const {
   if (sqlite3_column_type(stmt_, column) != SQLITE_BLOB) return unexpected(wrong_class(column, "a BLOB"));
   const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt_, column));
   const int size = sqlite3_column_bytes(stmt_, column);
   if (data == nullptr) {
-    if (size == 0) return std::string();
+    if (size == 0) return std::string_view();
     return unexpected(error());
   }
-  return std::string(data, static_cast<std::size_t>(size));
+  return std::string_view(data, static_cast<std::size_t>(size));
 }
 
 DbResult<std::int64_t> Statement::column_int64(int column) const {

@@ -87,6 +87,10 @@ class Statement {
   DbResult<std::string> column_text(int column) const;
   DbResult<std::string> column_blob(int column) const;
   DbResult<std::int64_t> column_int64(int column) const;
+  // The same checks, answering the column's bytes in place (no copy). The
+  // view is valid only until the statement is stepped, reset or dropped.
+  DbResult<std::string_view> column_text_view(int column) const;
+  DbResult<std::string_view> column_blob_view(int column) const;
 
  private:
   DbError error() const;

@@ -47,7 +47,8 @@ bool is_strict_ipv6(std::string_view text);
 // suffix and the label in front of it, as a copy of that part of the host.
 // Absent for IP addresses, bracketed hosts and public suffixes themselves.
 // Labels are compared byte for byte (a label in capitals matches no rule), and
-// a trailing "." is kept in the result.
+// a trailing "." is kept in the result. In a host longer than any DNS name
+// (253 bytes), no tail longer than that counts as a public suffix.
 std::optional<std::string> registrable_domain(std::string_view host);
 
 }  // namespace tessary::url

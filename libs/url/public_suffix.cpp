@@ -19,13 +19,39 @@ bool is_public_suffix(const psl_ctx_t* ctx, const char* candidate, std::string_v
   return psl_is_public_suffix2(ctx, candidate, PSL_TYPE_ANY) != 0;
 }
 
+// The longest name the DNS can carry, without its final dot. No public
+// suffix is longer: the list's rules are names, and a wildcard label is one
+// label of such a name.
+constexpr std::size_t kLongestName = 253;
+
+// Where the tails worth looking up begin: the first label start from which
+// the tail is at most kLongestName bytes. For a name that long or shorter
+// that is its start, so such names are looked up exactly as the list says.
+// In a longer name (only hostile input has one) a longer tail is never
+// taken for a public suffix, even where a wildcard rule would let a huge
+// label through; this keeps a lookup to a few hundred bytes however many
+// labels the host has, instead of one lookup over the rest of the host per
+// label.
+std::size_t first_candidate_tail(std::string_view domain) {
+  if (domain.size() <= kLongestName) return 0;
+  const std::size_t dot = domain.find('.', domain.size() - kLongestName - 1);
+  return dot == std::string_view::npos ? std::string_view::npos : dot + 1;
+}
+
 // The length of the public suffix at the end of `domain`: the longest tail
 // made of whole labels that is a public suffix.
 std::size_t public_suffix_length(std::string_view domain) {
   // An empty last label matches no rule and stands as an empty suffix;
   // libpsl would read its tails as fully qualified names instead.
   if (domain.ends_with('.')) return 0;
-  const std::string copy(domain);  // terminated for libpsl
+  const std::size_t first = first_candidate_tail(domain);
+  // A last label longer than any name stands as the suffix by the implicit
+  // rule.
+  if (first == std::string_view::npos) {
+    const std::size_t dot = domain.rfind('.');
+    return dot == std::string_view::npos ? domain.size() : domain.size() - dot - 1;
+  }
+  const std::string copy(domain.substr(first));  // terminated for libpsl
   const psl_ctx_t* ctx = public_suffix_list();
   std::size_t start = 0;
   while (true) {

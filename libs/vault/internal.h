@@ -2,6 +2,8 @@
 #pragma once
 
 #include <span>
+#include <string>
+#include <string_view>
 
 #include "vault/crypto_error.h"
 #include "vault/key.h"
@@ -18,8 +20,26 @@ void ensure_sodium();
 CryptoResult<void> open_into(const Key32& key, ByteView associated_data, const SealedBlob& blob,
                              std::span<std::uint8_t> out);
 
+// Verifies the tag over `associated_data` and `text` and decrypts `text` in
+// place. False when it does not authenticate; `text` then holds zeros.
+bool open_detached_in_place(const Key32& key, ByteView associated_data,
+                            std::span<const std::uint8_t, kNonceSize> nonce,
+                            std::span<std::uint8_t> text,
+                            std::span<const std::uint8_t, kTagSize> tag);
+
 // The checks that come before any use of the key: InvalidFormat "bad nonce
 // length", then Decryption for a ciphertext shorter than its tag.
 CryptoResult<void> check_sealed_shape(const SealedBlob& blob);
+
+// Reads the compact form that SealedBlob::to_json writes, without building a
+// tree: exactly {"v":V,"n":"...","ct":"..."} with V from 0 to 255 written
+// without leading zeros, no white space, and canonical padded Base64 (a
+// 24-byte nonce). The nonce goes to `nonce`, the ciphertext with its tag
+// replaces the contents of `ct`, whose memory is wiped before it is let go
+// of when it must grow. Answers false for any other text, which
+// SealedBlob::from_json then reads or refuses in full; whatever this accepts,
+// from_json reads to the same bytes.
+bool read_compact_sealed(std::string_view text, std::span<std::uint8_t, kNonceSize> nonce,
+                         std::string& ct);
 
 }  // namespace tessary::vault::internal

@@ -1,5 +1,9 @@
 #include "vault/keyring.h"
 
+#include <array>
+#include <cstring>
+
+#include "common/wipe.h"
 #include "vault/internal.h"
 
 namespace tessary::vault {
@@ -35,7 +39,10 @@ std::string UnlockedKeyring::url_hash(StoreKind kind, std::string_view url) cons
 }
 
 StoreRecords::StoreRecords(const UnlockedKeyring& keyring, StoreKind kind)
-    : keyring_(keyring), kind_(kind), key_(keyring.derive_store_key(kind)) {}
+    : keyring_(keyring), kind_(kind), key_(keyring.derive_store_key(kind)),
+      record_ad_head_(record_associated_data(keyring.profile_id(), kind, "")) {
+  record_ad_head_.resize(record_ad_head_.size() - 4);  // the empty id's length
+}
 
 Result<std::string> StoreRecords::seal(std::string_view record_id,
                                        std::string_view plaintext) const {
@@ -58,6 +65,52 @@ Result<std::string> StoreRecords::open(std::string_view record_id,
       std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(plaintext.data()), plaintext.size()));
   if (!opened.ok()) return core_error_new(ErrorCode::CryptoFailure, kRecordNotAuthentic);
   return plaintext;
+}
+
+Result<void> StoreRecords::open_into(std::string_view record_id, std::string_view sealed_json,
+                                     std::string& plaintext) const {
+  std::array<std::uint8_t, kNonceSize> nonce{};
+  if (!internal::read_compact_sealed(sealed_json, nonce, plaintext)) {
+    // Any other form: read in full, with its own errors.
+    auto opened = open(record_id, sealed_json);
+    wipe_memory(plaintext.data(), plaintext.capacity());
+    plaintext.clear();
+    if (!opened.ok()) return std::move(opened).error();
+    plaintext = std::move(opened).value();
+    return {};
+  }
+  if (plaintext.size() < kTagSize) {
+    return core_error_new(ErrorCode::CryptoFailure, kRecordNotAuthentic);
+  }
+  // The head built once, then the id's length (32-bit little-endian) and
+  // the id: what record_associated_data gives, without building it anew.
+  // Built on the stack when it fits, as it does for the ids this system
+  // draws.
+  std::array<std::uint8_t, 192> room;
+  Bytes spill;
+  const std::size_t ad_size = record_ad_head_.size() + 4 + record_id.size();
+  std::uint8_t* ad_bytes = room.data();
+  if (ad_size > room.size()) {
+    spill.resize(ad_size);
+    ad_bytes = spill.data();
+  }
+  std::memcpy(ad_bytes, record_ad_head_.data(), record_ad_head_.size());
+  std::uint8_t* at = ad_bytes + record_ad_head_.size();
+  const auto id_size = static_cast<std::uint32_t>(record_id.size());
+  for (int shift = 0; shift < 32; shift += 8) *at++ = static_cast<std::uint8_t>(id_size >> shift);
+  if (!record_id.empty()) std::memcpy(at, record_id.data(), record_id.size());
+  const ByteView ad(ad_bytes, ad_size);
+  // Decrypted in place: the buffer holds the ciphertext and its tag, and
+  // then the plaintext.
+  auto* bytes = reinterpret_cast<std::uint8_t*>(plaintext.data());
+  const std::size_t size = plaintext.size() - kTagSize;
+  if (!internal::open_detached_in_place(key_, ad, nonce, std::span<std::uint8_t>(bytes, size),
+                                        std::span<const std::uint8_t, kTagSize>(bytes + size,
+                                                                                kTagSize))) {
+    return core_error_new(ErrorCode::CryptoFailure, kRecordNotAuthentic);
+  }
+  plaintext.resize(size);
+  return {};
 }
 
 Result<std::string> UnlockedKeyring::seal_record(StoreKind kind, std::string_view record_id,

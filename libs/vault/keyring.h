@@ -69,11 +69,20 @@ class StoreRecords {
   // As UnlockedKeyring::seal_record and open_record, under the one key.
   Result<std::string> seal(std::string_view record_id, std::string_view plaintext) const;
   Result<std::string> open(std::string_view record_id, std::string_view sealed_json) const;
+  // As open, with the plaintext replacing the contents of `plaintext`: for
+  // opening many records in turn, the buffer's memory is reused (and wiped
+  // before it is let go of when it must grow). On failure `plaintext` holds
+  // no decrypted byte. The caller wipes the buffer when it is done with it.
+  Result<void> open_into(std::string_view record_id, std::string_view sealed_json,
+                         std::string& plaintext) const;
 
  private:
   const UnlockedKeyring& keyring_;
   StoreKind kind_;
   StoreKey key_;
+  // The associated data of this store's records up to the record id: the
+  // same for every record, so built once.
+  Bytes record_ad_head_;
 };
 
 struct NewKeyring {

@@ -52,6 +52,22 @@ CryptoResult<void> open_into(const Key32& key, ByteView associated_data, const S
   return {};
 }
 
+bool open_detached_in_place(const Key32& key, ByteView associated_data,
+                            std::span<const std::uint8_t, kNonceSize> nonce,
+                            std::span<std::uint8_t> text,
+                            std::span<const std::uint8_t, kTagSize> tag) {
+  ensure_sodium();
+  // libsodium verifies the tag before it decrypts, and decrypts in place.
+  int rc = crypto_aead_xchacha20poly1305_ietf_decrypt_detached(
+      text.data(), nullptr, text.data(), text.size(), tag.data(), associated_data.data(),
+      associated_data.size(), nonce.data(), key.data());
+  if (rc != 0) {
+    wipe_memory(text.data(), text.size());
+    return false;
+  }
+  return true;
+}
+
 }  // namespace internal
 
 CryptoResult<Bytes> open_sealed(const Key32& key, ByteView associated_data,

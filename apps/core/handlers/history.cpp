@@ -37,6 +37,7 @@ json::Value visits_to_json(const std::vector<history::HistoryEntry>& entries) {
   items.reserve(entries.size());
   for (const auto& e : entries) {
     json::Object o;
+    o.reserve(5);  // never regrown: a move of a short text would leave a copy behind
     insert_json_string(o, "id", e.id);
     insert_json_string(o, "title", e.title);
     insert_json_string(o, "url", e.url);
@@ -75,7 +76,9 @@ HandlerResult handle_history_search(CoreState& state, const json::Value& params)
       state, profile_id,
       [&](sessions::ProfileSession& session, const vault::UnlockedKeyring& keyring) -> HandlerResult {
         TRY_ASSIGN(auto entries, history::search_history(session.history, keyring, query, limit));
-        return single("results", visits_to_json(entries));
+        json::Value results = visits_to_json(entries);
+        history::wipe_entries(entries);  // the answer holds the only copy left
+        return single("results", std::move(results));
       });
 }
 

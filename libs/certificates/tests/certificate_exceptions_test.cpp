@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace tessary::certificates {
 namespace {
@@ -19,7 +22,7 @@ class CertificateExceptionsTest : public ::testing::Test {
   Result<CertificateException> grant(const ExceptionRequest& request, bool hsts = false) {
     return grant_certificate_exception(list, request, kNow, hsts);
   }
-  std::vector<CertificateException> list;
+  CertificateExceptionList list;
 };
 
 TEST_F(CertificateExceptionsTest, GrantStoresNormalizedHostAndTrimmedKind) {
@@ -132,6 +135,47 @@ TEST_F(CertificateExceptionsTest, ExpiryIsExclusiveAndExpiredEntriesStay) {
                   .ok());
   EXPECT_EQ(list.size(), 1u);
   EXPECT_TRUE(has_certificate_exception(list, "a.example", 443, "unknown", kNow + 250));
+}
+
+// The list keeps one exception per host, port and error kind in the order of
+// their latest grants, and a check finds exactly the live one; checked
+// against a plain list over many interleaved grants.
+TEST_F(CertificateExceptionsTest, IndexAgreesWithAPlainListOverManyGrants) {
+  std::vector<CertificateException> model;
+  for (int i = 0; i < 3000; ++i) {
+    const ExceptionRequest request = temporary("h" + std::to_string(i * 7 % 23) + ".example",
+                                               static_cast<std::uint16_t>(443 + i % 3),
+                                               i % 5 == 0 ? "expired" : "unknown", 1 + i % 50);
+    auto granted = grant_certificate_exception(list, request, kNow + i, false);
+    ASSERT_TRUE(granted.ok());
+    std::erase_if(model, [&](const CertificateException& e) {
+      return e.host == granted->host && e.port == granted->port &&
+             e.error_kind == granted->error_kind;
+    });
+    model.push_back(*granted);
+  }
+  ASSERT_EQ(list.size(), model.size());
+  std::size_t position = 0;
+  for (const CertificateException& e : list) {
+    EXPECT_EQ(e.host, model[position].host);
+    EXPECT_EQ(e.port, model[position].port);
+    EXPECT_EQ(e.error_kind, model[position].error_kind);
+    EXPECT_EQ(e.granted_at, model[position].granted_at);
+    ++position;
+  }
+  const UnixSeconds later = kNow + 3000;
+  for (int h = 0; h < 24; ++h) {
+    for (std::uint16_t port = 442; port <= 446; ++port) {
+      for (const char* kind : {"unknown", "expired", "other"}) {
+        const std::string host = "h" + std::to_string(h) + ".example";
+        const bool expected = std::any_of(model.begin(), model.end(), [&](const auto& e) {
+          return e.host == host && e.port == port && e.error_kind == kind && later < e.expires_at;
+        });
+        EXPECT_EQ(has_certificate_exception(list, host, port, kind, later), expected)
+            << host << ":" << port << " " << kind;
+      }
+    }
+  }
 }
 
 TEST_F(CertificateExceptionsTest, ExpiryTimeSaturates) {

@@ -121,5 +121,36 @@ TEST(Base64Lenient, ReadsAThirtyTwoByteKey) {
   EXPECT_EQ(out, key);
 }
 
+
+// The canonical fast road accepts only what the strict decoder reads, and
+// reads it to the same bytes.
+TEST(Base64Canonical, AcceptsOnlyCanonicalTextAndAgreesWithTheStrictDecoder) {
+  struct Case {
+    const char* text;
+    bool canonical;
+  };
+  const Case cases[] = {
+      {"", true},           {"Zg==", true},      {"Zm8=", true},      {"Zm9v", true},
+      {"Zm9vYmFy", true},   {"+/+/", true},      {"Zh==", false},     {"Zm9=", false},
+      {"Zg=", false},       {"Zg", false},       {"Zg===", false},    {"Z===", false},
+      {"Zg==Zm9v", false},  {"Zm9v Zm9v", false}, {"Zm9-", false},    {"Zm9v\n", false},
+      {"=Zm9", false},      {"Zm=v", false},
+  };
+  for (const Case& c : cases) {
+    const std::string_view text = c.text;
+    auto strict = decode_base64(text);
+    // Every output size the text could stand for.
+    bool accepted = false;
+    for (std::size_t size = 0; size <= text.size(); ++size) {
+      std::vector<std::uint8_t> out(size, 0xAA);
+      if (!decode_canonical_base64(text, out)) continue;
+      accepted = true;
+      ASSERT_TRUE(strict.ok()) << text;
+      EXPECT_EQ(out, *strict) << text;
+    }
+    EXPECT_EQ(accepted, c.canonical) << text;
+  }
+}
+
 }  // namespace
 }  // namespace tessary

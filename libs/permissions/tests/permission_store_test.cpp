@@ -225,6 +225,45 @@ TEST_F(PermissionStoreTest, AuditQueueKeepsTheLatestEntries) {
   EXPECT_EQ(audit.back().at, at(static_cast<std::int64_t>(PermissionStore::kAuditCapacity)));
 }
 
+// Refused decisions carry whatever container id the caller sent; the queue
+// keeps the latest entries within its byte budget, so a flood of huge ids
+// cannot pin memory, while entries of sane size still fill all its places.
+TEST_F(PermissionStoreTest, AuditQueueIsBoundedByBytes) {
+  const std::string huge(1 << 20, 'c');
+  const std::string host253 = std::string(249, 'h') + ".com";
+  struct Case {
+    std::string container;
+    std::string origin;
+    std::size_t decisions;
+    std::size_t kept;
+  } cases[] = {
+      {huge, "https://example.com:443", 100,
+       PermissionStore::kAuditByteCapacity /
+           PermissionStore::audit_bytes({"p1", huge, "https://example.com:443", kNow, D::Allow,
+                                         AuditOutcome::Refused, K::Usb})},
+      {std::string(64, 'c'), "https://" + host253 + ":65535", PermissionStore::kAuditCapacity + 1,
+       PermissionStore::kAuditCapacity},
+      // One entry larger than the whole budget is still recorded, alone.
+      {std::string(PermissionStore::kAuditByteCapacity, 'c'), "https://example.com:443", 2, 1},
+  };
+  for (const Case& c : cases) {
+    PermissionStore fresh;
+    for (std::size_t i = 0; i < c.decisions; ++i) {
+      auto refused = fresh.record_permission_decision(scope(c.origin, c.container), K::Usb,
+                                                      D::Allow, at(static_cast<std::int64_t>(i)));
+      ASSERT_FALSE(refused.ok());
+    }
+    std::vector<PermissionAuditEntry> audit = fresh.audit_entries();
+    ASSERT_EQ(audit.size(), c.kept) << c.container.size();
+    EXPECT_EQ(audit.back().at, at(static_cast<std::int64_t>(c.decisions - 1)));
+    EXPECT_EQ(audit.back().container_id, c.container);
+    EXPECT_EQ(audit.back().outcome, AuditOutcome::Refused);
+    std::size_t bytes = 0;
+    for (const PermissionAuditEntry& entry : audit) bytes += PermissionStore::audit_bytes(entry);
+    EXPECT_TRUE(bytes <= PermissionStore::kAuditByteCapacity || audit.size() == 1);
+  }
+}
+
 TEST_F(PermissionStoreTest, LastUseCarriesOverFromGrantThenDefaultNote) {
   const PermissionKey key{"p1", "default", "https://example.com:443", K::Camera};
   store.note_default_entry(key, {at(-100), at(-50)});

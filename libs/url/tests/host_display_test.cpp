@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "url/host.h"
+#include "url/whatwg.h"
 
 namespace tessary::url {
 namespace {
@@ -47,6 +48,36 @@ TEST(HostHomograph, ShownInUnicodeUnlessRefused) {
     EXPECT_EQ(d.text, row.shown) << row.host;
     EXPECT_EQ(d.forced_punycode, row.reason.has_value()) << row.host;
     EXPECT_EQ(d.reason, row.reason) << row.host;
+  }
+}
+
+// Hosts of thousands of labels are judged as short ones are: the Unicode
+// form of every label, and the bidi rule across the whole name.
+TEST(HostHomograph, LongHostsAreJudgedAsAWhole) {
+  using enum HomographReason;
+  auto repeated = [](std::string_view piece, std::size_t times) {
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i) out += piece;
+    return out;
+  };
+  const std::string house = "\xD0\xB4\xD0\xBE\xD0\xBC";
+  const std::string house_ascii = *domain_to_ascii(house);
+  const std::string many = repeated(house_ascii + ".", 2000) + "com";
+  const std::string filler = repeated("a.", 1000);
+  const struct {
+    std::string host;
+    std::string shown;
+    std::optional<HomographReason> reason;
+  } rows[] = {
+      {many, repeated(house + ".", 2000) + "com", std::nullopt},
+      {many + ".xn--pple-43d.com", many + ".xn--pple-43d.com", MixedScripts},
+      {"xn--4db." + filler + "1a.com", "xn--4db." + filler + "1a.com", ToUnicodeFailed},
+      {"xn--4db." + filler + "a1.com", "\xD7\x90." + filler + "a1.com", std::nullopt},
+  };
+  for (const auto& row : rows) {
+    HostDisplay d = check_host_homograph(row.host);
+    EXPECT_EQ(d.text, row.shown) << row.host.substr(0, 12);
+    EXPECT_EQ(d.reason, row.reason) << row.host.substr(0, 12);
   }
 }
 

@@ -52,5 +52,35 @@ TEST(RegistrableDomain, ByThePublicSuffixList) {
   for (const Row& row : rows) EXPECT_EQ(registrable_domain(row.host), row.expected) << row.host;
 }
 
+// A name longer than the DNS allows (253 bytes) is only hostile input; a tail
+// of it longer than that is never a public suffix, even where a wildcard rule
+// would take a huge label in. Up to 253 bytes the list decides as usual.
+TEST(RegistrableDomain, TailsLongerThanANameAreNoSuffix) {
+  const std::string label250(250, 'x');
+  const std::string label251(251, 'x');
+  const std::string label300(300, 'x');
+  std::string labels;
+  for (int i = 0; i < 524'288; ++i) labels += "a.";
+  struct Row {
+    std::string host;
+    std::optional<std::string> expected;
+  };
+  const Row rows[] = {
+      {label250 + ".ck", std::nullopt},  // 253 bytes: a suffix by *.ck
+      {label250 + ".ck.", std::nullopt},
+      {"a." + label250 + ".ck", "a." + label250 + ".ck"},
+      {label251 + ".ck", label251 + ".ck"},  // 254 bytes
+      {"a." + label300 + ".ck", label300 + ".ck"},
+      {"a." + label300, "a." + label300},  // a last label longer than a name
+      {label300, std::nullopt},
+      {labels + "example.co.uk", "example.co.uk"},
+      {labels + "com", "a.com"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(registrable_domain(row.host), row.expected) << row.host.substr(0, 12) << " "
+                                                         << row.host.size();
+  }
+}
+
 }  // namespace
 }  // namespace tessary::url

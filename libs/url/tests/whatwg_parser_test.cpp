@@ -320,6 +320,43 @@ TEST(HostParser, TypesAndSerializations) {
   EXPECT_EQ(parse_host("a^b", true).error(), ParseError::InvalidDomainCharacter);
 }
 
+std::string repeated(std::string_view piece, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+// Names of thousands of labels are converted a run of labels at a time; the
+// answer must be the one a single conversion of the whole name gives.
+TEST(HostParser, LongInternationalNamesConvertAsAWhole) {
+  const std::string house = "\xD0\xB4\xD0\xBE\xD0\xBC";  // Cyrillic, no look-alikes
+  const std::string house_ascii = *domain_to_ascii(house);
+  EXPECT_EQ(*domain_to_ascii(repeated(house + ".", 2000) + "com"),
+            repeated(house_ascii + ".", 2000) + "com");
+  // Empty labels and the ideographic full stop at any place between runs.
+  EXPECT_EQ(*domain_to_ascii(repeated(house + "..", 700) + house + "\xE3\x80\x82" "com."),
+            repeated(house_ascii + "..", 700) + house_ascii + ".com.");
+
+  // Once any label is right-to-left, every label must meet the bidi rule,
+  // however far apart the two stand ("1a" begins with a digit).
+  const std::string alef = "\xD7\x90";
+  const std::string filler = repeated("a.", 1000);
+  struct Row {
+    std::string name;
+    bool valid;
+  } rows[] = {
+      {alef + ".1a.com", false},
+      {alef + "." + filler + "1a.com", false},
+      {"1a." + filler + alef + ".com", false},
+      {"1a." + filler + "xn--4db.com", false},
+      {house + "." + filler + "1a.com", true},
+      {alef + "." + filler + "a1.com", true},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(domain_to_ascii(row.name).ok(), row.valid) << row.name.substr(0, 12);
+  }
+}
+
 TEST(HostParser, Ipv4AndIpv6Helpers) {
   EXPECT_EQ(parse_ipv4("0x7f.1"), 0x7F000001u);
   EXPECT_EQ(parse_ipv4("1.2.3.4.5"), std::nullopt);

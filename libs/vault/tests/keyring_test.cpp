@@ -172,6 +172,54 @@ TEST_F(Records, UnreadableStoredTextIsACryptoFailureWithItsCause) {
   EXPECT_EQ(r.error().diagnostics.at("cause"), "[redacted len=80]");
 }
 
+// Opening into a reused buffer answers what opening anew answers, for the
+// form the vault writes and for every other form a stored text may take.
+TEST_F(Records, OpeningIntoABufferAgreesWithOpening) {
+  const StoreRecords records(keyring_, StoreKind::History);
+  const std::string sealed = *records.seal("r1", R"({"url":"u","title":"t"})");
+  const std::string nonce = sealed.substr(sealed.find("\"n\":\"") + 5, 32);
+  const std::string ct = sealed.substr(sealed.find("\"ct\":\"") + 6);
+  const auto with = [&](const std::string& head, const std::string& tail) { return head + tail; };
+  const std::string compact_tail = ",\"n\":\"" + nonce + "\",\"ct\":\"" + ct;  // ct ends "\"}"
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string record_id;
+  };
+  const Case cases[] = {
+      {"as written", sealed, "r1"},
+      {"another record id", sealed, "r2"},
+      {"version 0", with("{\"v\":0", compact_tail), "r1"},
+      {"version 255", with("{\"v\":255", compact_tail), "r1"},
+      {"version 256", with("{\"v\":256", compact_tail), "r1"},
+      {"version with a leading zero", with("{\"v\":01", compact_tail), "r1"},
+      {"white space", with("{ \"v\":1", compact_tail), "r1"},
+      {"keys in another order", "{\"n\":\"" + nonce + "\",\"v\":1,\"ct\":\"" + ct, "r1"},
+      {"array form", "[1,\"" + nonce + "\",\"" + ct.substr(0, ct.size() - 1) + "]", "r1"},
+      {"short nonce", "{\"v\":1,\"n\":\"AAAA\",\"ct\":\"" + ct, "r1"},
+      {"ciphertext shorter than a tag", "{\"v\":1,\"n\":\"" + nonce + "\",\"ct\":\"AAAA\"}", "r1"},
+      {"empty ciphertext", "{\"v\":1,\"n\":\"" + nonce + "\",\"ct\":\"\"}", "r1"},
+      {"non-zero unused bits", "{\"v\":1,\"n\":\"" + nonce + "\",\"ct\":\"AAB=\"}", "r1"},
+      {"padding inside", "{\"v\":1,\"n\":\"" + nonce + "\",\"ct\":\"AA==" + ct, "r1"},
+      {"escaped character", "{\"v\":1,\"n\":\"" + nonce + "\",\"ct\":\"\\u0041" + ct.substr(1), "r1"},
+      {"not JSON", "not json", "r1"},
+      {"trailing text", sealed + "x", "r1"},
+  };
+  std::string buffer = "text of an earlier record";
+  for (const Case& c : cases) {
+    auto opened = records.open(c.record_id, c.text);
+    auto into = records.open_into(c.record_id, c.text, buffer);
+    ASSERT_EQ(into.ok(), opened.ok()) << c.name;
+    if (opened.ok()) {
+      EXPECT_EQ(buffer, *opened) << c.name;
+      continue;
+    }
+    EXPECT_EQ(into.error().message, opened.error().message) << c.name;
+    EXPECT_EQ(into.error().diagnostics, opened.error().diagnostics) << c.name;
+    EXPECT_EQ(buffer.find("earlier"), std::string::npos) << c.name;
+  }
+}
+
 TEST_F(Records, UrlHashesFollowTheStoreKey) {
   std::string h = keyring_.url_hash(StoreKind::History, "https://a.example/");
   EXPECT_EQ(h, url_hash(kProfile, keyring_.master_key(), StoreKind::History, "https://a.example/"));
