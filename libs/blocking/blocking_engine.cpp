@@ -7,7 +7,10 @@ namespace tessary::blocking {
 namespace {
 
 std::string join_rules(const std::vector<std::string>& rules) {
+  std::size_t size = 0;
+  for (const std::string& rule : rules) size += rule.size() + 1;
   std::string text;
+  text.reserve(size);
   for (std::size_t i = 0; i < rules.size(); ++i) {
     if (i > 0) text += '\n';
     text += rules[i];
@@ -20,7 +23,10 @@ std::string join_rules(const std::vector<std::string>& rules) {
 Result<BlockingEngine> build_filter_engine(const std::vector<FilterList>& lists,
                                            const std::vector<std::string>& custom_rules,
                                            const std::vector<std::string>& allow_rules) {
+  // Rule texts are kept for the verdicts; positions are not (nothing reads
+  // them).
   filter_engine::FilterSet set(true);
+  set.keep_positions = false;
   EngineStats stats;
   for (const FilterList& list : lists) {
     if (!list.enabled) continue;

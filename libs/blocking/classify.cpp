@@ -57,7 +57,7 @@ Result<ClassifyResult> classify_request(const filter_engine::FilterEngine& engin
   }
 
   const filter_engine::CheckResult check =
-      engine.check_request(*request, engine.resources(), false, false);
+      engine.check_request(*request, engine.resources());
   ClassifyResult result;
   result.matched_rule = rule_text(check.filter);
   if (!result.matched_rule) result.matched_rule = rule_text(check.exception);

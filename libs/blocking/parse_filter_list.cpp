@@ -1,7 +1,8 @@
 #include "blocking/parse_filter_list.h"
 
 #include <string>
-#include <unordered_set>
+#include <functional>
+#include <vector>
 
 #include "common/text.h"
 #include "filter_engine/filter_line.h"
@@ -42,6 +43,52 @@ bool is_comment(std::string_view line) {
   return line.size() >= 8 && line.starts_with("[Adblock");
 }
 
+// The candidate lines seen so far, borrowed from the text: an open-addressing
+// table of slices, sized from the text so that it rarely grows.
+class SeenLines {
+ public:
+  explicit SeenLines(std::size_t text_size) {
+    std::size_t slots = 1024;
+    while (slots < text_size / 16) slots *= 2;
+    slots_.resize(slots);
+  }
+
+  // False when the line was seen before.
+  bool insert(std::string_view line) {
+    if ((used_ + 1) * 4 > slots_.size() * 3) grow();
+    const std::size_t hash = std::hash<std::string_view>{}(line);
+    Slot& slot = slots_[find(line, hash)];
+    if (slot.used) return false;
+    slot = Slot{hash, line, true};
+    ++used_;
+    return true;
+  }
+
+ private:
+  struct Slot {
+    std::size_t hash = 0;
+    std::string_view line;
+    bool used = false;
+  };
+
+  std::size_t find(std::string_view line, std::size_t hash) const {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = hash & mask;
+    while (slots_[i].used && !(slots_[i].hash == hash && slots_[i].line == line)) i = (i + 1) & mask;
+    return i;
+  }
+
+  void grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.size() * 2, Slot{});
+    for (const Slot& s : old)
+      if (s.used) slots_[find(s.line, s.hash)] = s;
+  }
+
+  std::vector<Slot> slots_;
+  std::size_t used_ = 0;
+};
+
 }  // namespace
 
 Result<ParsedFilterList> parse_filter_list(std::string_view text) {
@@ -51,7 +98,7 @@ Result<ParsedFilterList> parse_filter_list(std::string_view text) {
     return with_diagnostic(std::move(error), "actual_bytes", std::to_string(text.size()));
   }
   ParsedFilterList parsed;
-  std::unordered_set<std::string_view> seen;
+  SeenLines seen(text.size());
   std::uint64_t candidates = 0;
   std::optional<CoreError> failure;
   for_each_line(text, [&](std::string_view raw_line) {
@@ -83,7 +130,7 @@ Result<ParsedFilterList> parse_filter_list(std::string_view text) {
                                 std::to_string(kMaxRules));
       return false;
     }
-    if (!seen.insert(line).second) {
+    if (!seen.insert(line)) {
       ++parsed.duplicates;
     } else if (supported) {
       parsed.rules.emplace_back(line);

@@ -132,7 +132,8 @@ std::optional<std::string> remove_query_parameters(const NetworkFilterListView& 
 }  // namespace
 
 CheckResult FilterEngine::check_request(const Request& request, const ResourceStorage& resources,
-                                        bool already_matched, bool force_check_exceptions) const {
+                                        CheckOptions options) const {
+  const bool already_matched = options.already_matched;
   return with_regex_manager([&](RegexManager& regex_manager) {
     regex_manager.update_time();
     CheckResult result;
@@ -159,7 +160,7 @@ CheckResult FilterEngine::check_request(const Request& request, const ResourceSt
     }
 
     const bool check_exceptions =
-        blocking ? !important : (already_matched || force_check_exceptions);
+        blocking ? !important : (already_matched || options.force_check_exceptions);
     if (check_exceptions) {
       if (std::optional<ListMatch> exception =
               NetworkFilterListView(store, NetworkListId::Exceptions)

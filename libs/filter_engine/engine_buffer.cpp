@@ -1,16 +1,91 @@
 #include "filter_engine/engine_buffer.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "filter_engine/engine_store_generated.h"
+#include "filter_engine/network_filter.h"
+#include "filter_engine/request.h"
 
 namespace tessary::filter_engine {
 
-EngineBuffer::EngineBuffer(std::span<const std::uint8_t> finished)
-    : bytes_(std::make_unique<std::uint64_t[]>((finished.size() + 7) / 8)), size_(finished.size()) {
-  std::memcpy(bytes_.get(), finished.data(), finished.size());
+namespace {
+
+std::size_t page_size() {
+  static const std::size_t size = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  return size;
+}
+
+std::size_t whole_pages(std::size_t bytes) {
+  const std::size_t page = page_size();
+  return (bytes + page - 1) / page * page;
+}
+
+PageBuffer copy_of(std::span<const std::uint8_t> bytes) {
+  PageBuffer pages(bytes.size());
+  if (!bytes.empty()) std::memcpy(pages.data(), bytes.data(), bytes.size());
+  return pages;
+}
+
+}  // namespace
+
+std::uint8_t* PageBuffer::map(std::size_t bytes) {
+  void* p = mmap(nullptr, whole_pages(std::max<std::size_t>(bytes, 1)), PROT_READ | PROT_WRITE,
+                 MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) std::abort();
+  return static_cast<std::uint8_t*>(p);
+}
+
+void PageBuffer::unmap(std::uint8_t* mapping, std::size_t bytes) {
+  if (mapping != nullptr) munmap(mapping, whole_pages(std::max<std::size_t>(bytes, 1)));
+}
+
+PageBuffer::PageBuffer(std::size_t bytes) : data_(map(bytes)), size_(bytes) {}
+
+PageBuffer PageBuffer::adopt(std::uint8_t* mapping, std::size_t bytes) {
+  PageBuffer pages;
+  pages.data_ = mapping;
+  pages.size_ = bytes;
+  return pages;
+}
+
+PageBuffer::PageBuffer(PageBuffer&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+
+PageBuffer& PageBuffer::operator=(PageBuffer&& other) noexcept {
+  if (this != &other) {
+    unmap(data_, size_);
+    data_ = std::exchange(other.data_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+  }
+  return *this;
+}
+
+PageBuffer::~PageBuffer() { unmap(data_, size_); }
+
+void PageBuffer::release_front(std::size_t offset) {
+  const std::size_t pages = std::min(offset, size_) / page_size() * page_size();
+  if (pages == 0) return;
+  munmap(data_, pages);
+  data_ += pages;
+  size_ -= pages;
+}
+
+EngineBuffer::EngineBuffer(std::span<const std::uint8_t> finished) : EngineBuffer(copy_of(finished), 0) {}
+
+EngineBuffer::EngineBuffer(PageBuffer pages, std::size_t offset) {
+  const std::size_t kept_from = offset / page_size() * page_size();
+  pages.release_front(offset);
+  pages_ = std::move(pages);
+  data_ = pages_.data() + (offset - kept_from);
+  size_ = pages_.size() - (offset - kept_from);
   // Every offset of the store is checked once here, so that the matcher can
   // read tables and vectors in place without bounds checks.
   flatbuffers::Verifier verifier(data(), size_, 64, std::numeric_limits<flatbuffers::uoffset_t>::max());
@@ -20,16 +95,77 @@ EngineBuffer::EngineBuffer(std::span<const std::uint8_t> finished)
   const auto* domains = r->unique_domains_hashes();
   domain_index_.reserve(domains->size());
   for (flatbuffers::uoffset_t i = 0; i < domains->size(); ++i)
-    domain_index_.emplace(domains->Get(i), static_cast<std::uint32_t>(i));
+    domain_index_.emplace_back(domains->Get(i), static_cast<std::uint32_t>(i));
+  std::sort(domain_index_.begin(), domain_index_.end());
+  if (const auto* hostnames = r->hostnames()) hostnames_ = {hostnames->data(), hostnames->size()};
+  const auto* lists = r->network_rules();
+  for (flatbuffers::uoffset_t id = 0; id < lists->size() && id < kNetworkListCount; ++id)
+    lists_[id] = lists->Get(id);
+  for (std::size_t id = 0; id < kNetworkListCount; ++id) {
+    const auto* index = network_list(static_cast<NetworkListId>(id))->filter_map_index();
+    directories_[id] = KeyDirectory(std::span<const std::uint32_t>(index->data(), index->size()));
+    // A host matches only as a run of whole labels, unless it may end
+    // inside a label ("*" after it) or carries a dot at either end.
+    const auto* values = network_list(static_cast<NetworkListId>(id))->filter_map_values();
+    std::vector<std::uint8_t>& bits = host_bits_[id];
+    bits.reserve(values->size());
+    for (const fb::NetworkFilterTable* filter : *values) {
+      const std::uint32_t mask = filter->mask();
+      const std::optional<std::string_view> host = hostname_of(*filter);
+      const bool whole_labels = (mask & NetworkFilterMask::IsHostnameAnchor) != 0 &&
+                                (mask & NetworkFilterMask::IsHostnameRegex) == 0 && host &&
+                                !host->empty() && !host->starts_with('.') && !host->ends_with('.');
+      bits.push_back(whole_labels ? static_cast<std::uint8_t>(std::countr_zero(host_label_run_bit(*host)))
+                                  : kAnyHost);
+    }
+  }
+}
+
+std::optional<std::string_view> EngineBuffer::hostname_of(const fb::NetworkFilterTable& filter) const {
+  const std::uint32_t at = filter.host();
+  if (at == 0xFFFFFFFFu) return std::nullopt;
+  // A host position or length outside the texts is a broken store.
+  std::size_t pos = at;
+  std::size_t length = 0;
+  for (unsigned shift = 0;; shift += 7) {
+    if (pos >= hostnames_.size() || shift > 28) std::abort();
+    const std::uint8_t byte = hostnames_[pos++];
+    length |= static_cast<std::size_t>(byte & 0x7F) << shift;
+    if ((byte & 0x80) == 0) break;
+  }
+  if (length > hostnames_.size() - pos) std::abort();
+  return std::string_view(reinterpret_cast<const char*>(hostnames_.data() + pos), length);
+}
+
+std::optional<std::uint32_t> EngineBuffer::domain_position(std::uint64_t hash) const {
+  auto it = std::lower_bound(domain_index_.begin(), domain_index_.end(), hash,
+                             [](const auto& entry, std::uint64_t h) { return entry.first < h; });
+  if (it == domain_index_.end() || it->first != hash) return std::nullopt;
+  return it->second;
+}
+
+KeyDirectory::KeyDirectory(std::span<const std::uint32_t> keys) {
+  if (keys.empty()) return;
+  // Two to four keys a bucket: the scan stays within a cache line or two.
+  std::uint32_t bits = 0;
+  while (bits < 20 && (std::size_t{4} << bits) <= keys.size()) ++bits;
+  shift_ = 32 - bits;
+  const std::size_t buckets = std::size_t{1} << bits;
+  starts_.assign(buckets + 1, 0);
+  std::size_t pos = 0;
+  for (std::size_t b = 0; b < buckets; ++b) {
+    starts_[b] = static_cast<std::uint32_t>(pos);
+    while (pos < keys.size() && (bits == 0 ? 0 : keys[pos] >> shift_) == b) ++pos;
+  }
+  starts_[buckets] = static_cast<std::uint32_t>(keys.size());
 }
 
 const fb::EngineRoot* EngineBuffer::root() const { return flatbuffers::GetRoot<fb::EngineRoot>(data()); }
 
 const fb::NetworkFilterList* EngineBuffer::network_list(NetworkListId id) const {
-  const auto* lists = root()->network_rules();
-  const auto index = static_cast<flatbuffers::uoffset_t>(id);
-  if (index >= lists->size()) std::abort();
-  return lists->Get(index);
+  const auto index = static_cast<std::size_t>(id);
+  if (index >= lists_.size() || lists_[index] == nullptr) std::abort();
+  return lists_[index];
 }
 
 }  // namespace tessary::filter_engine

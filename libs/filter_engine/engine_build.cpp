@@ -5,9 +5,9 @@
 #include <cstdlib>
 
 #include "common/ascii.h"
-#include "filter_engine/cosmetic_writer.h"
+#include "filter_engine/internal/cosmetic_writer.h"
 #include "filter_engine/engine_store_generated.h"
-#include "filter_engine/fb_network_builder.h"
+#include "filter_engine/internal/fb_network_builder.h"
 #include "filter_engine/filter_engine.h"
 #include "filter_engine/filter_line.h"
 #include "filter_engine/seahash.h"
@@ -28,8 +28,7 @@ constexpr std::size_t kStoreSizeLimit = (std::size_t{1} << 31) - (std::size_t{64
 // Seeded so that the most common URL pieces are never chosen while a
 // rarer token exists.
 TokenHistogram seeded_histogram() {
-  TokenHistogram histogram;
-  histogram.reserve(1792);
+  TokenHistogram histogram(2048);
   for (std::string_view t : {"https", "http", "www", "com"})
     histogram[token_key(seahash(t))] = kNeverChosen;
   for (std::string_view t :
@@ -58,7 +57,7 @@ struct EngineBuild {
   CosmeticCacheBuilder cosmetic;
   std::vector<flatbuffers::Offset<fb::ListSourceInfo>> sources;
 
-  explicit EngineBuild(bool optimize) {
+  EngineBuild(bool optimize, std::size_t text_size) : ctx(initial_store_room(text_size)) {
     for (std::size_t id = 0; id < kNetworkListCount; ++id) {
       const bool remove_param = id == static_cast<std::size_t>(NetworkListId::RemoveParam);
       builders[id] = NetworkRulesBuilder::make(optimize && !remove_param);
@@ -98,7 +97,7 @@ struct EngineBuild {
     builder(list).add_filter(std::move(filter), list_index, line_index, ctx);
   }
 
-  void add_list(std::uint32_t ordinal, const FilterSetEntry& entry, bool debug) {
+  void add_list(std::uint32_t ordinal, const FilterSetEntry& entry, bool debug, bool positions) {
     std::uint32_t network_count = 0;
     std::uint32_t cosmetic_count = 0;
     std::uint32_t unused_count = 0;
@@ -108,8 +107,8 @@ struct EngineBuild {
       ParsedLine parsed = parse_filter_line(lines[number], debug, entry.options);
       if (auto* network = std::get_if<NetworkFilter>(&parsed)) {
         ++network_count;
-        route(std::move(*network), debug ? ordinal : kNoIndex,
-              debug ? static_cast<std::uint32_t>(number) : kNoIndex);
+        route(std::move(*network), positions ? ordinal : kNoIndex,
+              positions ? static_cast<std::uint32_t>(number) : kNoIndex);
       } else if (auto* cosmetic_filter = std::get_if<CosmeticFilter>(&parsed)) {
         ++cosmetic_count;
         cosmetic.add(*cosmetic_filter);
@@ -134,22 +133,31 @@ struct EngineBuild {
     sources.push_back(info.Finish());
   }
 
-  std::vector<std::uint8_t> finish(bool debug) {
+  // Room for the store of lists of that much text, so that the builder
+  // rarely grows (a store takes about one and a half times its rule text;
+  // pages reserved and never written cost nothing).
+  static std::size_t initial_store_room(std::size_t text_size) { return 64 * 1024 + 2 * text_size; }
+
+  std::pair<PageBuffer, std::size_t> finish(bool debug) {
     const flatbuffers::Offset<flatbuffers::Vector<flatbuffers::Offset<fb::NetworkFilterList>>>
         network_rules(write_network_filter_list(builders, cancelled, ctx));
     const flatbuffers::Offset<fb::CosmeticFiltersTable> cosmetic_table(
         write_cosmetic_filters(cosmetic, ctx.fbb));
     const auto source_info = ctx.fbb.CreateVector(sources);
     const auto domains = ctx.fbb.CreateVector(ctx.unique_domains);
+    flatbuffers::Offset<flatbuffers::Vector<std::uint8_t>> hostnames;
+    if (!ctx.hostnames.empty())
+      hostnames = ctx.fbb.CreateVector(reinterpret_cast<const std::uint8_t*>(ctx.hostnames.data()),
+                                       ctx.hostnames.size());
     fb::EngineRootBuilder root(ctx.fbb);
     root.add_network_rules(network_rules);
     root.add_unique_domains_hashes(domains);
     root.add_cosmetic_filters(cosmetic_table);
     root.add_debug(debug);
     root.add_source_info(source_info);
+    if (!hostnames.IsNull()) root.add_hostnames(hostnames);
     ctx.fbb.Finish(root.Finish());
-    const std::uint8_t* data = ctx.fbb.GetBufferPointer();
-    return std::vector<std::uint8_t>(data, data + ctx.fbb.GetSize());
+    return ctx.release_store();
   }
 };
 
@@ -209,14 +217,14 @@ void NetworkRulesBuilder::add_filter(NetworkFilter filter, std::uint32_t list_in
     std::uint64_t best_count = 0;
     for (std::uint64_t token : tokens) {
       if (token == 0) continue;
-      auto it = histogram.find(token_key(token));
-      if (it == histogram.end()) {
+      const std::uint64_t* count = histogram.find(token_key(token));
+      if (count == nullptr) {
         best = token;
         break;
       }
-      if (!have_best || it->second < best_count) {
+      if (!have_best || *count < best_count) {
         best = token;
-        best_count = it->second;
+        best_count = *count;
         have_best = true;
       }
     }
@@ -244,14 +252,16 @@ FilterEngine::FilterEngine(std::shared_ptr<const EngineBuffer> storage)
 
 FilterEngine FilterEngine::from_filter_set(FilterSet set, bool optimize) {
   const bool debug = set.debug;
-  std::vector<std::uint8_t> bytes;
+  std::size_t text_size = 0;
+  for (const FilterSetEntry& entry : set.lists) text_size += entry.text.size();
+  std::pair<PageBuffer, std::size_t> store;
   {
-    EngineBuild build(optimize);
+    EngineBuild build(optimize, text_size);
     for (std::size_t i = 0; i < set.lists.size(); ++i)
-      build.add_list(static_cast<std::uint32_t>(i), set.lists[i], debug);
-    bytes = build.finish(debug);
+      build.add_list(static_cast<std::uint32_t>(i), set.lists[i], debug, debug && set.keep_positions);
+    store = build.finish(debug);
   }
-  return FilterEngine(std::make_shared<const EngineBuffer>(bytes));
+  return FilterEngine(std::make_shared<const EngineBuffer>(std::move(store.first), store.second));
 }
 
 }  // namespace tessary::filter_engine

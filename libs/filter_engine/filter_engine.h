@@ -34,6 +34,15 @@ struct CheckResult {
   bool important = false;                    // the blocking filter is "important"
 };
 
+// What a check already knows besides the request.
+struct CheckOptions {
+  // A blocking verdict was reached elsewhere: no blocking list is consulted
+  // (the important filters aside) and exceptions are looked for.
+  bool already_matched = false;
+  // Look for exceptions even when no blocking filter matched.
+  bool force_check_exceptions = false;
+};
+
 class FilterEngine {
  public:
   // Parses every line of every list and writes the store. Never fails:
@@ -46,7 +55,7 @@ class FilterEngine {
 
   // Decides what the engine says about one request (see blocker.cpp).
   CheckResult check_request(const Request& request, const ResourceStorage& resources,
-                            bool already_matched, bool force_check_exceptions) const;
+                            CheckOptions options = {}) const;
 
   const EngineBuffer& storage() const { return *storage_; }
   const ResourceStorage& resources() const { return resources_; }

@@ -15,16 +15,11 @@
 namespace tessary::filter_engine {
 namespace {
 
-using M = NetworkFilterMask;
-using F = NetworkFilterFlags;
+using Mask = NetworkFilterMask;
+using Flags = NetworkFilterFlags;
 
 const RE2& removeparam_value_re() {
   static const RE2 re("^[a-zA-Z0-9_\\-]+$");
-  return re;
-}
-
-const RE2& host_end_re() {
-  static const RE2 re("([/^*])");
   return re;
 }
 
@@ -108,22 +103,22 @@ constexpr NameEntry kOptionNames[] = {
     {"document", OptionKind::Document, 0},
     {"doc", OptionKind::Document, 0},
     {"all", OptionKind::All, 0},
-    {"image", OptionKind::Type, M::FromImage},
-    {"media", OptionKind::Type, M::FromMedia},
-    {"object", OptionKind::Type, M::FromObject},
-    {"object-subrequest", OptionKind::Type, M::FromObject},
-    {"other", OptionKind::Type, M::FromOther},
-    {"ping", OptionKind::Type, M::FromPing},
-    {"beacon", OptionKind::Type, M::FromPing},
-    {"script", OptionKind::Type, M::FromScript},
-    {"stylesheet", OptionKind::Type, M::FromStylesheet},
-    {"css", OptionKind::Type, M::FromStylesheet},
-    {"subdocument", OptionKind::Type, M::FromSubdocument},
-    {"frame", OptionKind::Type, M::FromSubdocument},
-    {"xmlhttprequest", OptionKind::Type, M::FromXmlHttpRequest},
-    {"xhr", OptionKind::Type, M::FromXmlHttpRequest},
-    {"websocket", OptionKind::Type, M::FromWebsocket},
-    {"font", OptionKind::Type, M::FromFont},
+    {"image", OptionKind::Type, Mask::FromImage},
+    {"media", OptionKind::Type, Mask::FromMedia},
+    {"object", OptionKind::Type, Mask::FromObject},
+    {"object-subrequest", OptionKind::Type, Mask::FromObject},
+    {"other", OptionKind::Type, Mask::FromOther},
+    {"ping", OptionKind::Type, Mask::FromPing},
+    {"beacon", OptionKind::Type, Mask::FromPing},
+    {"script", OptionKind::Type, Mask::FromScript},
+    {"stylesheet", OptionKind::Type, Mask::FromStylesheet},
+    {"css", OptionKind::Type, Mask::FromStylesheet},
+    {"subdocument", OptionKind::Type, Mask::FromSubdocument},
+    {"frame", OptionKind::Type, Mask::FromSubdocument},
+    {"xmlhttprequest", OptionKind::Type, Mask::FromXmlHttpRequest},
+    {"xhr", OptionKind::Type, Mask::FromXmlHttpRequest},
+    {"websocket", OptionKind::Type, Mask::FromWebsocket},
+    {"font", OptionKind::Type, Mask::FromFont},
     {"method", OptionKind::Method, 0},
 };
 
@@ -225,13 +220,310 @@ Expected<Option, NetworkFilterError> read_option(std::string_view text) {
 std::uint32_t method_bit(FilterMethod method) {
   switch (method) {
     case FilterMethod::Get:
-      return M::MethodGet;
+      return Mask::MethodGet;
     case FilterMethod::Head:
-      return M::MethodHead;
+      return Mask::MethodHead;
     case FilterMethod::Post:
-      return M::MethodPost;
+      return Mask::MethodPost;
   }
   return 0;
+}
+
+// One rule on its way through the parse: what each step reads and leaves
+// for the next ones.
+struct RuleParse {
+  explicit RuleParse(std::string_view rule_line)
+      : exception(rule_line.starts_with("@@")), text(exception ? rule_line.substr(2) : rule_line) {
+    mask = (exception ? Mask::IsException : 0) | Mask::FromHttp | Mask::FromHttps | Mask::ThirdParty |
+           Mask::FirstParty;
+  }
+
+  bool exception;          // "@@"
+  std::string_view text;   // the rule between "@@" and its options, narrowed step by step
+  NetworkFilter filter;    // domains, tag, modifier option, pattern and host as they are read
+  std::uint32_t mask = 0;  // NetworkFilterMask bits
+  std::uint8_t flags = 0;  // NetworkFilterFlags bits
+  // Request types and methods the options name, and those they exclude
+  // with "~".
+  std::uint32_t types = 0;
+  std::uint32_t not_types = 0;
+  std::uint32_t methods = 0;
+  std::uint32_t not_methods = 0;
+  bool removes_params = false;  // "removeparam"
+  bool ended_with_bar = false;  // a final "|"
+  bool has_host = false;        // a "||" rule
+  std::string_view host;
+  std::string_view pattern;
+  std::string port_pattern;  // holds the pattern of a rule that ends with its port
+};
+
+// The options after the last "$", each read and checked on its own; `text`
+// keeps what comes before them.
+Expected<std::vector<Option>, NetworkFilterError> read_options(std::string_view& text) {
+  std::vector<Option> options;
+  const std::size_t dollar = text.rfind('$');
+  if (dollar == std::string_view::npos) return options;
+  const std::string_view list = text.substr(dollar + 1);
+  text = text.substr(0, dollar);
+  std::size_t pos = 0;
+  while (true) {
+    const std::size_t comma = list.find(',', pos);
+    TRY_ASSIGN(Option option,
+               read_option(list.substr(pos, comma == std::string_view::npos ? list.npos : comma - pos)));
+    options.push_back(std::move(option));
+    if (comma == std::string_view::npos) break;
+    pos = comma + 1;
+  }
+  return options;
+}
+
+// Options that cannot stand together: "csp" with a request type, and more
+// than one option that carries the rule's modifier.
+Expected<void, NetworkFilterError> check_option_combination(const std::vector<Option>& options) {
+  bool has_csp = false;
+  bool has_type_option = false;
+  int modifiers = 0;
+  for (const Option& o : options) {
+    has_csp |= o.kind == OptionKind::Csp;
+    has_type_option |= o.kind == OptionKind::Type || o.kind == OptionKind::Document ||
+                       o.kind == OptionKind::All;
+    modifiers += o.kind == OptionKind::Csp || o.kind == OptionKind::Redirect ||
+                 o.kind == OptionKind::RedirectRule || o.kind == OptionKind::RemoveParam;
+  }
+  if (has_csp && has_type_option) return NetworkFilterError::CspWithType;
+  if (modifiers > 1) return NetworkFilterError::MultipleModifiers;
+  return {};
+}
+
+// Each option's effect on the mask, the flags and the filter, in order (a
+// later "tag" or "domain=" replaces an earlier one).
+void apply_options(std::vector<Option>& options, RuleParse& rule) {
+  NetworkFilter& filter = rule.filter;
+  for (Option& o : options) {
+    switch (o.kind) {
+      case OptionKind::Domain:
+        if (!o.domains.empty()) filter.opt_domains = std::move(o.domains);
+        if (!o.not_domains.empty()) filter.opt_not_domains = std::move(o.not_domains);
+        break;
+      case OptionKind::ThirdParty:
+        rule.mask &= o.negated ? ~Mask::ThirdParty : ~Mask::FirstParty;
+        break;
+      case OptionKind::FirstParty:
+        rule.mask &= o.negated ? ~Mask::FirstParty : ~Mask::ThirdParty;
+        break;
+      case OptionKind::Important:
+        rule.mask |= Mask::IsImportant;
+        break;
+      case OptionKind::MatchCase:
+        rule.mask |= Mask::MatchCase;
+        break;
+      case OptionKind::BadFilter:
+        rule.flags |= Flags::BadFilter;
+        break;
+      case OptionKind::Tag:
+        filter.tag = std::string(o.value);
+        break;
+      case OptionKind::Redirect:
+        rule.flags |= Flags::Redirect | Flags::RedirectAlsoBlocks;
+        filter.modifier_option = std::string(o.value);
+        break;
+      case OptionKind::RedirectRule:
+        rule.flags |= Flags::Redirect;
+        filter.modifier_option = std::string(o.value);
+        break;
+      case OptionKind::Csp:
+        rule.flags |= Flags::Csp;
+        rule.mask |= Mask::FromDocument;
+        if (!o.value.empty()) filter.modifier_option = std::string(o.value);
+        break;
+      case OptionKind::RemoveParam:
+        rule.flags |= Flags::RemoveParam;
+        rule.removes_params = true;
+        filter.modifier_option = std::string(o.value);
+        break;
+      case OptionKind::GenericHide:
+        rule.flags |= Flags::GenericHide;
+        break;
+      case OptionKind::Document:
+        rule.types |= Mask::FromDocument;
+        break;
+      case OptionKind::All:
+        rule.types |= Mask::AllTypes;
+        break;
+      case OptionKind::Type:
+        (o.negated ? rule.not_types : rule.types) |= o.type_bit;
+        break;
+      case OptionKind::Method:
+        for (const MethodListEntry& m : o.methods)
+          (m.positive ? rule.methods : rule.not_methods) |= method_bit(m.method);
+        break;
+    }
+  }
+}
+
+// The request types the rule applies to: those named, or every network
+// type when none is (a "removeparam" rule: documents, frames and requests
+// from scripts). Excluded types are taken out in finish_mask.
+void apply_request_types(RuleParse& rule) {
+  rule.mask |= rule.types;
+  if ((rule.types & Mask::AllTypes) != 0) {
+    if ((rule.not_types & Mask::NetworkTypes) != 0 && !rule.removes_params) rule.mask |= Mask::NetworkTypes;
+  } else if (rule.removes_params) {
+    rule.mask |= Mask::FromDocument | Mask::FromSubdocument | Mask::FromXmlHttpRequest;
+  } else {
+    rule.mask |= Mask::NetworkTypes;
+  }
+}
+
+// The "||" or "|" at the start and the "|" at the end, and what kind of
+// pattern remains: with "*" or "^", or a whole "/.../" expression.
+Expected<void, NetworkFilterError> read_anchors(RuleParse& rule) {
+  std::string_view& text = rule.text;
+  std::size_t dropped = 0;
+  if (text.starts_with("||")) {
+    rule.mask |= Mask::IsHostnameAnchor;
+    dropped = 2;
+  } else if (text.starts_with("|")) {
+    rule.mask |= Mask::IsLeftAnchor;
+    dropped = 1;
+  }
+  if (text.size() > dropped && text.ends_with('|')) {
+    rule.mask |= Mask::IsRightAnchor;
+    rule.ended_with_bar = true;
+    text.remove_suffix(1);
+  }
+  text.remove_prefix(dropped);
+  if (contains_any(text, "*^")) rule.mask |= Mask::IsRegex;
+  if (text.size() >= 2 && text.front() == '/' && text.back() == '/') {
+    rule.mask |= Mask::IsCompleteRegex;
+  } else if ((rule.mask & Mask::MatchCase) != 0) {
+    return NetworkFilterError::MatchCaseWithoutRegex;
+  }
+  rule.pattern = text;
+  return {};
+}
+
+// The host of a "||" rule and the pattern after it: the host runs to the
+// first "/" (or "^" or "*", which make what follows a pattern with
+// separators or wildcards); a port after the host goes with the pattern.
+void read_host_and_pattern(RuleParse& rule) {
+  if ((rule.mask & Mask::IsHostnameAnchor) == 0) return;
+  const std::string_view text = rule.text;
+  rule.has_host = true;
+  if (!contains_any(text, "*^")) {
+    const std::size_t slash = text.find('/');
+    if (slash == std::string_view::npos) {
+      rule.host = text;
+      rule.pattern = {};
+    } else {
+      rule.host = text.substr(0, slash);
+      rule.pattern = text.substr(slash);
+      rule.mask |= Mask::IsLeftAnchor;
+    }
+  } else {
+    const std::size_t at = text.find_first_of("/^*");
+    if (text[at] == '*') rule.mask |= Mask::IsHostnameRegex;
+    rule.host = text.substr(0, at);
+    const std::string_view rest = text.substr(at);
+    if (rest == "^") {
+      rule.pattern = {};
+      rule.mask &= ~Mask::IsRegex;
+      rule.mask |= Mask::IsRightAnchor;
+    } else {
+      rule.pattern = rest;
+      rule.mask |= Mask::IsLeftAnchor;
+      if (contains_any(rest, "*^")) {
+        rule.mask |= Mask::IsRegex;
+      } else {
+        rule.mask &= ~Mask::IsRegex;
+      }
+    }
+  }
+  // "||host:port": the port is compared with what follows the request's
+  // host, so the filter host stays a host name and the request must have
+  // that port, and only it (a port that ends the rule is followed by a
+  // separator or the end).
+  if (const std::size_t colon = port_colon(rule.host); colon != std::string_view::npos) {
+    std::string_view after_host = text.substr(colon);
+    if (after_host.size() == rule.host.size() - colon && !rule.ended_with_bar) {
+      rule.port_pattern = std::string(after_host) + "^";
+      after_host = rule.port_pattern;
+    }
+    if (!rule.ended_with_bar) rule.mask &= ~Mask::IsRightAnchor;
+    rule.mask |= Mask::IsLeftAnchor;
+    rule.host = rule.host.substr(0, colon);
+    rule.pattern = after_host;
+  }
+}
+
+// Wildcards at the pattern's ends go (a leading one frees its start); a
+// pattern that only names a scheme becomes that scheme's bits; what remains
+// is stored, in small letters unless its case matters.
+void clean_up_pattern(RuleParse& rule) {
+  std::string_view& pattern = rule.pattern;
+  if (pattern.ends_with('*')) pattern.remove_suffix(1);
+  if (!pattern.empty() && pattern.front() == '*') {
+    pattern.remove_prefix(1);
+    rule.mask &= ~Mask::IsLeftAnchor;
+  }
+  if ((rule.mask & Mask::IsLeftAnchor) != 0) {
+    std::uint32_t schemes = 0;
+    if (pattern == "http://") {
+      schemes = Mask::FromHttp;
+    } else if (pattern == "https://") {
+      schemes = Mask::FromHttps;
+    } else if (pattern == "http*://") {
+      schemes = Mask::FromHttp | Mask::FromHttps;
+    } else if (pattern == "ws://") {
+      schemes = Mask::FromWebsocket;
+    }
+    if (schemes != 0) {
+      pattern = {};
+      rule.mask &= ~(Mask::IsLeftAnchor | Mask::FromHttp | Mask::FromHttps);
+      rule.mask |= schemes;
+    }
+  }
+  if (pattern.empty()) return;
+  if (contains_any(pattern, "*^")) {
+    rule.mask |= Mask::IsRegex;
+  } else {
+    rule.mask &= ~Mask::IsRegex;
+  }
+  // A "/.../" pattern is kept as written: its letters may be part of
+  // escapes ("\W", "\D") whose meaning their case decides.
+  const bool keep_case = (rule.mask & (Mask::MatchCase | Mask::IsCompleteRegex)) != 0;
+  rule.filter.pattern = FilterPattern::one(keep_case ? std::string(pattern) : ascii_lowered(pattern));
+}
+
+// The host in its ASCII form.
+Expected<void, NetworkFilterError> convert_host(RuleParse& rule) {
+  if (!rule.has_host) return {};
+  std::optional<std::string> ascii = idna_to_ascii(rule.host);
+  if (!ascii) return NetworkFilterError::Punycode;
+  rule.filter.hostname = std::move(*ascii);
+  return {};
+}
+
+// The checks that need the whole rule, then the last bits of the mask: a
+// "||host^" rule naming no type also applies to documents; excluded types
+// and the methods.
+Expected<void, NetworkFilterError> finish_mask(RuleParse& rule) {
+  if ((rule.flags & Flags::GenericHide) != 0 && !rule.exception)
+    return NetworkFilterError::GenericHideWithoutException;
+  if (rule.exception && rule.removes_params) return NetworkFilterError::RemoveParamWithException;
+  if (rule.types == 0 && rule.not_types == 0 && (rule.mask & Mask::IsHostnameAnchor) != 0 &&
+      (rule.mask & Mask::IsRightAnchor) != 0 && !rule.ended_with_bar && !rule.removes_params) {
+    rule.mask |= Mask::AllTypes;
+  }
+  rule.mask &= ~rule.not_types & Mask::Defined;
+  if (rule.methods != 0 || rule.not_methods != 0) {
+    rule.mask |= rule.methods;
+    if (rule.methods == 0) rule.mask |= Mask::Methods;
+    rule.mask &= ~rule.not_methods & Mask::Defined;
+  }
+  if ((rule.flags & Flags::GenericHide) != 0 && (rule.mask & Mask::Methods) != 0)
+    return NetworkFilterError::GenericHideWithMethod;
+  return {};
 }
 
 constexpr std::uint64_t kIdentityMultiplier = 0xf1357aea2e62a9c5ULL;
@@ -273,264 +565,29 @@ std::vector<MethodListEntry> parse_method_list(std::string_view value) {
 }
 
 Expected<NetworkFilter, NetworkFilterError> NetworkFilter::parse(std::string_view line, bool debug) {
-  const bool exception = line.starts_with("@@");
-  std::string_view text = exception ? line.substr(2) : line;
+  RuleParse rule(line);
+  TRY_ASSIGN(std::vector<Option> options, read_options(rule.text));
+  TRY(check_option_combination(options));
+  apply_options(options, rule);
+  apply_request_types(rule);
+  TRY(read_anchors(rule));
+  read_host_and_pattern(rule);
+  clean_up_pattern(rule);
+  TRY(convert_host(rule));
+  TRY(finish_mask(rule));
 
-  // Options: everything after the last "$".
-  std::vector<Option> options;
-  if (const std::size_t dollar = text.rfind('$'); dollar != std::string_view::npos) {
-    std::string_view list = text.substr(dollar + 1);
-    text = text.substr(0, dollar);
-    std::size_t pos = 0;
-    while (true) {
-      const std::size_t comma = list.find(',', pos);
-      TRY_ASSIGN(Option option,
-                 read_option(list.substr(pos, comma == std::string_view::npos ? list.npos : comma - pos)));
-      options.push_back(std::move(option));
-      if (comma == std::string_view::npos) break;
-      pos = comma + 1;
-    }
-  }
-
-  // Checks over all options.
-  bool has_csp = false;
-  bool has_type_option = false;
-  bool has_redirect = false;
-  bool has_redirect_rule = false;
-  bool has_removeparam = false;
-  for (const Option& o : options) {
-    has_csp |= o.kind == OptionKind::Csp;
-    has_type_option |= o.kind == OptionKind::Type || o.kind == OptionKind::Document ||
-                       o.kind == OptionKind::All;
-    has_redirect |= o.kind == OptionKind::Redirect;
-    has_redirect_rule |= o.kind == OptionKind::RedirectRule;
-    has_removeparam |= o.kind == OptionKind::RemoveParam;
-  }
-  if (has_csp && has_type_option) return NetworkFilterError::CspWithType;
-  if (int{has_csp} + int{has_redirect} + int{has_redirect_rule} + int{has_removeparam} > 1)
-    return NetworkFilterError::MultipleModifiers;
-
-  NetworkFilter filter;
-  std::uint32_t mask = (exception ? M::IsException : 0) | M::FromHttp | M::FromHttps |
-                       M::ThirdParty | M::FirstParty;
-  std::uint8_t flags = 0;
-  std::uint32_t types = 0;      // P
-  std::uint32_t not_types = 0;  // N
-  std::uint32_t methods = 0;    // PM
-  std::uint32_t not_methods = 0;  // NM
-  for (Option& o : options) {
-    switch (o.kind) {
-      case OptionKind::Domain:
-        if (!o.domains.empty()) filter.opt_domains = std::move(o.domains);
-        if (!o.not_domains.empty()) filter.opt_not_domains = std::move(o.not_domains);
-        break;
-      case OptionKind::ThirdParty:
-        mask &= o.negated ? ~M::ThirdParty : ~M::FirstParty;
-        break;
-      case OptionKind::FirstParty:
-        mask &= o.negated ? ~M::FirstParty : ~M::ThirdParty;
-        break;
-      case OptionKind::Important:
-        mask |= M::IsImportant;
-        break;
-      case OptionKind::MatchCase:
-        mask |= M::MatchCase;
-        break;
-      case OptionKind::BadFilter:
-        flags |= F::BadFilter;
-        break;
-      case OptionKind::Tag:
-        filter.tag = std::string(o.value);
-        break;
-      case OptionKind::Redirect:
-        flags |= F::Redirect | F::RedirectAlsoBlocks;
-        filter.modifier_option = std::string(o.value);
-        break;
-      case OptionKind::RedirectRule:
-        flags |= F::Redirect;
-        filter.modifier_option = std::string(o.value);
-        break;
-      case OptionKind::Csp:
-        flags |= F::Csp;
-        mask |= M::FromDocument;
-        if (!o.value.empty()) filter.modifier_option = std::string(o.value);
-        break;
-      case OptionKind::RemoveParam:
-        flags |= F::RemoveParam;
-        filter.modifier_option = std::string(o.value);
-        break;
-      case OptionKind::GenericHide:
-        flags |= F::GenericHide;
-        break;
-      case OptionKind::Document:
-        types |= M::FromDocument;
-        break;
-      case OptionKind::All:
-        types |= M::AllTypes;
-        break;
-      case OptionKind::Type:
-        (o.negated ? not_types : types) |= o.type_bit;
-        break;
-      case OptionKind::Method:
-        for (const MethodListEntry& m : o.methods) (m.positive ? methods : not_methods) |= method_bit(m.method);
-        break;
-    }
-  }
-
-  // Request types.
-  mask |= types;
-  if ((types & M::AllTypes) != 0) {
-    if ((not_types & M::NetworkTypes) != 0 && !has_removeparam) mask |= M::NetworkTypes;
-  } else if (has_removeparam) {
-    mask |= M::FromDocument | M::FromSubdocument | M::FromXmlHttpRequest;
-  } else {
-    mask |= M::NetworkTypes;
-  }
-
-  // Anchors.
-  std::size_t dropped = 0;
-  if (text.starts_with("||")) {
-    mask |= M::IsHostnameAnchor;
-    dropped = 2;
-  } else if (text.starts_with("|")) {
-    mask |= M::IsLeftAnchor;
-    dropped = 1;
-  }
-  bool ended_with_bar = false;
-  if (text.size() > dropped && text.ends_with('|')) {
-    mask |= M::IsRightAnchor;
-    ended_with_bar = true;
-    text.remove_suffix(1);
-  }
-  text.remove_prefix(dropped);
-  if (contains_any(text, "*^")) mask |= M::IsRegex;
-  if (text.size() >= 2 && text.front() == '/' && text.back() == '/') {
-    mask |= M::IsCompleteRegex;
-  } else if ((mask & M::MatchCase) != 0) {
-    return NetworkFilterError::MatchCaseWithoutRegex;
-  }
-
-  // The host of a "||" rule.
-  std::string port_pattern;  // holds the pattern of a rule that ends with its port
-  std::string_view host;
-  bool has_host = false;
-  std::string_view pattern = text;
-  if ((mask & M::IsHostnameAnchor) != 0) {
-    has_host = true;
-    if (!contains_any(text, "*^")) {
-      const std::size_t slash = text.find('/');
-      if (slash == std::string_view::npos) {
-        host = text;
-        pattern = {};
-      } else {
-        host = text.substr(0, slash);
-        pattern = text.substr(slash);
-        mask |= M::IsLeftAnchor;
-      }
-    } else {
-      re2::StringPiece found;
-      RE2::PartialMatch(re2::StringPiece(text.data(), text.size()), host_end_re(), &found);
-      const std::size_t at = static_cast<std::size_t>(found.data() - text.data());
-      if (text[at] == '*') mask |= M::IsHostnameRegex;
-      host = text.substr(0, at);
-      const std::string_view rest = text.substr(at);
-      if (rest == "^") {
-        pattern = {};
-        mask &= ~M::IsRegex;
-        mask |= M::IsRightAnchor;
-      } else {
-        pattern = rest;
-        mask |= M::IsLeftAnchor;
-        if (contains_any(rest, "*^")) {
-          mask |= M::IsRegex;
-        } else {
-          mask &= ~M::IsRegex;
-        }
-      }
-    }
-    // "||host:port": the port is compared with what follows the request's
-    // host, so the filter host stays a host name and the request must have
-    // that port, and only it (a port that ends the rule is followed by a
-    // separator or the end).
-    if (const std::size_t colon = port_colon(host); colon != std::string_view::npos) {
-      std::string_view after_host = text.substr(colon);
-      if (after_host.size() == host.size() - colon && !ended_with_bar) {
-        port_pattern = std::string(after_host) + "^";
-        after_host = port_pattern;
-      }
-      if (!ended_with_bar) mask &= ~M::IsRightAnchor;
-      mask |= M::IsLeftAnchor;
-      host = host.substr(0, colon);
-      pattern = after_host;
-    }
-  }
-
-  // Pattern cleanup.
-  if (pattern.ends_with('*')) pattern.remove_suffix(1);
-  if (!pattern.empty() && pattern.front() == '*') {
-    pattern.remove_prefix(1);
-    mask &= ~M::IsLeftAnchor;
-  }
-  if ((mask & M::IsLeftAnchor) != 0) {
-    std::uint32_t schemes = 0;
-    if (pattern == "http://") {
-      schemes = M::FromHttp;
-    } else if (pattern == "https://") {
-      schemes = M::FromHttps;
-    } else if (pattern == "http*://") {
-      schemes = M::FromHttp | M::FromHttps;
-    } else if (pattern == "ws://") {
-      schemes = M::FromWebsocket;
-    }
-    if (schemes != 0) {
-      pattern = {};
-      mask &= ~(M::IsLeftAnchor | M::FromHttp | M::FromHttps);
-      mask |= schemes;
-    }
-  }
-  if (!pattern.empty()) {
-    if (contains_any(pattern, "*^")) {
-      mask |= M::IsRegex;
-    } else {
-      mask &= ~M::IsRegex;
-    }
-    // A "/.../" pattern is kept as written: its letters may be part of
-    // escapes ("\W", "\D") whose meaning their case decides.
-    const bool keep_case = (mask & (M::MatchCase | M::IsCompleteRegex)) != 0;
-    filter.pattern = FilterPattern::one(keep_case ? std::string(pattern) : ascii_lowered(pattern));
-  }
-  if (has_host) {
-    std::optional<std::string> ascii = idna_to_ascii(host);
-    if (!ascii) return NetworkFilterError::Punycode;
-    filter.hostname = std::move(*ascii);
-  }
-
-  // Checks and the final mask.
-  if ((flags & F::GenericHide) != 0 && !exception) return NetworkFilterError::GenericHideWithoutException;
-  if (exception && has_removeparam) return NetworkFilterError::RemoveParamWithException;
-  if (types == 0 && not_types == 0 && (mask & M::IsHostnameAnchor) != 0 &&
-      (mask & M::IsRightAnchor) != 0 && !ended_with_bar && !has_removeparam) {
-    mask |= M::AllTypes;
-  }
-  mask &= ~not_types & M::Defined;
-  if (methods != 0 || not_methods != 0) {
-    mask |= methods;
-    if (methods == 0) mask |= M::Methods;
-    mask &= ~not_methods & M::Defined;
-  }
-  if ((flags & F::GenericHide) != 0 && (mask & M::Methods) != 0) return NetworkFilterError::GenericHideWithMethod;
-
+  NetworkFilter filter = std::move(rule.filter);
   if (debug) filter.raw_line = std::string(line);
   filter.id = seahash(line);
-  filter.mask = mask;
-  filter.flags = flags;
+  filter.mask = rule.mask;
+  filter.flags = rule.flags;
   return filter;
 }
 
 std::uint64_t NetworkFilter::identity() const {
   IdentityHasher h;
   h.add(mask);
-  h.add(flags & ~F::BadFilter);
+  h.add(flags & ~Flags::BadFilter);
   if (modifier_option) h.add_text(*modifier_option);
   // Each domain list is preceded by its length, so that the same site in
   // the positive list and in the negated list gives different identities.

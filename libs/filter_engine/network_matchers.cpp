@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "filter_engine/engine_store_generated.h"
+#include "filter_engine/internal/fb_network_builder.h"
 #include "filter_engine/network_filter.h"
 
 namespace tessary::filter_engine {
@@ -17,35 +18,35 @@ std::string_view view(const flatbuffers::String* s) {
 
 // The mask bit a request of the given type needs.
 bool type_allowed(std::uint32_t mask, RequestType type) {
-  switch (static_cast<std::uint8_t>(type)) {
-    case 0:
-    case 10:
+  switch (type) {
+    case RequestType::Ping:
       return mask & Mask::FromPing;
-    case 1:
+    case RequestType::CspReport:
       return mask & Mask::FromCspReport;
-    case 2:
+    case RequestType::Document:
       return mask & (Mask::FromDocument | Mask::IsException);
-    case 5:
+    case RequestType::Font:
       return mask & Mask::FromFont;
-    case 6:
+    case RequestType::Image:
       return mask & Mask::FromImage;
-    case 7:
+    case RequestType::Media:
       return mask & Mask::FromMedia;
-    case 8:
+    case RequestType::Object:
       return mask & Mask::FromObject;
-    case 11:
+    case RequestType::Script:
       return mask & Mask::FromScript;
-    case 12:
+    case RequestType::Stylesheet:
       return mask & Mask::FromStylesheet;
-    case 13:
+    case RequestType::Subdocument:
       return mask & Mask::FromSubdocument;
-    case 14:
+    case RequestType::Websocket:
       return mask & Mask::FromWebsocket;
-    case 16:
+    case RequestType::XmlHttpRequest:
       return mask & Mask::FromXmlHttpRequest;
-    default:  // 3, 4, 9, 15
+    case RequestType::Other:
       return mask & Mask::FromOther;
   }
+  return mask & Mask::FromOther;
 }
 
 bool method_allowed(std::uint32_t mask, RequestMethod method) {
@@ -69,10 +70,9 @@ bool contains_index(const flatbuffers::Vector<std::uint32_t>* indexes, std::uint
 // Whether any source host hash has a domain index listed in `indexes`.
 bool source_in(const EngineBuffer& storage, const std::vector<std::uint64_t>& source_hashes,
                const flatbuffers::Vector<std::uint32_t>* indexes) {
-  const auto& domain_index = storage.domain_index();
   for (std::uint64_t h : source_hashes) {
-    auto it = domain_index.find(h);
-    if (it != domain_index.end() && contains_index(indexes, it->second)) return true;
+    const std::optional<std::uint32_t> position = storage.domain_position(h);
+    if (position && contains_index(indexes, *position)) return true;
   }
   return false;
 }
@@ -91,22 +91,40 @@ bool domains_allowed(const EngineBuffer& storage, const fb::NetworkFilterTable& 
   return true;
 }
 
-std::vector<std::string_view> pattern_strings(const fb::NetworkFilterTable& filter) {
-  std::vector<std::string_view> out;
-  if (const auto* one = filter.pattern()) {
-    out.push_back(view(one));
-  } else if (const auto* several = filter.patterns()) {
-    out.reserve(several->size());
-    for (const auto* s : *several) out.push_back(view(s));
-  }
-  return out;
-}
+// The pattern strings of a stored filter, read in place: one string, several
+// or none.
+class StoredPattern {
+ public:
+  explicit StoredPattern(const fb::NetworkFilterTable& filter)
+      : one_(filter.pattern()), several_(one_ == nullptr ? filter.patterns() : nullptr) {}
 
-template <class Test>
-bool any_of_pattern(const std::vector<std::string_view>& pattern, Test&& test) {
-  if (pattern.empty()) return true;
-  return std::any_of(pattern.begin(), pattern.end(), test);
-}
+  bool empty() const { return one_ == nullptr && (several_ == nullptr || several_->size() == 0); }
+
+  // True for an empty pattern; otherwise whether `test` holds for a string.
+  template <class Test>
+  bool any(Test&& test) const {
+    if (one_ != nullptr) return test(view(one_));
+    if (several_ == nullptr || several_->size() == 0) return true;
+    for (const auto* s : *several_)
+      if (test(view(s))) return true;
+    return false;
+  }
+
+  std::vector<std::string_view> strings() const {
+    std::vector<std::string_view> out;
+    if (one_ != nullptr) {
+      out.push_back(view(one_));
+    } else if (several_ != nullptr) {
+      out.reserve(several_->size());
+      for (const auto* s : *several_) out.push_back(view(s));
+    }
+    return out;
+  }
+
+ private:
+  const flatbuffers::String* one_;
+  const flatbuffers::Vector<flatbuffers::Offset<flatbuffers::String>>* several_;
+};
 
 std::string_view without_trailing_dot(std::string_view host) {
   if (host.ends_with('.')) host.remove_suffix(1);
@@ -162,7 +180,8 @@ bool match_hostname_anchor(std::string_view f, std::string_view h, bool is_hostn
 bool match_right_anchored_plain(std::uint32_t mask, const std::vector<std::string_view>& pattern,
                                 const Request& request) {
   const std::string_view url = (mask & Mask::MatchCase) ? request.case_kept_url : request.url;
-  return any_of_pattern(pattern, [&](std::string_view p) { return url.ends_with(p); });
+  if (pattern.empty()) return true;
+  return std::any_of(pattern.begin(), pattern.end(), [&](std::string_view p) { return url.ends_with(p); });
 }
 
 bool match_network_filter(const EngineBuffer& storage, const fb::NetworkFilterTable& filter,
@@ -176,29 +195,31 @@ bool match_network_filter(const EngineBuffer& storage, const fb::NetworkFilterTa
   if (!domains_allowed(storage, filter, request)) return false;
 
   const std::string_view url = (mask & Mask::MatchCase) ? request.case_kept_url : request.url;
-  const std::vector<std::string_view> pattern = pattern_strings(filter);
+  const StoredPattern pattern(filter);
   const bool left = mask & Mask::IsLeftAnchor;
   const bool right = mask & Mask::IsRightAnchor;
   const auto key = static_cast<std::uint64_t>(reinterpret_cast<const std::uint8_t*>(&filter) -
                                               storage.data());
+  auto regex_matches = [&](std::size_t start) {
+    return regex_manager.matches_lazily(mask, key, url, start, [&] { return pattern.strings(); });
+  };
 
   if (!(mask & Mask::IsHostnameAnchor)) {
-    if (mask & (Mask::IsRegex | Mask::IsCompleteRegex))
-      return regex_manager.matches(mask, pattern, key, url, 0);
-    if (left && right) return any_of_pattern(pattern, [&](std::string_view p) { return url == p; });
-    if (left) return any_of_pattern(pattern, [&](std::string_view p) { return url.starts_with(p); });
-    if (right) return match_right_anchored_plain(mask, pattern, request);
-    return any_of_pattern(pattern, [&](std::string_view p) { return url.find(p) != url.npos; });
+    if (mask & (Mask::IsRegex | Mask::IsCompleteRegex)) return regex_matches(0);
+    if (left && right) return pattern.any([&](std::string_view p) { return url == p; });
+    if (left) return pattern.any([&](std::string_view p) { return url.starts_with(p); });
+    if (right) return pattern.any([&](std::string_view p) { return url.ends_with(p); });
+    return pattern.any([&](std::string_view p) { return url.find(p) != url.npos; });
   }
 
-  const flatbuffers::String* stored_host = filter.hostname();
-  if (stored_host == nullptr) std::abort();  // the parser never makes one
-  const std::string_view host = view(stored_host);
+  const std::optional<std::string_view> stored_host = storage.hostname_of(filter);
+  if (!stored_host) std::abort();  // the parser never makes one
+  const std::string_view host = *stored_host;
   const HostnameAnchorPositions at =
       hostname_anchor_positions(host, request.hostname, mask & Mask::IsHostnameRegex);
   if (at.first == std::string_view::npos) return false;
   if (right && !left) {
-    if (!pattern.empty()) return match_right_anchored_plain(mask, pattern, request);
+    if (!pattern.empty()) return pattern.any([&](std::string_view p) { return url.ends_with(p); });
     // The request host ends with the filter host at a label boundary (one
     // trailing "." aside on either): "x.adhost.com", not "adhost.com.notadhost.com".
     const std::string_view h = without_trailing_dot(request.hostname);
@@ -216,20 +237,31 @@ bool match_network_filter(const EngineBuffer& storage, const fb::NetworkFilterTa
   auto rest_matches = [&](std::size_t pos) {
     // An empty filter host stands before the whole address.
     const std::size_t start = host.empty() ? 0 : request.hostname_start + pos + host.size();
-    if (mask & Mask::IsRegex) return regex_manager.matches(mask, pattern, key, url, start);
+    if (mask & Mask::IsRegex) return regex_matches(start);
     const std::string_view rest = start <= url.size() ? url.substr(start) : std::string_view();
-    if (right && left) return any_of_pattern(pattern, [&](std::string_view p) { return rest == p; });
-    if (left) return any_of_pattern(pattern, [&](std::string_view p) { return rest.starts_with(p); });
-    return any_of_pattern(pattern, [&](std::string_view p) { return rest.find(p) != rest.npos; });
+    if (right && left) return pattern.any([&](std::string_view p) { return rest == p; });
+    if (left) return pattern.any([&](std::string_view p) { return rest.starts_with(p); });
+    return pattern.any([&](std::string_view p) { return rest.find(p) != rest.npos; });
   };
   return rest_matches(at.first) || (at.last != at.first && rest_matches(at.last));
+}
+
+std::string stored_rule_text(const EngineBuffer& storage, const fb::NetworkFilterTable& filter) {
+  if (const auto* raw_line = filter.raw_line()) return std::string(view(raw_line));
+  const std::optional<std::string_view> hostname = storage.hostname_of(filter);
+  if (!hostname) return std::string();
+  std::string text(rule_text_host_prefix((filter.mask() & Mask::IsException) != 0));
+  text += *hostname;
+  const auto* tail = filter.rule_tail();
+  text += tail != nullptr ? view(tail) : std::string_view("^");
+  return text;
 }
 
 std::optional<MatchedFilter> read_matched_filter(const EngineBuffer& storage,
                                                  const fb::NetworkFilterTable& filter) {
   if (!storage.debug()) return std::nullopt;
   MatchedFilter matched;
-  matched.rule_text = std::string(view(filter.raw_line()));
+  matched.rule_text = stored_rule_text(storage, filter);
   const std::uint32_t list_index = filter.list_index();
   const std::uint32_t line_index = filter.line_index();
   if (list_index != 0xFFFFFFFFu && line_index != 0xFFFFFFFFu)
@@ -238,7 +270,7 @@ std::optional<MatchedFilter> read_matched_filter(const EngineBuffer& storage,
 }
 
 NetworkFilterListView::NetworkFilterListView(const EngineBuffer& storage, NetworkListId list)
-    : storage_(storage), list_(storage.network_list(list)) {}
+    : storage_(storage), list_(storage.network_list(list)), list_id_(list) {}
 
 template <class OnMatch>
 void NetworkFilterListView::walk(const Request& request, const std::set<std::string>& tags,
@@ -247,11 +279,18 @@ void NetworkFilterListView::walk(const Request& request, const std::set<std::str
   const auto* values = list_->filter_map_values();
   if (index->size() == 0) return;
   // Returns false to stop the walk.
+  const KeyDirectory& directory = storage_.key_directory(list_id_);
+  const std::uint32_t* keys = index->data();
+  const std::uint8_t* host_bits = storage_.host_bits(list_id_).data();
   auto visit_key = [&](std::uint64_t value) {
     const auto key = static_cast<std::uint32_t>(value);
-    auto it = std::lower_bound(index->begin(), index->end(), key);
-    for (auto pos = static_cast<flatbuffers::uoffset_t>(it - index->begin());
-         pos < index->size() && index->Get(pos) == key; ++pos) {
+    auto [pos, bucket_end] = directory.bucket(key);
+    while (pos < bucket_end && keys[pos] < key) ++pos;
+    for (; pos < bucket_end && keys[pos] == key; ++pos) {
+      // A host that is no run of the request host's labels cannot match:
+      // turned down without reading the filter.
+      const std::uint8_t host_bit = host_bits[pos];
+      if (host_bit != EngineBuffer::kAnyHost && ((request.host_label_bits >> host_bit) & 1) == 0) continue;
       const fb::NetworkFilterTable& filter = *values->Get(pos);
       if (!match_network_filter(storage_, filter, request, regex_manager)) continue;
       if (const auto* tag = filter.tag(); tag != nullptr && !tags.contains(tag->str())) continue;

@@ -54,6 +54,7 @@ class NetworkFilterListView {
 
   const EngineBuffer& storage_;
   const fb::NetworkFilterList* list_;
+  NetworkListId list_id_;
 };
 
 // The gates and the pattern test of one stored filter.
@@ -80,6 +81,10 @@ bool match_hostname_anchor(std::string_view filter_hostname, std::string_view re
 // pattern matches.
 bool match_right_anchored_plain(std::uint32_t mask, const std::vector<std::string_view>& pattern,
                                 const Request& request);
+
+// The rule text of a filter of a debug store, rebuilt from its host where
+// only the tail (or nothing) is stored.
+std::string stored_rule_text(const EngineBuffer& storage, const fb::NetworkFilterTable& filter);
 
 std::optional<MatchedFilter> read_matched_filter(const EngineBuffer& storage,
                                                  const fb::NetworkFilterTable& filter);

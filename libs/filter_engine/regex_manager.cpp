@@ -87,8 +87,25 @@ CompiledRegex CompiledRegex::build(std::span<const std::string> expressions, boo
   return r;
 }
 
+CompiledRegex CompiledRegex::plain(std::vector<PlainPattern> patterns,
+                                   std::vector<std::string> expressions) {
+  CompiledRegex r;
+  r.kind_ = Kind::Plain;
+  r.plain_ = std::move(patterns);
+  r.expressions_ = std::move(expressions);
+  return r;
+}
+
 bool CompiledRegex::matches(std::string_view text) const {
   switch (kind_) {
+    case Kind::Plain:
+      if (PlainPattern::is_plain_text(text)) {
+        for (const PlainPattern& p : plain_)
+          if (p.matches(text)) return true;
+        return false;
+      }
+      if (!expression_form_) expression_form_ = std::make_unique<CompiledRegex>(build(expressions_));
+      return expression_form_->matches(text);
     case Kind::MatchAll:
       return true;
     case Kind::Failed:
@@ -101,38 +118,143 @@ bool CompiledRegex::matches(std::string_view text) const {
   return false;
 }
 
-std::string translate_filter_pattern(std::string_view pattern, bool left_anchor, bool right_anchor) {
+PatternForm PatternForm::of_mask(std::uint32_t mask) {
+  return {(mask & NetworkFilterMask::IsLeftAnchor) != 0, (mask & NetworkFilterMask::IsRightAnchor) != 0,
+          (mask & NetworkFilterMask::IsCompleteRegex) != 0, (mask & NetworkFilterMask::MatchCase) != 0};
+}
+
+namespace {
+
+// The characters "^" stands for: anything but a letter, a digit, "_", ".",
+// "%" and "-".
+bool is_separator(char c) {
+  const bool word = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                    c == '_' || c == '.' || c == '%' || c == '-';
+  return !word;
+}
+
+// Matches a piece without "*" at `pos`: its end, or npos. A "^" that ends
+// the whole pattern (`caret_may_end`) also matches the end of the text.
+std::size_t match_piece_at(std::string_view piece, std::string_view text, std::size_t pos,
+                           bool caret_may_end) {
+  for (std::size_t k = 0; k < piece.size(); ++k) {
+    if (piece[k] == '^') {
+      if (pos < text.size() && is_separator(text[pos])) {
+        ++pos;
+        continue;
+      }
+      if (caret_may_end && k + 1 == piece.size() && pos == text.size()) return pos;
+      return std::string_view::npos;
+    }
+    if (pos >= text.size() || text[pos] != piece[k]) return std::string_view::npos;
+    ++pos;
+  }
+  return pos;
+}
+
+}  // namespace
+
+std::optional<PlainPattern> PlainPattern::of(std::string_view pattern, const PatternForm& form) {
+  if (form.complete_regex) return std::nullopt;
+  if (pattern.find('\\') != std::string_view::npos || pattern.find("^^") != std::string_view::npos)
+    return std::nullopt;
+  PlainPattern plain;
+  plain.pattern_ = std::string(pattern);
+  plain.left_anchor_ = form.left_anchor;
+  plain.right_anchor_ = form.right_anchor;
+  return plain;
+}
+
+bool PlainPattern::is_plain_text(std::string_view text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80 || c == '\n') return false;
+  return true;
+}
+
+bool PlainPattern::matches(std::string_view text) const {
+  const std::string_view pattern = pattern_;
+  const bool ends_with_caret = pattern.ends_with('^');
+  std::size_t pos = 0;
+  std::size_t piece_start = 0;
+  for (bool first = true;; first = false) {
+    const std::size_t star = pattern.find('*', piece_start);
+    const bool last = star == std::string_view::npos;
+    const std::string_view piece =
+        pattern.substr(piece_start, last ? std::string_view::npos : star - piece_start);
+    const bool caret_may_end = last && ends_with_caret;
+    if (first && left_anchor_) {
+      pos = match_piece_at(piece, text, 0, caret_may_end);
+      if (pos == std::string_view::npos) return false;
+      if (last) return !right_anchor_ || pos == text.size();
+    } else if (last && right_anchor_) {
+      // The piece must end where the text ends: it takes its length, or
+      // one less when its final "^" matches the end.
+      for (std::size_t taken : {piece.size(), piece.size() - (caret_may_end ? 1 : 0)}) {
+        if (taken > text.size() || text.size() - taken < pos) continue;
+        if (match_piece_at(piece, text, text.size() - taken, caret_may_end) == text.size()) return true;
+      }
+      return false;
+    } else if (piece.find('^') == std::string_view::npos) {
+      const std::size_t at = text.find(piece, pos);
+      if (at == std::string_view::npos) return false;
+      pos = at + piece.size();
+    } else {
+      // Candidate places start with the piece's first character, unless
+      // that is a "^".
+      std::size_t end = std::string_view::npos;
+      for (std::size_t at = pos; at <= text.size() && end == std::string_view::npos; ++at) {
+        if (piece.front() != '^') {
+          at = text.find(piece.front(), at);
+          if (at == std::string_view::npos) break;
+        }
+        end = match_piece_at(piece, text, at, caret_may_end);
+      }
+      if (end == std::string_view::npos) return false;
+      pos = end;
+    }
+    if (last) return true;
+    piece_start = star + 1;
+  }
+}
+
+std::string translate_filter_pattern(std::string_view pattern, PatternForm form) {
   const Translation& t = translation();
   std::string s(pattern);
   RE2::GlobalReplace(&s, t.special, R"(\\\1)");
   RE2::GlobalReplace(&s, t.star, ".*");
   RE2::GlobalReplace(&s, t.caret_before_char, R"((?:[^\\w\\d\\._%-])\1)");
   RE2::GlobalReplace(&s, t.caret_at_end, R"((?:[^\\w\\d\\._%-]|$))");
-  std::string anchored = left_anchor ? "^" : "";
+  std::string anchored = form.left_anchor ? "^" : "";
   anchored += s;
-  if (right_anchor) anchored.push_back('$');
+  if (form.right_anchor) anchored.push_back('$');
   return anchored;
 }
 
-CompiledRegex compile_filter_regex(std::span<const std::string_view> pattern, bool is_right_anchor,
-                                   bool is_left_anchor, bool is_complete_regex, bool match_case) {
+CompiledRegex compile_filter_regex(std::span<const std::string_view> pattern, PatternForm form) {
   if (pattern.empty()) return CompiledRegex::match_all();
   for (std::string_view s : pattern)
     if (s.empty()) return CompiledRegex::match_all();
+  std::vector<PlainPattern> plain;
+  for (std::string_view s : pattern) {
+    std::optional<PlainPattern> p = PlainPattern::of(s, form);
+    if (!p) break;
+    plain.push_back(std::move(*p));
+  }
   std::vector<std::string> expressions;
   expressions.reserve(pattern.size());
   for (std::string_view s : pattern) {
-    if (is_complete_regex) {
+    if (form.complete_regex) {
       // Between the "/" delimiters, with "\/" and "\:" unescaped.
       const std::string_view inner = s.size() >= 2 ? s.substr(1, s.size() - 2) : std::string_view();
       expressions.push_back(replace_all(replace_all(inner, "\\/", "/"), "\\:", ":"));
     } else {
-      expressions.push_back(translate_filter_pattern(s, is_left_anchor, is_right_anchor));
+      expressions.push_back(translate_filter_pattern(s, form));
     }
   }
+  if (plain.size() == pattern.size()) return CompiledRegex::plain(std::move(plain), std::move(expressions));
   // Plain patterns are lower-cased by the parser and compared with the
   // lower-cased address, so only "/.../" patterns need the option.
-  return CompiledRegex::build(expressions, is_complete_regex && !match_case);
+  return CompiledRegex::build(expressions, form.complete_regex && !form.match_case);
 }
 
 std::size_t RegexManager::KeyHash::operator()(std::uint64_t key) const {
@@ -157,27 +279,22 @@ void RegexManager::update_time_to(Clock::time_point now) {
   }
 }
 
-bool RegexManager::matches(std::uint32_t mask, std::span<const std::string_view> pattern,
-                           std::uint64_t key, std::string_view text, std::size_t start) {
-  if ((mask & (NetworkFilterMask::IsRegex | NetworkFilterMask::IsCompleteRegex)) == 0) return true;
-  auto compile = [&] {
-    ++compile_count_;
-    return compile_filter_regex(pattern, (mask & NetworkFilterMask::IsRightAnchor) != 0,
-                                (mask & NetworkFilterMask::IsLeftAnchor) != 0,
-                                (mask & NetworkFilterMask::IsCompleteRegex) != 0,
-                                (mask & NetworkFilterMask::MatchCase) != 0);
-  };
+bool RegexManager::is_regex_mask(std::uint32_t mask) {
+  return (mask & (NetworkFilterMask::IsRegex | NetworkFilterMask::IsCompleteRegex)) != 0;
+}
+
+RegexManager::Entry& RegexManager::use_entry(std::uint64_t key) {
   auto [it, inserted] = cache_.try_emplace(key);
   Entry& entry = it->second;
-  if (inserted) {
-    entry.compiled = compile();
-    entry.use_count = 1;
-  } else {
-    ++entry.use_count;
-    if (!entry.compiled) entry.compiled = compile();
-  }
+  ++entry.use_count;
   entry.last_used = now_;
-  return entry.compiled->matches(start <= text.size() ? text.substr(start) : std::string_view());
+  return entry;
+}
+
+void RegexManager::compile_into(Entry& entry, std::uint32_t mask,
+                                std::span<const std::string_view> pattern) {
+  ++compile_count_;
+  entry.compiled = compile_filter_regex(pattern, PatternForm::of_mask(mask));
 }
 
 const RegexManager::Entry* RegexManager::find(std::uint64_t key) const {

@@ -1,5 +1,7 @@
 #include "filter_engine/request.h"
 
+#include <array>
+
 #include "common/ascii.h"
 #include "filter_engine/seahash.h"
 #include "filter_engine/tokenizer.h"
@@ -59,7 +61,73 @@ std::vector<std::uint64_t> source_host_hashes(const ParsedUrl& source) {
   return hashes;
 }
 
+// What a request needs of its source page. The pages of a browser make
+// many requests in a row, a few pages (tabs, frames) at a time, so the last
+// few sources read are kept, per thread.
+struct SourcePage {
+  std::string text;  // the source URL as given
+  bool parsed = false;
+  std::string domain;  // registrable domain, in ASCII lower case
+  std::optional<std::vector<std::uint64_t>> host_hashes;
+};
+
+const SourcePage& source_page(std::string_view source_url) {
+  constexpr std::size_t kKept = 4;
+  thread_local std::array<std::optional<SourcePage>, kKept> kept;
+  thread_local std::size_t next = 0;
+  for (const std::optional<SourcePage>& page : kept)
+    if (page && page->text == source_url) return *page;
+  SourcePage page;
+  page.text.assign(source_url);
+  if (std::optional<ParsedUrl> source = parse_url(source_url)) {
+    lower_host(*source);
+    page.parsed = true;
+    page.domain = std::string(source->domain());
+    if (!source->host().empty()) page.host_hashes = source_host_hashes(*source);
+  }
+  std::optional<SourcePage>& slot = kept[next];
+  next = (next + 1) % kKept;
+  slot = std::move(page);
+  return *slot;
+}
+
 }  // namespace
+
+namespace {
+
+constexpr std::uint64_t kRunHashBasis = 0xcbf29ce484222325ULL;
+constexpr std::uint64_t kRunHashPrime = 0x100000001b3ULL;
+
+std::uint64_t run_bit_of_hash(std::uint64_t h) { return std::uint64_t{1} << (h >> 58); }
+
+}  // namespace
+
+std::uint64_t host_label_run_bit(std::string_view run) {
+  std::uint64_t h = kRunHashBasis;
+  for (char c : run) h = (h ^ static_cast<unsigned char>(c)) * kRunHashPrime;
+  return run_bit_of_hash(h);
+}
+
+std::uint64_t host_label_run_bits(std::string_view host) {
+  // Runs start at the beginning or after a "." and end at a "." or the end;
+  // the hash of each run starting at one place is carried on label by label.
+  constexpr std::size_t kMostLabels = 16;
+  std::size_t labels = 1;
+  for (char c : host) labels += c == '.';
+  if (labels > kMostLabels) return ~std::uint64_t{0};
+  std::uint64_t bits = 0;
+  for (std::size_t start = 0;;) {
+    std::uint64_t h = kRunHashBasis;
+    for (std::size_t i = start; i <= host.size(); ++i) {
+      if (i == host.size() || host[i] == '.') bits |= run_bit_of_hash(h);
+      if (i < host.size()) h = (h ^ static_cast<unsigned char>(host[i])) * kRunHashPrime;
+    }
+    const std::size_t dot = host.find('.', start);
+    if (dot == std::string_view::npos) break;
+    start = dot + 1;
+  }
+  return bits;
+}
 
 std::string_view request_error_text(RequestError error) {
   switch (error) {
@@ -123,9 +191,8 @@ Expected<Request, RequestError> Request::create(std::string_view url, std::strin
   Request request;
   request.method = request_method_code(method);
 
-  std::optional<ParsedUrl> source = parse_url(source_url);
-  if (source) lower_host(*source);
-  request.is_third_party = !source || source->domain() != parsed->domain();
+  const SourcePage& source = source_page(source_url);
+  request.is_third_party = !source.parsed || source.domain != parsed->domain();
 
   const std::string_view scheme = parsed->scheme();
   bool websocket = false;
@@ -139,8 +206,7 @@ Expected<Request, RequestError> Request::create(std::string_view url, std::strin
   }
   request.request_type = websocket ? RequestType::Websocket : request_type_code(request_type);
 
-  if (source && !source->host().empty())
-    request.source_hostname_hashes = source_host_hashes(*source);
+  request.source_hostname_hashes = source.host_hashes;
 
   request.url = ascii_lowered(parsed->serialization);
   request.hostname = std::string(parsed->host());
@@ -153,6 +219,7 @@ Expected<Request, RequestError> Request::create(std::string_view url, std::strin
   request.tokens.reserve(buffer.size() + 1);
   request.tokens.assign(buffer.begin(), buffer.end());
   request.tokens.push_back(0);
+  request.host_label_bits = host_label_run_bits(request.hostname);
   return request;
 }
 

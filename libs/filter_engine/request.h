@@ -14,7 +14,9 @@
 
 namespace tessary::filter_engine {
 
-// Request-type codes. Codes 0, 3, 4 and 15 are never produced.
+// The kind of resource a request fetches, which the matcher compares with
+// a filter's type bits. The numbers are fixed; the gaps between them are
+// numbers no request type uses.
 enum class RequestType : std::uint8_t {
   CspReport = 1,
   Document = 2,
@@ -45,6 +47,15 @@ enum class RequestMethod : std::uint8_t {
 };
 
 enum class RequestError : std::uint8_t { HostnameParse, SourceHostnameParse, InvalidUnicode };
+
+// A filter host can name a request host only as a run of whole labels of
+// it ("b.c" in "a.b.c.d"). Each such run sets one of 64 bits; a filter
+// whose host's bit is not among a request's cannot match it, which the
+// matcher checks before it reads the filter.
+std::uint64_t host_label_run_bit(std::string_view run);
+// The bits of every run of whole labels of `host` (all bits for a host of
+// very many labels).
+std::uint64_t host_label_run_bits(std::string_view host);
 
 // "hostname parsing failed", "source hostname parsing failed",
 // "invalid Unicode provided".
@@ -84,6 +95,8 @@ struct Request {
   bool is_third_party = false;
   RequestMethod method = RequestMethod::Get;
   RequestType request_type = RequestType::Other;
+  // host_label_run_bits of `hostname`.
+  std::uint64_t host_label_bits = ~std::uint64_t{0};
 
   // Fails only with HostnameParse, when the request address does not parse.
   static Expected<Request, RequestError> create(std::string_view url, std::string_view source_url,

@@ -24,9 +24,15 @@ inline std::uint64_t diffuse(std::uint64_t x) {
 
 // Little-endian read of 1 to 8 bytes, zero-extended.
 inline std::uint64_t read_le(const unsigned char* p, std::size_t n) {
-  std::uint64_t v = 0;
-  for (std::size_t i = n; i > 0; --i) v = (v << 8) | p[i - 1];
-  return v;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::uint64_t v = 0;
+    std::memcpy(&v, p, n);
+    return v;
+  } else {
+    std::uint64_t v = 0;
+    for (std::size_t i = n; i > 0; --i) v = (v << 8) | p[i - 1];
+    return v;
+  }
 }
 
 inline std::uint64_t read_word(const unsigned char* p) {

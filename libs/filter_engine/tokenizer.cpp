@@ -2,6 +2,7 @@
 
 #include <unicode/uchar.h>
 
+#include <array>
 #include <cstdlib>
 
 #include "common/text.h"
@@ -14,10 +15,20 @@ void TokenBuffer::push(std::uint64_t token) {
   tokens_[count_++] = token;
 }
 
+namespace {
+
+// ASCII token characters: letters, digits and "%".
+constexpr std::array<bool, 128> kAsciiTokenChars = [] {
+  std::array<bool, 128> table{};
+  for (int c = 0; c < 128; ++c)
+    table[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '%';
+  return table;
+}();
+
+}  // namespace
+
 bool is_token_char(char32_t c) {
-  if (c < 0x80) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '%';
-  }
+  if (c < 0x80) return kAsciiTokenChars[c];
   const auto cp = static_cast<UChar32>(c);
   if (u_hasBinaryProperty(cp, UCHAR_ALPHABETIC)) return true;
   const int8_t type = u_charType(cp);
@@ -33,13 +44,16 @@ void tokenize(std::string_view text, bool skip_first, bool skip_last, TokenBuffe
     if (buffer.size() >= kTokenBufferSize - 1) return;
     const std::size_t at = pos;
     char32_t c;
+    bool token_char;
     if (static_cast<unsigned char>(text[pos]) < 0x80) {
       c = static_cast<unsigned char>(text[pos]);
+      token_char = kAsciiTokenChars[c];
       ++pos;
     } else {
       c = decode_utf8(text, pos);
+      token_char = is_token_char(c);
     }
-    if (is_token_char(c)) {
+    if (token_char) {
       if (!inside) {
         inside = true;
         start = at;

@@ -8,6 +8,7 @@
 #include "common/ascii.h"
 #include "common/public_suffix_list.h"
 #include "filter_engine/idna.h"
+#include "filter_engine/public_suffix_table.h"
 
 namespace tessary::filter_engine {
 namespace {
@@ -95,15 +96,22 @@ std::optional<std::pair<std::size_t, std::size_t>> find_registrable_domain(std::
   std::string_view lookup = host;
   if (lookup.ends_with('.')) lookup.remove_suffix(1);
   if (lookup.size() > 253 || !is_domain_name(lookup)) return std::nullopt;
-  const psl_ctx_t* ctx = public_suffix_list();
-  if (ctx == nullptr) return std::nullopt;
   // The list's rules are in small letters; the range found applies to the
   // host as written.
-  std::string lowered(lookup);
-  for (char& c : lowered) c = ascii_lower(c);
-  const char* found = psl_registrable_domain(ctx, lowered.c_str());
+  char lowered[254];
+  for (std::size_t i = 0; i < lookup.size(); ++i) lowered[i] = ascii_lower(lookup[i]);
+  lowered[lookup.size()] = '\0';
+  const std::string_view lowered_host(lowered, lookup.size());
+  if (const PublicSuffixTable* table = PublicSuffixTable::system()) {
+    const std::optional<std::size_t> start = table->registrable_domain_start(lowered_host);
+    if (!start) return std::nullopt;
+    return std::make_pair(*start, lookup.size() - *start);
+  }
+  const psl_ctx_t* ctx = public_suffix_list();
+  if (ctx == nullptr) return std::nullopt;
+  const char* found = psl_registrable_domain(ctx, lowered);
   if (found == nullptr) return std::nullopt;
-  const auto start = static_cast<std::size_t>(found - lowered.c_str());
+  const auto start = static_cast<std::size_t>(found - lowered);
   return std::make_pair(start, lookup.size() - start);
 }
 
@@ -129,7 +137,8 @@ std::optional<ParsedUrl> parse_url(std::string_view text) {
 
   ParsedUrl url;
   url.serialization.reserve(text.size() + 8);
-  for (std::size_t i = 0; i < colon; ++i) url.serialization.push_back(ascii_lower(text[i]));
+  url.serialization.append(text.substr(0, colon));
+  for (char& c : url.serialization) c = ascii_lower(c);
   url.scheme_end = colon;
   const std::string_view scheme = url.scheme();
   if (scheme == "file") return std::nullopt;
@@ -175,27 +184,35 @@ std::optional<ParsedUrl> parse_url(std::string_view text) {
     if (c == ']') in_brackets = false;
     ++host_len;
   }
-  std::string host;
-  host.reserve(host_len);
-  bool ascii = true;
-  for (char c : rest.substr(0, host_len)) {
-    if (is_tab_or_newline(c)) continue;
-    if (static_cast<unsigned char>(c) >= 0x80) ascii = false;
-    host.push_back(c);
-  }
-  if (!ascii) {
-    std::optional<std::string> converted = idna_to_ascii(host);
-    if (!converted) return std::nullopt;
-    host = std::move(*converted);
-  }
+  const std::string_view written_host = rest.substr(0, host_len);
+  bool plain = true;  // ASCII without tab or newline: taken as it is
+  for (char c : written_host)
+    if (static_cast<unsigned char>(c) >= 0x80 || is_tab_or_newline(c)) plain = false;
   url.host_start = url.serialization.size();
-  url.serialization += host;
+  if (plain) {
+    url.serialization += written_host;
+  } else {
+    std::string host;
+    host.reserve(host_len);
+    bool ascii = true;
+    for (char c : written_host) {
+      if (is_tab_or_newline(c)) continue;
+      if (static_cast<unsigned char>(c) >= 0x80) ascii = false;
+      host.push_back(c);
+    }
+    if (!ascii) {
+      std::optional<std::string> converted = idna_to_ascii(host);
+      if (!converted) return std::nullopt;
+      host = std::move(*converted);
+    }
+    url.serialization += host;
+  }
   url.host_end = url.serialization.size();
   url.serialization += rest.substr(host_len);
 
-  const auto domain = find_registrable_domain(host);
+  const auto domain = find_registrable_domain(url.host());
   const auto [domain_offset, domain_len] =
-      domain.value_or(std::make_pair(std::size_t{0}, host.size()));
+      domain.value_or(std::make_pair(std::size_t{0}, url.host().size()));
   url.domain_start = url.host_start + domain_offset;
   url.domain_end = url.domain_start + domain_len;
   // The registrable domain is one label, ".", then the public suffix.

@@ -20,7 +20,8 @@ Request request_of(std::string_view url, std::string_view source = "https://page
 
 CheckResult check(const FilterEngine& engine, const Request& request, bool already_matched = false,
                   bool force_exceptions = false) {
-  return engine.check_request(request, engine.resources(), already_matched, force_exceptions);
+  return engine.check_request(request, engine.resources(),
+                              {.already_matched = already_matched, .force_check_exceptions = force_exceptions});
 }
 
 std::string blocking_rule(const CheckResult& r) {

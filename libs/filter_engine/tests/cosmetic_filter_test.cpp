@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "filter_engine/cosmetic_writer.h"
+#include "filter_engine/internal/cosmetic_writer.h"
 #include "filter_engine/engine_store_generated.h"
 #include "filter_engine/seahash.h"
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine_test_support.h"
 #include "filter_engine/network_filter.h"
 #include "filter_engine/seahash.h"
@@ -63,11 +65,11 @@ TEST(EngineBuild, SourceInfoCountsLinesAndKeepsUnusedLinesInDebugMode) {
   const auto* values = list_of(engine, NetworkListId::Filters).filter_map_values();
   ASSERT_EQ(values->size(), 2u);
   for (const auto* f : *values) {
-    if (f->raw_line()->str() == "||a.example^") {
+    if (stored_rule_text(engine.storage(), *f) == "||a.example^") {
       EXPECT_EQ(f->list_index(), 0u);
       EXPECT_EQ(f->line_index(), 3u);
     } else {
-      EXPECT_EQ(f->raw_line()->str(), "||b.example^");
+      EXPECT_EQ(stored_rule_text(engine.storage(), *f), "||b.example^");
       EXPECT_EQ(f->list_index(), 1u);
       EXPECT_EQ(f->line_index(), 0u);
     }
@@ -75,6 +77,71 @@ TEST(EngineBuild, SourceInfoCountsLinesAndKeepsUnusedLinesInDebugMode) {
     EXPECT_FALSE(testing::stores_field(*f, fb::NetworkFilterTable::VT_MASK));
     EXPECT_EQ(f->mask(), NetworkFilterMask::HostRule);
   }
+}
+
+// A "||" rule's text is rebuilt from the stored host: nothing more is kept
+// for "||host^", the tail after the host otherwise (one string for every
+// filter with that tail); a text that does not start with the host as
+// stored is kept whole.
+TEST(EngineBuild, RuleTextsAreRebuiltFromTheHost) {
+  struct Case {
+    const char* rule;
+    bool whole;  // raw_line holds the text
+    bool tail;   // rule_tail holds what follows the host
+  };
+  const Case cases[] = {
+      {"||a.example^", false, false},
+      {"@@||a.example^", false, false},
+      {"||a.example^$third-party", false, true},
+      {"@@||a.example/x$script", false, true},
+      {"||a.example", true, false},
+      {"||A.example^", true, false},
+      {"||b\xc3\xbc" "cher.example^", true, false},
+      {"/banner/*.gif", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rule);
+    FilterEngine engine = engine_of({c.rule});
+    const fb::NetworkFilterList& list =
+        list_of(engine, std::string_view(c.rule).starts_with("@@") ? NetworkListId::Exceptions
+                                                                    : NetworkListId::Filters);
+    ASSERT_EQ(list.filter_map_values()->size(), 1u);
+    const fb::NetworkFilterTable& f = *list.filter_map_values()->Get(0);
+    EXPECT_EQ(stored_rule_text(engine.storage(), f), c.rule);
+    EXPECT_EQ(f.raw_line() != nullptr, c.whole);
+    EXPECT_EQ(f.rule_tail() != nullptr, c.tail);
+  }
+  FilterEngine shared = engine_of({"||a.example^$third-party", "||b.example^$third-party"});
+  const auto* values = list_of(shared, NetworkListId::Filters).filter_map_values();
+  ASSERT_EQ(values->size(), 2u);
+  EXPECT_EQ(values->Get(0)->rule_tail(), values->Get(1)->rule_tail());
+}
+
+// Host texts sit in one array beside the tables, each after its length in
+// one or more bytes.
+TEST(EngineBuild, HostTextsOfAnyLength) {
+  const std::string long_host = std::string(200, 'a') + ".example";
+  FilterEngine engine = engine_of({"||" + long_host + "^", "||b.example^$third-party"});
+  Strings texts = raw_lines_of(engine, NetworkListId::Filters);
+  std::sort(texts.begin(), texts.end());
+  EXPECT_EQ(texts, (Strings{"||" + long_host + "^", "||b.example^$third-party"}));
+  for (const auto* f : *list_of(engine, NetworkListId::Filters).filter_map_values()) {
+    const std::optional<std::string_view> host = engine.storage().hostname_of(*f);
+    ASSERT_TRUE(host.has_value());
+    EXPECT_TRUE(*host == long_host || *host == "b.example") << *host;
+  }
+}
+
+// The list management keeps rule texts without positions.
+TEST(EngineBuild, PositionsOnlyWhenAskedFor) {
+  FilterSet set(true);
+  set.keep_positions = false;
+  set.add_filter_list("||a.example/x\n", kNetworkRulesOnly);
+  FilterEngine engine = FilterEngine::from_filter_set(std::move(set), true);
+  const fb::NetworkFilterTable& f = *list_of(engine, NetworkListId::Filters).filter_map_values()->Get(0);
+  EXPECT_EQ(stored_rule_text(engine.storage(), f), "||a.example/x");
+  EXPECT_FALSE(testing::stores_field(f, fb::NetworkFilterTable::VT_LIST_INDEX));
+  EXPECT_FALSE(testing::stores_field(f, fb::NetworkFilterTable::VT_LINE_INDEX));
 }
 
 TEST(EngineBuild, WithoutDebugNoRuleTextsPositionsOrUnusedLines) {
@@ -174,7 +241,7 @@ TEST(EngineBuild, FusesTokenlessFiltersWithEqualMasks) {
   for (const auto* s : *fused->patterns()) patterns.push_back(s->str());
   std::sort(patterns.begin(), patterns.end());
   EXPECT_EQ(patterns, (Strings{"/ab", "/cd"}));
-  const std::string raw = fused->raw_line()->str();
+  const std::string raw = stored_rule_text(engine.storage(), *fused);
   EXPECT_TRUE(raw == "/ab <+> /cd" || raw == "/cd <+> /ab") << raw;
   EXPECT_FALSE(testing::stores_field(*fused, fb::NetworkFilterTable::VT_LIST_INDEX));
   EXPECT_FALSE(testing::stores_field(*fused, fb::NetworkFilterTable::VT_LINE_INDEX));

@@ -31,7 +31,7 @@ inline const fb::NetworkFilterList& list_of(const FilterEngine& engine, NetworkL
 inline std::vector<std::string> raw_lines_of(const FilterEngine& engine, NetworkListId id) {
   std::vector<std::string> out;
   for (const auto* f : *list_of(engine, id).filter_map_values())
-    out.push_back(f->raw_line() ? f->raw_line()->str() : std::string());
+    out.push_back(stored_rule_text(engine.storage(), *f));
   return out;
 }
 

@@ -23,14 +23,16 @@ TEST(RegexTranslation, PatternToExpression) {
       {"/collect^v", false, false, R"(/collect(?:[^\w\d\._%-])v)"},
       {"/collect^", false, false, R"(/collect(?:[^\w\d\._%-]|$))"},
       {"ads^", true, true, R"(^ads(?:[^\w\d\._%-]|$)$)"},
+      {"ads", true, false, "^ads"},
+      {"ads", false, true, "ads$"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(translate_filter_pattern(c.pattern, c.left, c.right), c.expected) << c.pattern;
+    EXPECT_EQ(translate_filter_pattern(c.pattern, {.left_anchor = c.left, .right_anchor = c.right}), c.expected) << c.pattern;
 }
 
 TEST(RegexTranslation, CompiledForms) {
   auto compile = [](std::vector<std::string_view> pattern, bool complete) {
-    return compile_filter_regex(pattern, false, false, complete);
+    return compile_filter_regex(pattern, {.complete_regex = complete});
   };
   EXPECT_EQ(compile({}, false).kind(), CompiledRegex::Kind::MatchAll);
   EXPECT_EQ(compile({"a*", ""}, false).kind(), CompiledRegex::Kind::MatchAll);
@@ -43,11 +45,44 @@ TEST(RegexTranslation, CompiledForms) {
   EXPECT_TRUE(complete.matches("https://x.example:8080/aaa"));
   EXPECT_FALSE(complete.matches("https://x.example:8080/b"));
 
-  CompiledRegex set = compile({"/one^", "/two*x"}, false);
+  CompiledRegex set = compile({"/one^", "/two*x\\d"}, false);
   ASSERT_EQ(set.kind(), CompiledRegex::Kind::Set);
+  EXPECT_TRUE(set.matches("https://x.example/one?"));
+  EXPECT_TRUE(set.matches("https://x.example/two/x1"));
+  EXPECT_FALSE(set.matches("https://x.example/two/xd"));
+
+  // Patterns of text, "*" and "^" only are matched without the engine.
+  set = compile({"/one^", "/two*x"}, false);
+  ASSERT_EQ(set.kind(), CompiledRegex::Kind::Plain);
   EXPECT_TRUE(set.matches("https://x.example/one?"));
   EXPECT_TRUE(set.matches("https://x.example/two/x"));
   EXPECT_FALSE(set.matches("https://x.example/onex"));
+}
+
+// The plain matcher answers as the translated expression does, on text it
+// takes and on text it hands to the expression (non-ASCII, line feeds).
+TEST(RegexTranslation, PlainPatternsMatchAsTheirExpressions) {
+  const char* patterns[] = {"/ads/*.gif", "/collect^v", "/collect^", "ads^", "^ad^", "a*b*c",
+                            "/x^*^y", ".com/*=bt1z", "*", "^", "a^*", "/p?q=1|2", "x.y$z"};
+  const char* texts[] = {"", "https://h.example/ads/a.gif", "https://h.example/ads/a.gifx",
+                         "https://h.example/collect?v=1", "https://h.example/collect/v",
+                         "https://h.example/collect", "https://h.example/collect_", "ads", "ads/", "ads.",
+                         "x/ad/y", "/ad?", "abc", "xaxbxcx", "acb", "/x/ /y", "/x//y", "/x/y",
+                         "https://a.com/q=bt1z", "/p?q=1|2", "x.y$z", "https://h/\xc3\xa9/ads/a.gif",
+                         "https://h/ads/\n.gif", "https://h/collect\xc3\xa9v", "ads\xc3\xa9"};
+  for (const char* pattern : patterns) {
+    for (int anchors = 0; anchors < 4; ++anchors) {
+      const PatternForm form{.left_anchor = (anchors & 1) != 0, .right_anchor = (anchors & 2) != 0};
+      const std::string_view strings[] = {pattern};
+      CompiledRegex plain = compile_filter_regex(strings, form);
+      ASSERT_EQ(plain.kind(), CompiledRegex::Kind::Plain) << pattern;
+      const std::string expression[] = {translate_filter_pattern(pattern, form)};
+      CompiledRegex engine = CompiledRegex::build(expression);
+      for (const char* text : texts)
+        EXPECT_EQ(plain.matches(text), engine.matches(text))
+            << pattern << " anchors " << anchors << " on " << text;
+    }
+  }
 }
 
 TEST(RegexManager, CachesCompiledFormsAndReleasesUnusedOnes) {

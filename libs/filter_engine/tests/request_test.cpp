@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "filter_engine/seahash.h"
 #include "filter_engine/tokenizer.h"
+#include "filter_engine/network_matchers.h"
 #include "filter_engine/url_parser.h"
 
 namespace tessary::filter_engine {
@@ -183,7 +185,11 @@ TEST(Request, PartySchemeAndSource) {
       {"http://example.com/", "http://example.com/", "document", false, true, true,
        RequestType::Document},
   };
-  for (const Case& c : cases) {
+  // Forwards, then backwards: the source page kept from one request must
+  // not leak into the next.
+  std::vector<Case> order(std::begin(cases), std::end(cases));
+  order.insert(order.end(), std::rbegin(cases), std::rend(cases));
+  for (const Case& c : order) {
     SCOPED_TRACE(std::string(c.url) + " from " + c.source);
     auto made = Request::create(c.url, c.source, c.type, "GET");
     ASSERT_TRUE(made.ok());
@@ -247,6 +253,35 @@ TEST(Request, KeepsTheFirst255TokensThenZero) {
   ASSERT_EQ(made->tokens.size(), 256u);
   EXPECT_EQ(made->tokens[0], seahash("https"));
   EXPECT_EQ(made->tokens[255], 0u);
+}
+
+}  // namespace
+}  // namespace tessary::filter_engine
+
+namespace tessary::filter_engine {
+namespace {
+
+// Whenever a filter host names a request host, the host's bit is among the
+// request host's label-run bits: the pre-check never turns down a match.
+TEST(Request, HostLabelRunsCoverEveryHostAnchorMatch) {
+  const char* request_hosts[] = {"a.b.c", "ads.example.com", "x.ads.example.com.", "Ads.Example.com",
+                                 "example", "a..b", "xads.example.com", "ads.examplex.com"};
+  const char* filter_hosts[] = {"a", "b", "c", "a.b", "b.c", "a.b.c", "ads.example.com", "example.com",
+                                "ads.example", "ads", "com", "example", "b", "ads.example.com.x",
+                                "Ads.Example.com", "s.example"};
+  for (const char* h : request_hosts) {
+    const std::uint64_t bits = host_label_run_bits(h);
+    for (const char* f : filter_hosts) {
+      if (match_hostname_anchor(f, h, false)) {
+        EXPECT_NE(bits & host_label_run_bit(f), 0u) << f << " in " << h;
+      }
+    }
+  }
+  EXPECT_EQ(host_label_run_bits("a.b.c"),
+            host_label_run_bit("a") | host_label_run_bit("b") | host_label_run_bit("c") |
+                host_label_run_bit("a.b") | host_label_run_bit("b.c") | host_label_run_bit("a.b.c"));
+  // A host of very many labels turns nothing down.
+  EXPECT_EQ(host_label_run_bits("a.b.c.d.e.f.g.h.i.j.k.l.m.n.o.p.q.r"), ~std::uint64_t{0});
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Fusion of the token-less filters of one list that share a mask: one
 // stored filter that looks for any of the members' pattern strings.
 
-#include "filter_engine/fb_network_builder.h"
+#include "filter_engine/internal/fb_network_builder.h"
 
 namespace tessary::filter_engine {
 

@@ -1,4 +1,4 @@
-#include "filter_engine/fb_network_builder.h"
+#include "filter_engine/internal/fb_network_builder.h"
 
 #include <algorithm>
 
@@ -62,6 +62,38 @@ void write_deferred(NetworkRulesBuilder& builder, const std::unordered_set<std::
 
 }  // namespace
 
+flatbuffers::Offset<flatbuffers::String> StoreBuilderContext::shared_string(std::string_view text) {
+  auto [it, inserted] = shared_strings.try_emplace(std::string(text), 0);
+  if (inserted) it->second = fbb.CreateString(text.data(), text.size()).o;
+  return flatbuffers::Offset<flatbuffers::String>(it->second);
+}
+
+std::uint32_t StoreBuilderContext::add_hostname(std::string_view host) {
+  const auto at = static_cast<std::uint32_t>(hostnames.size());
+  std::size_t length = host.size();
+  do {
+    const auto low = static_cast<unsigned char>(length & 0x7F);
+    length >>= 7;
+    hostnames.push_back(static_cast<char>(length != 0 ? (low | 0x80) : low));
+  } while (length != 0);
+  hostnames.append(host);
+  return at;
+}
+
+std::string_view rule_text_host_prefix(bool exception) { return exception ? "@@||" : "||"; }
+
+RuleTextSplit split_rule_text(std::string_view text, const NetworkFilter& filter) {
+  if (!filter.hostname) return {true, {}};
+  const std::string_view prefix = rule_text_host_prefix(filter.has_mask(NetworkFilterMask::IsException));
+  const std::string_view host = *filter.hostname;
+  if (!text.starts_with(prefix) || text.substr(prefix.size()).substr(0, host.size()) != host)
+    return {true, {}};
+  const std::string_view tail = text.substr(prefix.size() + host.size());
+  if (tail == "^") return {false, {}};
+  if (tail.empty()) return {true, {}};
+  return {false, tail};
+}
+
 std::uint32_t intern_domain_hash(StoreBuilderContext& ctx, std::uint64_t hash) {
   auto [it, inserted] =
       ctx.domain_positions.try_emplace(hash, static_cast<std::uint32_t>(ctx.unique_domains.size()));
@@ -94,9 +126,14 @@ flatbuffers::uoffset_t write_network_filter(const NetworkFilter& filter, std::ui
     }
   }
   const auto modifier_option = write_optional_string(filter.modifier_option, ctx);
-  const auto hostname = write_optional_string(filter.hostname, ctx);
+  const std::uint32_t host = filter.hostname ? ctx.add_hostname(*filter.hostname) : kNoIndex;
   const auto tag = write_optional_string(filter.tag, ctx);
-  const auto raw_line = write_optional_string(filter.raw_line, ctx);
+  flatbuffers::Offset<flatbuffers::String> raw_line, rule_tail;
+  if (filter.raw_line) {
+    const RuleTextSplit split = split_rule_text(*filter.raw_line, filter);
+    if (split.whole) raw_line = ctx.fbb.CreateString(*filter.raw_line);
+    if (!split.tail.empty()) rule_tail = ctx.shared_string(split.tail);
+  }
 
   // Fields equal to their defaults (the mask 0x20331fff, the indexes
   // 0xFFFFFFFF) are left out by the builder.
@@ -107,9 +144,10 @@ flatbuffers::uoffset_t write_network_filter(const NetworkFilter& filter, std::ui
   if (!pattern.IsNull()) table.add_pattern(pattern);
   if (!patterns.IsNull()) table.add_patterns(patterns);
   if (!modifier_option.IsNull()) table.add_modifier_option(modifier_option);
-  if (!hostname.IsNull()) table.add_hostname(hostname);
+  table.add_host(host);
   if (!tag.IsNull()) table.add_tag(tag);
   if (!raw_line.IsNull()) table.add_raw_line(raw_line);
+  if (!rule_tail.IsNull()) table.add_rule_tail(rule_tail);
   table.add_list_index(list_index);
   table.add_line_index(line_index);
   return table.Finish().o;

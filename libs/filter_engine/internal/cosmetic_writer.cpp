@@ -1,6 +1,6 @@
 // The cosmetic bins written as the CosmeticFiltersTable of the engine store.
 
-#include "filter_engine/cosmetic_writer.h"
+#include "filter_engine/internal/cosmetic_writer.h"
 
 #include "filter_engine/engine_store_generated.h"
 
