@@ -10,6 +10,7 @@
 #include <thread>
 #include <utility>
 
+#include "common/ascii.h"
 #include "common/wipe.h"
 #include "history/lowercase.h"
 #include "history/sealed_payload.h"
@@ -220,7 +221,7 @@ bool lower_ascii_into(std::string_view text, std::string& out) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if ((static_cast<unsigned char>(c) & 0x80) != 0) return false;
-    out[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
+    out[i] = ascii_lower(c);
   }
   return true;
 }

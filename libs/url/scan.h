@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/ascii.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -71,8 +73,7 @@ inline bool lower_plain_domain_scalar(const char* text, std::size_t from, std::s
                                       char* lowered, bool& has_dash) {
   bool dash = false;
   for (std::size_t i = from; i < end; ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    const char c = ascii_lower(text[i]);
     if (!is_plain_domain_byte(c)) return false;
     dash |= c == '-';
     lowered[i - from] = c;
