@@ -9,9 +9,10 @@ bool is_document_type(std::string_view type) {
   return type == "document" || type == "main_frame" || type == "mainFrame";
 }
 
-std::optional<std::string> rule_text(const filter_engine::FilterMatchState& state) {
+// Takes the rule text out of the check's answer, which is dropped after.
+std::optional<std::string> take_rule_text(filter_engine::FilterMatchState& state) {
   if (!state.matched || !state.details || state.details->rule_text.empty()) return std::nullopt;
-  return state.details->rule_text;
+  return std::move(state.details->rule_text);
 }
 
 }  // namespace
@@ -56,11 +57,10 @@ Result<ClassifyResult> classify_request(const filter_engine::FilterEngine& engin
                            filter_engine::request_error_text(request.error()));
   }
 
-  const filter_engine::CheckResult check =
-      engine.check_request(*request, engine.resources());
+  filter_engine::CheckResult check = engine.check_request(*request, engine.resources());
   ClassifyResult result;
-  result.matched_rule = rule_text(check.filter);
-  if (!result.matched_rule) result.matched_rule = rule_text(check.exception);
+  result.matched_rule = take_rule_text(check.filter);
+  if (!result.matched_rule) result.matched_rule = take_rule_text(check.exception);
   result.exception = check.exception.matched;
   result.important = check.important;
   result.blocked = may_block && (check.important || (check.filter.matched && !check.exception.matched));

@@ -11,7 +11,7 @@
 namespace tessary::filter_engine {
 namespace {
 
-FilterMatchState state_of(const ListMatch& match) { return {true, match.filter}; }
+FilterMatchState state_of(ListMatch&& match) { return {true, std::move(match.filter)}; }
 
 // A signed 32-bit decimal number: an optional "+" or "-", then digits,
 // without overflow.
@@ -71,7 +71,7 @@ struct QueryParameter {
 std::optional<std::string> remove_query_parameters(const NetworkFilterListView& list,
                                                    const Request& request,
                                                    RegexManager& regex_manager) {
-  const std::string_view raw = request.raw_url;
+  const std::string_view raw = request.raw_url();
   const std::size_t question = raw.find('?');
   if (question == std::string_view::npos) return std::nullopt;
   const std::size_t hash = raw.find('#', question + 1);
@@ -154,7 +154,7 @@ CheckResult FilterEngine::check_request(const Request& request, const ResourceSt
         blocking.has_value() && (blocking->mask & NetworkFilterMask::IsImportant) != 0;
 
     if (blocking) {
-      result.filter = state_of(*blocking);
+      result.filter = state_of(std::move(*blocking));
     } else if (already_matched) {
       result.filter.matched = true;
     }
@@ -165,7 +165,7 @@ CheckResult FilterEngine::check_request(const Request& request, const ResourceSt
       if (std::optional<ListMatch> exception =
               NetworkFilterListView(store, NetworkListId::Exceptions)
                   .check(request, enabled_tags, regex_manager))
-        result.exception = state_of(*exception);
+        result.exception = state_of(std::move(*exception));
     }
 
     result.redirect = choose_redirect(

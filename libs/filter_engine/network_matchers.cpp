@@ -68,7 +68,7 @@ bool contains_index(const flatbuffers::Vector<std::uint32_t>* indexes, std::uint
 }
 
 // Whether any source host hash has a domain index listed in `indexes`.
-bool source_in(const EngineBuffer& storage, const std::vector<std::uint64_t>& source_hashes,
+bool source_in(const EngineBuffer& storage, std::span<const std::uint64_t> source_hashes,
                const flatbuffers::Vector<std::uint32_t>* indexes) {
   for (std::uint64_t h : source_hashes) {
     const std::optional<std::uint32_t> position = storage.domain_position(h);
@@ -80,13 +80,11 @@ bool source_in(const EngineBuffer& storage, const std::vector<std::uint64_t>& so
 bool domains_allowed(const EngineBuffer& storage, const fb::NetworkFilterTable& filter,
                      const Request& request) {
   if (const auto* domains = filter.opt_domains()) {
-    if (!request.source_hostname_hashes) return false;
-    if (!source_in(storage, *request.source_hostname_hashes, domains)) return false;
+    // A request without a source host is in no domain.
+    if (!source_in(storage, request.source_hostname_hashes(), domains)) return false;
   }
   if (const auto* not_domains = filter.opt_not_domains()) {
-    if (request.source_hostname_hashes &&
-        source_in(storage, *request.source_hostname_hashes, not_domains))
-      return false;
+    if (source_in(storage, request.source_hostname_hashes(), not_domains)) return false;
   }
   return true;
 }
@@ -179,7 +177,7 @@ bool match_hostname_anchor(std::string_view f, std::string_view h, bool is_hostn
 
 bool match_right_anchored_plain(std::uint32_t mask, const std::vector<std::string_view>& pattern,
                                 const Request& request) {
-  const std::string_view url = (mask & Mask::MatchCase) ? request.case_kept_url : request.url;
+  const std::string_view url = (mask & Mask::MatchCase) ? request.case_kept_url() : request.url();
   if (pattern.empty()) return true;
   return std::any_of(pattern.begin(), pattern.end(), [&](std::string_view p) { return url.ends_with(p); });
 }
@@ -194,7 +192,7 @@ bool match_network_filter(const EngineBuffer& storage, const fb::NetworkFilterTa
   if (!method_allowed(mask, request.method)) return false;
   if (!domains_allowed(storage, filter, request)) return false;
 
-  const std::string_view url = (mask & Mask::MatchCase) ? request.case_kept_url : request.url;
+  const std::string_view url = (mask & Mask::MatchCase) ? request.case_kept_url() : request.url();
   const StoredPattern pattern(filter);
   const bool left = mask & Mask::IsLeftAnchor;
   const bool right = mask & Mask::IsRightAnchor;
@@ -216,13 +214,13 @@ bool match_network_filter(const EngineBuffer& storage, const fb::NetworkFilterTa
   if (!stored_host) std::abort();  // the parser never makes one
   const std::string_view host = *stored_host;
   const HostnameAnchorPositions at =
-      hostname_anchor_positions(host, request.hostname, mask & Mask::IsHostnameRegex);
+      hostname_anchor_positions(host, request.hostname(), mask & Mask::IsHostnameRegex);
   if (at.first == std::string_view::npos) return false;
   if (right && !left) {
     if (!pattern.empty()) return pattern.any([&](std::string_view p) { return url.ends_with(p); });
     // The request host ends with the filter host at a label boundary (one
     // trailing "." aside on either): "x.adhost.com", not "adhost.com.notadhost.com".
-    const std::string_view h = without_trailing_dot(request.hostname);
+    const std::string_view h = without_trailing_dot(request.hostname());
     const std::string_view f = without_trailing_dot(host);
     return h.ends_with(f) &&
            (h.size() == f.size() || f.starts_with('.') || h[h.size() - f.size() - 1] == '.');
@@ -302,11 +300,9 @@ void NetworkFilterListView::walk(const Request& request, const std::set<std::str
     }
     return true;
   };
-  if (request.source_hostname_hashes) {
-    for (std::uint64_t h : *request.source_hostname_hashes)
-      if (!visit_key(h)) return;
-  }
-  for (std::uint64_t t : request.tokens)
+  for (std::uint64_t h : request.source_hostname_hashes())
+    if (!visit_key(h)) return;
+  for (std::uint64_t t : request.tokens())
     if (!visit_key(t)) return;
 }
 

@@ -1,6 +1,9 @@
 #include "filter_engine/request.h"
 
 #include <array>
+#include <memory>
+#include <optional>
+#include <string>
 
 #include "common/ascii.h"
 #include "filter_engine/seahash.h"
@@ -54,21 +57,23 @@ void append_entity_hashes(const ParsedUrl& source, std::vector<std::uint64_t>& h
   }
 }
 
-std::vector<std::uint64_t> source_host_hashes(const ParsedUrl& source) {
-  std::vector<std::uint64_t> hashes;
-  append_suffix_hashes(source.host(), hashes);
-  append_entity_hashes(source, hashes);
+std::shared_ptr<const std::vector<std::uint64_t>> source_host_hashes(const ParsedUrl& source) {
+  auto hashes = std::make_shared<std::vector<std::uint64_t>>();
+  append_suffix_hashes(source.host(), *hashes);
+  append_entity_hashes(source, *hashes);
   return hashes;
 }
 
 // What a request needs of its source page. The pages of a browser make
 // many requests in a row, a few pages (tabs, frames) at a time, so the last
-// few sources read are kept, per thread.
+// few sources read are kept, per thread. Requests share the host hashes
+// with the kept page, so that a page dropped from here stays whole for the
+// requests made from it.
 struct SourcePage {
   std::string text;  // the source URL as given
   bool parsed = false;
   std::string domain;  // registrable domain, in ASCII lower case
-  std::optional<std::vector<std::uint64_t>> host_hashes;
+  std::shared_ptr<const std::vector<std::uint64_t>> host_hashes;  // null: none
 };
 
 const SourcePage& source_page(std::string_view source_url) {
@@ -184,17 +189,21 @@ RequestMethod request_method_code(std::string_view text) {
 Expected<Request, RequestError> Request::create(std::string_view url, std::string_view source_url,
                                                 std::string_view request_type,
                                                 std::string_view method) {
-  std::optional<ParsedUrl> parsed = parse_url(url);
-  if (!parsed) return unexpected(RequestError::HostnameParse);
-  lower_host(*parsed);
+  // The parse goes through one buffer per thread, which keeps its room from
+  // one request to the next; the request copies what it keeps.
+  thread_local ParsedUrl parsed;
+  constexpr std::size_t kRoomKept = std::size_t{1} << 16;  // what one odd address may leave behind
+  if (parsed.serialization.capacity() > kRoomKept) parsed.serialization = std::string();
+  if (!parse_url(url, parsed)) return unexpected(RequestError::HostnameParse);
+  lower_host(parsed);
 
   Request request;
   request.method = request_method_code(method);
 
   const SourcePage& source = source_page(source_url);
-  request.is_third_party = !source.parsed || source.domain != parsed->domain();
+  request.is_third_party = !source.parsed || source.domain != parsed.domain();
 
-  const std::string_view scheme = parsed->scheme();
+  const std::string_view scheme = parsed.scheme();
   bool websocket = false;
   if (scheme == "http") {
     request.is_http = request.is_supported = true;
@@ -206,20 +215,32 @@ Expected<Request, RequestError> Request::create(std::string_view url, std::strin
   }
   request.request_type = websocket ? RequestType::Websocket : request_type_code(request_type);
 
-  request.source_hostname_hashes = source.host_hashes;
+  request.source_hostname_hashes_ = source.host_hashes;
 
-  request.url = ascii_lowered(parsed->serialization);
-  request.hostname = std::string(parsed->host());
-  request.hostname_start = parsed->host_start;
-  request.case_kept_url = std::move(parsed->serialization);
-  request.raw_url = std::string(url);
+  const std::string_view case_kept = parsed.serialization;
+  const bool raw_is_case_kept = url == case_kept;
+  request.text_.reserve(2 * case_kept.size() + (raw_is_case_kept ? 0 : url.size()));
+  request.text_.append(case_kept.data(), case_kept.size());
+  request.text_.append(case_kept.data(), case_kept.size());
+  char* lowered = request.text_.data() + case_kept.size();
+  for (std::size_t i = 0; i < case_kept.size(); ++i) lowered[i] = ascii_lower(lowered[i]);
+  request.url_size_ = case_kept.size();
+  if (raw_is_case_kept) {
+    request.raw_start_ = 0;
+  } else {
+    request.raw_start_ = request.text_.size();
+    request.text_.append(url.data(), url.size());
+  }
+  request.raw_size_ = url.size();
+  request.hostname_start = parsed.host_start;
+  request.hostname_size_ = parsed.host_end - parsed.host_start;
 
   TokenBuffer buffer;
-  tokenize(request.url, false, false, buffer);
-  request.tokens.reserve(buffer.size() + 1);
-  request.tokens.assign(buffer.begin(), buffer.end());
-  request.tokens.push_back(0);
-  request.host_label_bits = host_label_run_bits(request.hostname);
+  tokenize(request.url(), false, false, buffer);
+  request.tokens_.reserve(buffer.size() + 1);
+  request.tokens_.append(buffer.begin(), buffer.size());
+  request.tokens_.push_back(0);
+  request.host_label_bits = host_label_run_bits(request.hostname());
   return request;
 }
 

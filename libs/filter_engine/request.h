@@ -5,12 +5,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
-#include <string>
+#include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
 #include "common/expected.h"
+#include "filter_engine/inline_buffer.h"
 
 namespace tessary::filter_engine {
 
@@ -67,28 +68,39 @@ RequestType request_type_code(std::string_view text);
 // The method code of a method text, ASCII letters compared without case.
 RequestMethod request_method_code(std::string_view text);
 
-struct Request {
+// Built once per request and only read afterwards. The three forms of the
+// address share one buffer and, like the tokens, live inside the object
+// for all but very long addresses; the source page's hashes are shared
+// with the per-thread cache of recent source pages, so a request built
+// for a page seen before allocates nothing.
+class Request {
+ public:
   // The parsed request address, letter case as given except in the host,
   // which is in ASCII lower case: host names do not depend on letter case,
   // while paths may ("match-case" rules compare this form).
-  std::string case_kept_url;
-  // Its host in ASCII lower case (ASCII form).
-  std::string hostname;
-  // Byte position of `hostname` in `url` and `case_kept_url`.
-  std::size_t hostname_start = 0;
+  std::string_view case_kept_url() const { return text(0, url_size_); }
   // `case_kept_url` with ASCII letters in small letters.
-  std::string url;
-  // The tokens of `url`, then one final 0.
-  std::vector<std::uint64_t> tokens;
+  std::string_view url() const { return text(url_size_, url_size_); }
+  // Its host in ASCII lower case (ASCII form).
+  std::string_view hostname() const { return text(url_size_ + hostname_start, hostname_size_); }
   // The address exactly as the caller gave it.
-  std::string raw_url;
+  std::string_view raw_url() const { return text(raw_start_, raw_size_); }
+  // The tokens of `url`, then one final 0.
+  std::span<const std::uint64_t> tokens() const { return tokens_.span(); }
   // Hashes of the source host (ASCII lower case), of each of its suffixes
   // after a "." that is at most 253 bytes long (no longer one can name a
   // host), then of "name.*" for each such suffix of the host's part before
   // its public suffix ("www.shop" and "shop" for www.shop.co.uk), which
-  // entity entries of "domain=" are filed under; absent when the source does
-  // not parse or has an empty host.
-  std::optional<std::vector<std::uint64_t>> source_hostname_hashes;
+  // entity entries of "domain=" are filed under; empty when the source does
+  // not parse or has an empty host (a source host always gives at least
+  // its own hash).
+  std::span<const std::uint64_t> source_hostname_hashes() const {
+    if (!source_hostname_hashes_) return {};
+    return *source_hostname_hashes_;
+  }
+
+  // Byte position of `hostname` in `url` and `case_kept_url`.
+  std::size_t hostname_start = 0;
   bool is_http = false;
   bool is_https = false;
   bool is_supported = false;
@@ -102,6 +114,26 @@ struct Request {
   static Expected<Request, RequestError> create(std::string_view url, std::string_view source_url,
                                                 std::string_view request_type,
                                                 std::string_view method);
+
+ private:
+  // Room in place for the three forms of an address of about 130 bytes and
+  // for the tokens of nearly any address.
+  static constexpr std::size_t kTextInPlace = 400;
+  static constexpr std::size_t kTokensInPlace = 40;
+
+  std::string_view text(std::size_t start, std::size_t size) const {
+    return std::string_view(text_.data() + start, size);
+  }
+
+  // `case_kept_url`, then `url`, then `raw_url` unless it equals
+  // `case_kept_url` (then `raw_start_` is 0).
+  InlineBuffer<char, kTextInPlace> text_;
+  std::size_t url_size_ = 0;
+  std::size_t hostname_size_ = 0;
+  std::size_t raw_start_ = 0;
+  std::size_t raw_size_ = 0;
+  InlineBuffer<std::uint64_t, kTokensInPlace> tokens_;
+  std::shared_ptr<const std::vector<std::uint64_t>> source_hostname_hashes_;
 };
 
 }  // namespace tessary::filter_engine

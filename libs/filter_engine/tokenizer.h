@@ -24,7 +24,9 @@ class TokenBuffer {
   const std::uint64_t* end() const { return tokens_.data() + count_; }
 
  private:
-  std::array<std::uint64_t, kTokenBufferSize> tokens_{};
+  // Only the first `count_` are set: a buffer made per request is not
+  // cleared first.
+  std::array<std::uint64_t, kTokenBufferSize> tokens_;
   std::size_t count_ = 0;
 };
 

@@ -122,26 +122,33 @@ std::pair<std::size_t, std::size_t> registrable_domain_range(std::string_view ho
 }
 
 std::optional<ParsedUrl> parse_url(std::string_view text) {
+  ParsedUrl url;
+  if (!parse_url(text, url)) return std::nullopt;
+  return url;
+}
+
+bool parse_url(std::string_view text, ParsedUrl& url) {
+  url.serialization.clear();
+  url.public_suffix_start.reset();
   while (!text.empty() && static_cast<unsigned char>(text.front()) <= 0x20) text.remove_prefix(1);
   while (!text.empty() && static_cast<unsigned char>(text.back()) <= 0x20) text.remove_suffix(1);
 
-  if (text.empty() || !is_ascii_alpha(text[0])) return std::nullopt;
+  if (text.empty() || !is_ascii_alpha(text[0])) return false;
   std::size_t colon = 1;
   while (colon < text.size() && text[colon] != ':') {
     const char c = text[colon];
     if (!is_ascii_alpha(c) && !is_ascii_digit(c) && c != '+' && c != '-' && c != '.')
-      return std::nullopt;
+      return false;
     ++colon;
   }
-  if (colon == text.size()) return std::nullopt;
+  if (colon == text.size()) return false;
 
-  ParsedUrl url;
   url.serialization.reserve(text.size() + 8);
   url.serialization.append(text.substr(0, colon));
   for (char& c : url.serialization) c = ascii_lower(c);
   url.scheme_end = colon;
   const std::string_view scheme = url.scheme();
-  if (scheme == "file") return std::nullopt;
+  if (scheme == "file") return false;
   const bool special = is_special_scheme(scheme);
 
   std::string_view rest = text.substr(colon + 1);
@@ -154,7 +161,7 @@ std::optional<ParsedUrl> parse_url(std::string_view text) {
     for (char c : rest) url.serialization.push_back(ascii_lower(c));
     url.host_start = url.host_end = colon + 1;
     url.domain_start = url.domain_end = colon + 1;
-    return url;
+    return true;
   }
   url.serialization += "://";
 
@@ -202,7 +209,7 @@ std::optional<ParsedUrl> parse_url(std::string_view text) {
     }
     if (!ascii) {
       std::optional<std::string> converted = idna_to_ascii(host);
-      if (!converted) return std::nullopt;
+      if (!converted) return false;
       host = std::move(*converted);
     }
     url.serialization += host;
@@ -220,7 +227,7 @@ std::optional<ParsedUrl> parse_url(std::string_view text) {
     const std::size_t dot = url.domain().find('.');
     if (dot != std::string_view::npos) url.public_suffix_start = url.domain_start + dot + 1;
   }
-  return url;
+  return true;
 }
 
 }  // namespace tessary::filter_engine

@@ -39,6 +39,10 @@ struct ParsedUrl {
 // Nothing when the text has no valid scheme, has the "file" scheme, or has
 // a non-ASCII host that IDNA rejects.
 std::optional<ParsedUrl> parse_url(std::string_view text);
+// The same into `url`, whose buffer is reused (a parser called once per
+// request keeps one ParsedUrl and allocates only for a longer address than
+// it has seen); false where the above gives nothing, `url` then unspecified.
+bool parse_url(std::string_view text, ParsedUrl& url);
 
 // The registrable domain of `host` by the Public Suffix List, as a byte
 // range of `host` (start, length): the public suffix plus the label before

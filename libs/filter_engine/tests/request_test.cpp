@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
+#include "common/ascii.h"
 #include "filter_engine/seahash.h"
 #include "filter_engine/tokenizer.h"
 #include "filter_engine/network_matchers.h"
@@ -73,6 +75,10 @@ std::vector<std::uint64_t> tokens_of(std::string_view text, bool skip_first, boo
   return {buffer.begin(), buffer.end()};
 }
 
+std::vector<std::uint64_t> as_vector(std::span<const std::uint64_t> values) {
+  return {values.begin(), values.end()};
+}
+
 std::vector<std::uint64_t> hashes(std::initializer_list<std::string_view> texts) {
   std::vector<std::uint64_t> out;
   for (std::string_view t : texts) out.push_back(seahash(t));
@@ -136,16 +142,15 @@ TEST(Request, FieldsOfAThirdPartyRequest) {
   ASSERT_TRUE(made.ok());
   const Request& r = *made;
   // The host is in lower case in every form; the path keeps its case.
-  EXPECT_EQ(r.case_kept_url, "https://ads.tracker.net/Pixel.gif?x=1");
-  EXPECT_EQ(r.hostname, "ads.tracker.net");
+  EXPECT_EQ(r.case_kept_url(), "https://ads.tracker.net/Pixel.gif?x=1");
+  EXPECT_EQ(r.hostname(), "ads.tracker.net");
   EXPECT_EQ(r.hostname_start, 8u);
-  EXPECT_EQ(r.url, "https://ads.tracker.net/pixel.gif?x=1");
-  EXPECT_EQ(r.raw_url, "https://Ads.Tracker.NET/Pixel.gif?x=1");
+  EXPECT_EQ(r.url(), "https://ads.tracker.net/pixel.gif?x=1");
+  EXPECT_EQ(r.raw_url(), "https://Ads.Tracker.NET/Pixel.gif?x=1");
   std::vector<std::uint64_t> expected = hashes({"https", "ads", "tracker", "net", "pixel", "gif"});
   expected.push_back(0);
-  EXPECT_EQ(r.tokens, expected);
-  ASSERT_TRUE(r.source_hostname_hashes.has_value());
-  EXPECT_EQ(*r.source_hostname_hashes,
+  EXPECT_EQ(as_vector(r.tokens()), expected);
+  EXPECT_EQ(as_vector(r.source_hostname_hashes()),
             hashes({"www.news.example.org", "news.example.org", "example.org", "org",
                     "www.news.example.*", "news.example.*", "example.*"}));
   EXPECT_TRUE(r.is_https);
@@ -195,7 +200,7 @@ TEST(Request, PartySchemeAndSource) {
     ASSERT_TRUE(made.ok());
     EXPECT_EQ(made->is_third_party, c.third_party);
     EXPECT_EQ(made->is_supported, c.supported);
-    EXPECT_EQ(made->source_hostname_hashes.has_value(), c.has_source_hashes);
+    EXPECT_EQ(!made->source_hostname_hashes().empty(), c.has_source_hashes);
     EXPECT_EQ(made->request_type, c.request_type);
   }
 }
@@ -218,8 +223,7 @@ TEST(Request, SourceHashesInLowerCaseWithEntityForms) {
     SCOPED_TRACE(c.source);
     auto made = Request::create("https://t.example/", c.source, "image", "GET");
     ASSERT_TRUE(made.ok());
-    ASSERT_TRUE(made->source_hostname_hashes.has_value());
-    EXPECT_EQ(*made->source_hostname_hashes, c.expected);
+    EXPECT_EQ(as_vector(made->source_hostname_hashes()), c.expected);
   }
 }
 
@@ -230,11 +234,76 @@ TEST(Request, SourceHashesOfAVeryLongHostStopAtHostNameLength) {
   host += "com";
   auto made = Request::create("https://t.example/", "https://" + host + "/", "image", "GET");
   ASSERT_TRUE(made.ok());
-  const std::vector<std::uint64_t>& got = *made->source_hostname_hashes;
+  const std::vector<std::uint64_t> got = as_vector(made->source_hostname_hashes());
   ASSERT_EQ(got.size(), 1u + 126u);  // the host, then "a." * 125 + "com" down to "com"
   EXPECT_EQ(got.front(), seahash(host));
   EXPECT_EQ(got[1], seahash(host.substr(host.size() - 253)));
   EXPECT_EQ(got.back(), seahash("com"));
+}
+
+TEST(Request, KeepsItsSourceHashesWhenTheSourcePageIsNoLongerKept) {
+  auto made = Request::create("https://t.example/", "https://www.first.example/", "image", "GET");
+  ASSERT_TRUE(made.ok());
+  const std::vector<std::uint64_t> expected =
+      hashes({"www.first.example", "first.example", "example", "www.first.*", "first.*"});
+  // Enough other source pages to push the first one out of the kept few.
+  for (int i = 0; i < 8; ++i) {
+    const std::string other = "https://www.other" + std::to_string(i) + ".example/";
+    ASSERT_TRUE(Request::create("https://t.example/", other, "image", "GET").ok());
+  }
+  EXPECT_EQ(as_vector(made->source_hostname_hashes()), expected);
+}
+
+TEST(Request, AddressFormsOfShortAndLongAddressesSurviveCopyAndMove) {
+  struct Case {
+    std::string raw;
+    std::string case_kept;
+  };
+  const std::string long_path = "/" + std::string(3000, 'P') + "?Q=" + std::string(500, 'v');
+  const Case cases[] = {
+      {"https://ads.example.com/A.js", "https://ads.example.com/A.js"},
+      {" https://ADS.example.com/A.js", "https://ads.example.com/A.js"},
+      {"https://ads.example.com" + long_path, "https://ads.example.com" + long_path},
+      {"https://Ads.Example.com" + long_path, "https://ads.example.com" + long_path},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.raw.substr(0, 40));
+    auto made = Request::create(c.raw, "https://page.example/", "script", "GET");
+    ASSERT_TRUE(made.ok());
+    const Request copied = *made;
+    Request moved = std::move(*made);
+    Request assigned = *made;  // the moved-from request is empty but sound
+    assigned = copied;
+    for (const Request* r : std::initializer_list<const Request*>{&copied, &moved, &assigned}) {
+      EXPECT_EQ(r->raw_url(), c.raw);
+      EXPECT_EQ(r->case_kept_url(), c.case_kept);
+      EXPECT_EQ(r->url(), ascii_lowered(c.case_kept));
+      EXPECT_EQ(r->hostname(), "ads.example.com");
+      EXPECT_EQ(r->url().substr(r->hostname_start, r->hostname().size()), "ads.example.com");
+      EXPECT_EQ(as_vector(r->tokens()), as_vector(copied.tokens()));
+      EXPECT_EQ(r->tokens().back(), 0u);
+    }
+  }
+}
+
+TEST(ParseUrl, AReusedResultMatchesAFreshOne) {
+  // A long address, then shorter ones and failures into the same result:
+  // nothing of an earlier address may remain.
+  const char* inputs[] = {"https://user:pw@A.b.example.co.uk/a/very/long/path?with=query#frag",
+                          "https://b.example.com/", "file:///x", "data:text/plain,AB",
+                          "https://b\xc3\xbc" "cher.example/", "wss://h.example.net", "https://co.uk/"};
+  ParsedUrl reused;
+  for (const char* input : inputs) {
+    SCOPED_TRACE(input);
+    const std::optional<ParsedUrl> fresh = parse_url(input);
+    ASSERT_EQ(parse_url(input, reused), fresh.has_value());
+    if (!fresh) continue;
+    EXPECT_EQ(reused.serialization, fresh->serialization);
+    EXPECT_EQ(reused.scheme(), fresh->scheme());
+    EXPECT_EQ(reused.host(), fresh->host());
+    EXPECT_EQ(reused.domain(), fresh->domain());
+    EXPECT_EQ(reused.public_suffix_start, fresh->public_suffix_start);
+  }
 }
 
 TEST(Request, FailsOnlyForTheRequestAddress) {
@@ -250,9 +319,9 @@ TEST(Request, KeepsTheFirst255TokensThenZero) {
   for (int i = 0; i < 300; ++i) url += "p" + std::to_string(i) + "/";
   auto made = Request::create(url, "", "other", "GET");
   ASSERT_TRUE(made.ok());
-  ASSERT_EQ(made->tokens.size(), 256u);
-  EXPECT_EQ(made->tokens[0], seahash("https"));
-  EXPECT_EQ(made->tokens[255], 0u);
+  ASSERT_EQ(made->tokens().size(), 256u);
+  EXPECT_EQ(made->tokens()[0], seahash("https"));
+  EXPECT_EQ(made->tokens()[255], 0u);
 }
 
 }  // namespace
