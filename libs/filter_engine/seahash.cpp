@@ -22,26 +22,45 @@ inline std::uint64_t diffuse(std::uint64_t x) {
   return x;
 }
 
-// Little-endian read of 1 to 8 bytes, zero-extended.
+inline std::uint32_t read_u32(const unsigned char* p) {
+  std::uint32_t v;
+  std::memcpy(&v, p, sizeof v);
+  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
+  return v;
+}
+
+// Little-endian read of 1 to 7 bytes, zero-extended, without a byte-count
+// dependent copy: two reads that overlap in the middle (most tokens and
+// host labels are this short, so this is the hash's common path).
 inline std::uint64_t read_le(const unsigned char* p, std::size_t n) {
-  if constexpr (std::endian::native == std::endian::little) {
-    std::uint64_t v = 0;
-    std::memcpy(&v, p, n);
-    return v;
-  } else {
-    std::uint64_t v = 0;
-    for (std::size_t i = n; i > 0; --i) v = (v << 8) | p[i - 1];
-    return v;
+  if (n >= 4) {
+    const std::uint64_t low = read_u32(p);
+    const std::uint64_t high = read_u32(p + n - 4);
+    return low | (high << (8 * (n - 4)));
   }
+  return std::uint64_t{p[0]} | (std::uint64_t{p[n / 2]} << (8 * (n / 2))) |
+         (std::uint64_t{p[n - 1]} << (8 * (n - 1)));
 }
 
 inline std::uint64_t read_word(const unsigned char* p) {
-  if constexpr (std::endian::native == std::endian::little) {
-    std::uint64_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
+  std::uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+  return v;
+}
+
+// Feeds the next word (or the zero-padded rest) of the 0 to 31 bytes left
+// into `lane`.
+inline void absorb_rest(std::uint64_t& lane, const unsigned char* p, std::size_t& pos,
+                        std::size_t size) {
+  if (pos >= size) return;
+  const std::size_t left = size - pos;
+  if (left >= 8) {
+    lane = diffuse(lane ^ read_word(p + pos));
+    pos += 8;
   } else {
-    return read_le(p, 8);
+    lane = diffuse(lane ^ read_le(p + pos, left));
+    pos = size;
   }
 }
 
@@ -60,12 +79,10 @@ std::uint64_t seahash_seeded(std::string_view bytes, std::uint64_t a, std::uint6
     d = diffuse(d ^ read_word(p + pos + 24));
   }
   // 0 to 31 bytes are left: fill the lanes in order, the last one partially.
-  std::uint64_t* lanes[4] = {&a, &b, &c, &d};
-  for (int lane = 0; pos < size; ++lane) {
-    const std::size_t n = size - pos < 8 ? size - pos : 8;
-    *lanes[lane] = diffuse(*lanes[lane] ^ (n == 8 ? read_word(p + pos) : read_le(p + pos, n)));
-    pos += n;
-  }
+  absorb_rest(a, p, pos, size);
+  absorb_rest(b, p, pos, size);
+  absorb_rest(c, p, pos, size);
+  absorb_rest(d, p, pos, size);
   a ^= b;
   c ^= d;
   a ^= c;

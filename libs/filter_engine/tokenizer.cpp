@@ -36,39 +36,59 @@ bool is_token_char(char32_t c) {
 }
 
 void tokenize(std::string_view text, bool skip_first, bool skip_last, TokenBuffer& buffer) {
-  bool inside = false;
-  std::size_t start = 0;
-  char32_t preceding = 0;  // the separator before the current token; 0: none
+  const std::size_t size = text.size();
+  char32_t preceding = 0;  // the last separator seen; 0: none
   std::size_t pos = 0;
-  while (pos < text.size()) {
+  while (pos < size) {
     if (buffer.size() >= kTokenBufferSize - 1) return;
-    const std::size_t at = pos;
-    char32_t c;
-    bool token_char;
+    // Outside a token: a separator, or the first character of a token.
+    const std::size_t first = pos;
     if (static_cast<unsigned char>(text[pos]) < 0x80) {
-      c = static_cast<unsigned char>(text[pos]);
-      token_char = kAsciiTokenChars[c];
-      ++pos;
-    } else {
-      c = decode_utf8(text, pos);
-      token_char = is_token_char(c);
-    }
-    if (token_char) {
-      if (!inside) {
-        inside = true;
-        start = at;
+      if (!kAsciiTokenChars[static_cast<unsigned char>(text[pos])]) {
+        preceding = static_cast<unsigned char>(text[pos]);
+        ++pos;
+        continue;
       }
-      continue;
+    } else {
+      const char32_t c = decode_utf8(text, pos);
+      if (!is_token_char(c)) {
+        preceding = c;
+        continue;
+      }
+      pos = first;
     }
-    if (inside) {
-      inside = false;
-      if ((start != 0 || !skip_first) && at - start > 1 && c != '*' && preceding != '*')
-        buffer.push(seahash(text.substr(start, at - start)));
+    // A run of token characters from `first`; ASCII ones (nearly all) in a
+    // tight loop.
+    std::size_t end = size;
+    char32_t separator = 0;
+    while (pos < size) {
+      const auto byte = static_cast<unsigned char>(text[pos]);
+      if (byte < 0x80) {
+        if (kAsciiTokenChars[byte]) {
+          ++pos;
+          continue;
+        }
+        end = pos++;
+        separator = byte;
+        break;
+      }
+      const std::size_t at = pos;
+      const char32_t c = decode_utf8(text, pos);
+      if (!is_token_char(c)) {
+        end = at;
+        separator = c;
+        break;
+      }
     }
-    preceding = c;
+    if (end == size) {
+      // The run reaches the end of the text.
+      if (!skip_last && size - first > 1 && preceding != '*') buffer.push(seahash(text.substr(first)));
+      return;
+    }
+    if ((first != 0 || !skip_first) && end - first > 1 && separator != '*' && preceding != '*')
+      buffer.push(seahash(text.substr(first, end - first)));
+    preceding = separator;
   }
-  if (!skip_last && inside && text.size() - start > 1 && preceding != '*')
-    buffer.push(seahash(text.substr(start)));
 }
 
 }  // namespace tessary::filter_engine

@@ -5,6 +5,10 @@
 
 #include <libpsl.h>
 
+#include <array>
+#include <cstdint>
+#include <cstring>
+
 #include "common/ascii.h"
 #include "common/public_suffix_list.h"
 #include "filter_engine/idna.h"
@@ -20,6 +24,18 @@ bool is_tab_or_newline(char c) { return c == '\t' || c == '\n' || c == '\r'; }
 bool is_special_scheme(std::string_view scheme) {
   return scheme == "http" || scheme == "https" || scheme == "ws" || scheme == "wss" ||
          scheme == "ftp" || scheme == "gopher";
+}
+
+// "#", "/", "?" and, for special schemes, a backslash end the authority.
+bool ends_authority(char c, bool special) {
+  static constexpr std::array<std::uint8_t, 256> kEnds = [] {
+    std::array<std::uint8_t, 256> table{};
+    table['#'] = table['/'] = table['?'] = 1;
+    table['\\'] = 2;
+    return table;
+  }();
+  const std::uint8_t end = kEnds[static_cast<unsigned char>(c)];
+  return end == 1 || (end == 2 && special);
 }
 
 // The user-information percent-encode set: C0 controls, space, bytes
@@ -115,6 +131,37 @@ std::optional<std::pair<std::size_t, std::size_t>> find_registrable_domain(std::
   return std::make_pair(start, lookup.size() - start);
 }
 
+// find_registrable_domain, remembered for the last few hosts per thread:
+// the requests of a page go to a handful of hosts over and over, and the
+// suffix-list lookup costs more than the rest of the parse. The list is
+// loaded once per process, so an answer never goes stale.
+std::optional<std::pair<std::size_t, std::size_t>> remembered_registrable_domain(
+    std::string_view host) {
+  constexpr std::size_t kKept = 8;
+  constexpr std::size_t kLongestKept = 64;  // longer hosts are rare; looked up each time
+  struct Kept {
+    std::size_t size = 0;
+    char host[kLongestKept];
+    std::optional<std::pair<std::size_t, std::size_t>> domain;
+  };
+  thread_local std::array<Kept, kKept> kept;
+  thread_local std::size_t used = 0;  // entries filled so far, then kKept
+  thread_local std::size_t next = 0;
+  if (host.size() > kLongestKept) return find_registrable_domain(host);
+  for (std::size_t i = 0; i < used; ++i) {
+    const Kept& k = kept[i];
+    if (k.size == host.size() && (host.empty() || std::memcmp(k.host, host.data(), host.size()) == 0))
+      return k.domain;
+  }
+  Kept& slot = kept[next];
+  next = (next + 1) % kKept;
+  if (used < kKept) ++used;
+  slot.size = host.size();
+  if (!host.empty()) std::memcpy(slot.host, host.data(), host.size());
+  slot.domain = find_registrable_domain(host);
+  return slot.domain;
+}
+
 }  // namespace
 
 std::pair<std::size_t, std::size_t> registrable_domain_range(std::string_view host) {
@@ -168,33 +215,31 @@ bool parse_url(std::string_view text, ParsedUrl& url) {
   // The authority ends at "#", "/", "?" (and a backslash for special
   // schemes); user information is everything before its last "@".
   std::size_t authority_end = 0;
-  while (authority_end < rest.size()) {
-    const char c = rest[authority_end];
-    if (c == '#' || c == '/' || c == '?' || (special && c == '\\')) break;
-    ++authority_end;
-  }
+  while (authority_end < rest.size() && !ends_authority(rest[authority_end], special)) ++authority_end;
+  std::size_t host_room = authority_end;
   const std::size_t at = rest.substr(0, authority_end).rfind('@');
   if (at != std::string_view::npos) {
     append_userinfo(url.serialization, rest.substr(0, at));
     rest.remove_prefix(at + 1);
+    host_room -= at + 1;
   }
 
-  // The host ends at "#", "/", "?", a backslash (special schemes) or a ":"
-  // outside square brackets.
+  // The host ends with the authority or at a ":" outside square brackets.
   std::size_t host_len = 0;
   bool in_brackets = false;
-  while (host_len < rest.size()) {
+  bool plain = true;  // ASCII without tab or newline: taken as it is
+  for (; host_len < host_room; ++host_len) {
     const char c = rest[host_len];
-    if (c == '#' || c == '/' || c == '?' || (special && c == '\\')) break;
     if (c == ':' && !in_brackets) break;
-    if (c == '[') in_brackets = true;
-    if (c == ']') in_brackets = false;
-    ++host_len;
+    if (c == '[') {
+      in_brackets = true;
+    } else if (c == ']') {
+      in_brackets = false;
+    } else if (static_cast<unsigned char>(c) >= 0x80 || is_tab_or_newline(c)) {
+      plain = false;
+    }
   }
   const std::string_view written_host = rest.substr(0, host_len);
-  bool plain = true;  // ASCII without tab or newline: taken as it is
-  for (char c : written_host)
-    if (static_cast<unsigned char>(c) >= 0x80 || is_tab_or_newline(c)) plain = false;
   url.host_start = url.serialization.size();
   if (plain) {
     url.serialization += written_host;
@@ -217,7 +262,7 @@ bool parse_url(std::string_view text, ParsedUrl& url) {
   url.host_end = url.serialization.size();
   url.serialization += rest.substr(host_len);
 
-  const auto domain = find_registrable_domain(url.host());
+  const auto domain = remembered_registrable_domain(url.host());
   const auto [domain_offset, domain_len] =
       domain.value_or(std::make_pair(std::size_t{0}, url.host().size()));
   url.domain_start = url.host_start + domain_offset;

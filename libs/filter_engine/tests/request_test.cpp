@@ -104,6 +104,9 @@ TEST(Tokenize, PiecesAndSkips) {
       {"%2fqq 50%", false, false, hashes({"%2fqq", "50%"})},
       {"caf\xc3\xa9-\xd9\xa3\xd9\xa4", false, false, hashes({"caf\xc3\xa9", "\xd9\xa3\xd9\xa4"})},
       {"*ab", false, false, hashes({})},
+      {"ab", true, false, hashes({"ab"})},
+      {"x\xc2\xa0" "ab\xff" "cd*ef g\xc3\xa9", false, false, hashes({"ab", "g\xc3\xa9"})},
+      {"\xc3\xa9t\xc3\xa9*", false, false, hashes({})},
       {"", false, false, hashes({})},
   };
   for (const Case& c : cases) {
