@@ -114,23 +114,27 @@ std::uint64_t host_label_run_bit(std::string_view run) {
 }
 
 std::uint64_t host_label_run_bits(std::string_view host) {
-  // Runs start at the beginning or after a "." and end at a "." or the end;
-  // the hash of each run starting at one place is carried on label by label.
+  // Runs start at the beginning or after a "." and end at a "." or the end.
+  // The hashes of the runs from every start so far are carried on together,
+  // byte by byte: one pass, and the multiplications of different runs do
+  // not wait for each other.
   constexpr std::size_t kMostLabels = 16;
   std::size_t labels = 1;
   for (char c : host) labels += c == '.';
   if (labels > kMostLabels) return ~std::uint64_t{0};
+  std::uint64_t runs[kMostLabels];
+  std::size_t started = 1;
+  runs[0] = kRunHashBasis;
   std::uint64_t bits = 0;
-  for (std::size_t start = 0;;) {
-    std::uint64_t h = kRunHashBasis;
-    for (std::size_t i = start; i <= host.size(); ++i) {
-      if (i == host.size() || host[i] == '.') bits |= run_bit_of_hash(h);
-      if (i < host.size()) h = (h ^ static_cast<unsigned char>(host[i])) * kRunHashPrime;
+  for (char c : host) {
+    if (c == '.') {
+      for (std::size_t r = 0; r < started; ++r) bits |= run_bit_of_hash(runs[r]);
     }
-    const std::size_t dot = host.find('.', start);
-    if (dot == std::string_view::npos) break;
-    start = dot + 1;
+    const auto byte = static_cast<unsigned char>(c);
+    for (std::size_t r = 0; r < started; ++r) runs[r] = (runs[r] ^ byte) * kRunHashPrime;
+    if (c == '.') runs[started++] = kRunHashBasis;
   }
+  for (std::size_t r = 0; r < started; ++r) bits |= run_bit_of_hash(runs[r]);
   return bits;
 }
 

@@ -26,6 +26,15 @@ bool is_special_scheme(std::string_view scheme) {
          scheme == "ftp" || scheme == "gopher";
 }
 
+// Bytes that stop the scan for a plain host: those that may end the
+// authority, "@", ":", brackets, tab, newline and bytes outside ASCII.
+constexpr std::array<bool, 256> kHostScanStops = [] {
+  std::array<bool, 256> table{};
+  for (unsigned char c : std::string_view("#/?\\@:[]\t\n\r")) table[c] = true;
+  for (std::size_t c = 0x80; c < 256; ++c) table[c] = true;
+  return table;
+}();
+
 // "#", "/", "?" and, for special schemes, a backslash end the authority.
 bool ends_authority(char c, bool special) {
   static constexpr std::array<std::uint8_t, 256> kEnds = [] {
@@ -82,6 +91,40 @@ void append_userinfo(std::string& out, std::string_view userinfo) {
     out += password;
   }
   out.push_back('@');
+}
+
+// The length of the host at the start of `rest` (what follows the scheme
+// and its slashes), and whether it is plain ASCII without tab or newline;
+// user information before it is appended to `out` and cut from `rest`.
+std::size_t find_host(std::string_view& rest, bool special, std::string& out, bool& plain) {
+  // The authority ends at "#", "/", "?" (and a backslash for special
+  // schemes); user information is everything before its last "@".
+  std::size_t authority_end = 0;
+  while (authority_end < rest.size() && !ends_authority(rest[authority_end], special)) ++authority_end;
+  std::size_t host_room = authority_end;
+  const std::size_t at = rest.substr(0, authority_end).rfind('@');
+  if (at != std::string_view::npos) {
+    append_userinfo(out, rest.substr(0, at));
+    rest.remove_prefix(at + 1);
+    host_room -= at + 1;
+  }
+
+  // The host ends with the authority or at a ":" outside square brackets.
+  std::size_t host_len = 0;
+  bool in_brackets = false;
+  plain = true;
+  for (; host_len < host_room; ++host_len) {
+    const char c = rest[host_len];
+    if (c == ':' && !in_brackets) break;
+    if (c == '[') {
+      in_brackets = true;
+    } else if (c == ']') {
+      in_brackets = false;
+    } else if (static_cast<unsigned char>(c) >= 0x80 || is_tab_or_newline(c)) {
+      plain = false;
+    }
+  }
+  return host_len;
 }
 
 // Labels of 1 to 63 letters, digits, "-" or "_", and a last label that is
@@ -212,33 +255,14 @@ bool parse_url(std::string_view text, ParsedUrl& url) {
   }
   url.serialization += "://";
 
-  // The authority ends at "#", "/", "?" (and a backslash for special
-  // schemes); user information is everything before its last "@".
-  std::size_t authority_end = 0;
-  while (authority_end < rest.size() && !ends_authority(rest[authority_end], special)) ++authority_end;
-  std::size_t host_room = authority_end;
-  const std::size_t at = rest.substr(0, authority_end).rfind('@');
-  if (at != std::string_view::npos) {
-    append_userinfo(url.serialization, rest.substr(0, at));
-    rest.remove_prefix(at + 1);
-    host_room -= at + 1;
-  }
-
-  // The host ends with the authority or at a ":" outside square brackets.
+  // Most request hosts are plain ASCII names that end the authority, with
+  // no user information, port or brackets: one scan finds them.
   std::size_t host_len = 0;
-  bool in_brackets = false;
+  while (host_len < rest.size() && !kHostScanStops[static_cast<unsigned char>(rest[host_len])])
+    ++host_len;
   bool plain = true;  // ASCII without tab or newline: taken as it is
-  for (; host_len < host_room; ++host_len) {
-    const char c = rest[host_len];
-    if (c == ':' && !in_brackets) break;
-    if (c == '[') {
-      in_brackets = true;
-    } else if (c == ']') {
-      in_brackets = false;
-    } else if (static_cast<unsigned char>(c) >= 0x80 || is_tab_or_newline(c)) {
-      plain = false;
-    }
-  }
+  if (host_len < rest.size() && !ends_authority(rest[host_len], special))
+    host_len = find_host(rest, special, url.serialization, plain);
   const std::string_view written_host = rest.substr(0, host_len);
   url.host_start = url.serialization.size();
   if (plain) {

@@ -352,6 +352,18 @@ TEST(Request, HostLabelRunsCoverEveryHostAnchorMatch) {
   EXPECT_EQ(host_label_run_bits("a.b.c"),
             host_label_run_bit("a") | host_label_run_bit("b") | host_label_run_bit("c") |
                 host_label_run_bit("a.b") | host_label_run_bit("b.c") | host_label_run_bit("a.b.c"));
+  // Every run of whole labels, empty labels and a trailing "." included.
+  for (std::string_view h : {"", "x", "a..b", ".x", "x.", "ads.example.com.", "a.b.c.d.e.f.g.h.i.j.k.l.m.n.o.p"}) {
+    std::vector<std::size_t> starts = {0};
+    for (std::size_t i = 0; i < h.size(); ++i)
+      if (h[i] == '.') starts.push_back(i + 1);
+    std::uint64_t expected = 0;
+    for (std::size_t start : starts) {
+      for (std::size_t end = start; end <= h.size(); ++end)
+        if (end == h.size() || h[end] == '.') expected |= host_label_run_bit(h.substr(start, end - start));
+    }
+    EXPECT_EQ(host_label_run_bits(h), expected) << h;
+  }
   // A host of very many labels turns nothing down.
   EXPECT_EQ(host_label_run_bits("a.b.c.d.e.f.g.h.i.j.k.l.m.n.o.p.q.r"), ~std::uint64_t{0});
 }
