@@ -9,6 +9,7 @@
 #include "blocking/blocking_engine.h"
 #include "blocking/classify.h"
 #include "blocking/starter_list.h"
+#include "filter_engine/request.h"
 
 namespace {
 
@@ -105,6 +106,21 @@ void BM_ClassifyRequestMix(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(blocked) / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_ClassifyRequestMix);
+
+// The engine's request alone (address parse, tokens, source page, party):
+// the part of every classify that does not depend on the lists.
+void BM_BuildRequestMix(benchmark::State& state) {
+  const std::vector<Sample>& mix = samples();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const Sample& s = mix[i];
+    i = (i + 1) % mix.size();
+    auto request = tessary::filter_engine::Request::create(
+        s.url, s.first_party, tessary::blocking::engine_request_type(s.type), "GET");
+    benchmark::DoNotOptimize(request);
+  }
+}
+BENCHMARK(BM_BuildRequestMix);
 
 }  // namespace
 

@@ -174,7 +174,6 @@ RequestType request_type_code(std::string_view text) {
 
 RequestMethod request_method_code(std::string_view text) {
   if (text.empty()) return RequestMethod::Empty;
-  const std::string lowered = ascii_lowered(text);
   struct Entry {
     std::string_view text;
     RequestMethod method;
@@ -186,7 +185,7 @@ RequestMethod request_method_code(std::string_view text) {
       {"post", RequestMethod::Post},       {"put", RequestMethod::Put},
   };
   for (const Entry& e : kMethods)
-    if (e.text == lowered) return e.method;
+    if (ascii_iequals(e.text, text)) return e.method;
   return RequestMethod::Other;
 }
 
