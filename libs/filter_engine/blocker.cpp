@@ -78,6 +78,13 @@ std::optional<std::string> remove_query_parameters(const NetworkFilterListView& 
   const std::size_t query_end = hash == std::string_view::npos ? raw.size() : hash;
   const std::string_view query = raw.substr(question + 1, query_end - question - 1);
 
+  // Most addresses meet no removal filter: the query is split only for
+  // those that do.
+  const std::vector<ListMatch> matches = list.check_all(request, regex_manager);
+  if (std::none_of(matches.begin(), matches.end(),
+                   [](const ListMatch& m) { return m.modifier_option.has_value(); }))
+    return std::nullopt;
+
   std::vector<QueryParameter> parameters;
   std::size_t pos = 0;
   while (true) {
@@ -96,7 +103,7 @@ std::optional<std::string> remove_query_parameters(const NetworkFilterListView& 
 
   std::vector<bool> keep(parameters.size(), true);
   bool removed = false;
-  for (const ListMatch& m : list.check_all(request, regex_manager)) {
+  for (const ListMatch& m : matches) {
     if (!m.modifier_option) continue;
     for (std::size_t i = 0; i < parameters.size(); ++i) {
       const QueryParameter& p = parameters[i];
