@@ -40,8 +40,6 @@ class Parser {
   Expected<Value, ParseError> parse_value();
   // Reads a string whose opening quote has just been consumed.
   Expected<std::string, ParseError> parse_string_body();
-  // The same, into `out` (which should be empty).
-  Expected<void, ParseError> parse_string_body_into(std::string& out);
   // Consumes the value at the cursor (white space already skipped) and
   // returns an "invalid type: {what}, expected {expected}" error describing
   // it, positioned after it; a malformed value gives its own error instead.

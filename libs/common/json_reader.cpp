@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <tuple>
 
 #include <unicode/uchar.h>
 
@@ -224,9 +225,14 @@ Expected<void, ParseError> Parser::parse_value_into(Value& out) {
       TRY_ASSIGN(out, parse_number(false));
       return {};
     }
-    case '"':
+    case '"': {
       eat();
-      return parse_string_body_into(out.v_.emplace<std::string>());
+      if (const std::optional<std::string_view> raw = plain_string()) {
+        out.v_.emplace<std::string>(*raw);
+        return {};
+      }
+      return parse_general_string(out.v_.emplace<std::string>());
+    }
     case '[': {
       TRY(enter());
       eat();
@@ -305,8 +311,12 @@ Expected<void, ParseError> Parser::parse_object_body(Object& object) {
     if (c == -1) return peek_error("EOF while parsing a value");
     if (c != '"') return peek_error("key must be a string");
     eat();
-    Object::Member& member = members.emplace_back();
-    TRY(parse_string_body_into(member.first));
+    const std::optional<std::string_view> plain_key = plain_string();
+    Object::Member& member =
+        plain_key ? members.emplace_back(std::piecewise_construct, std::forward_as_tuple(*plain_key),
+                                         std::forward_as_tuple())
+                  : members.emplace_back();
+    if (!plain_key) TRY(parse_general_string(member.first));
     TRY(parse_object_colon());
     TRY(parse_value_into(member.second));
   }
@@ -391,14 +401,6 @@ Expected<std::string, ParseError> Parser::parse_string_body() {
   std::string out;
   TRY(parse_general_string(out));
   return out;
-}
-
-Expected<void, ParseError> Parser::parse_string_body_into(std::string& out) {
-  if (const std::optional<std::string_view> raw = plain_string()) {
-    out.assign(*raw);
-    return {};
-  }
-  return parse_general_string(out);
 }
 
 Expected<void, ParseError> Parser::parse_general_string(std::string& out) {
