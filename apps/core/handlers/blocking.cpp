@@ -10,18 +10,15 @@ HandlerResult handle_blocking_classify(CoreState& state, const json::Value& para
   const std::string_view request_type = optional_str_param(params, "request_type").value_or("other");
   TRY_ASSIGN(blocking::ClassifyResult verdict,
              blocking::classify_request(state.filter_engine(), url, first_party, request_type, "GET"));
-  // Four members with distinct names: appended to room made for them, the
-  // rule text moved in rather than copied.
+  // Every page request comes through here: the members go in at once, in
+  // the ascending key order the answer is written in.
   json::Object result;
   result.reserve(4);
   result.append("blocked", json::Value(verdict.blocked));
   result.append("exception", json::Value(verdict.exception));
   result.append("important", json::Value(verdict.important));
-  if (verdict.matched_rule) {
-    result.append("matched_rule", json::Value(std::move(*verdict.matched_rule)));
-  } else {
-    result.append("matched_rule", json::Value(nullptr));
-  }
+  result.append("matched_rule", verdict.matched_rule ? json::Value(std::move(*verdict.matched_rule))
+                                                     : json::Value(nullptr));
   return json::Value(std::move(result));
 }
 
