@@ -1,6 +1,7 @@
 #include "filter_engine/request.h"
 
 #include <array>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,20 +49,26 @@ void append_entity_hashes(const ParsedUrl& source, std::vector<std::uint64_t>& h
   const std::size_t name_end = *source.public_suffix_start - 1;
   const std::string_view name =
       std::string_view(source.serialization).substr(source.host_start, name_end - source.host_start);
-  std::string entity;
+  // A name has a registrable domain after it, so it is shorter than a host
+  // name: the forms are put together in place.
+  char entity[kLongestHostName + 2];
+  if (name.size() > kLongestHostName) return;
   for (std::size_t i = 0; i < name.size(); ++i) {
     if (i != 0 && name[i - 1] != '.') continue;
-    entity.assign(name.substr(i));
-    entity += ".*";
-    hashes.push_back(seahash(entity));
+    const std::size_t size = name.size() - i;
+    std::memcpy(entity, name.data() + i, size);
+    entity[size] = '.';
+    entity[size + 1] = '*';
+    hashes.push_back(seahash(std::string_view(entity, size + 2)));
   }
 }
 
-std::shared_ptr<const std::vector<std::uint64_t>> source_host_hashes(const ParsedUrl& source) {
-  auto hashes = std::make_shared<std::vector<std::uint64_t>>();
-  append_suffix_hashes(source.host(), *hashes);
-  append_entity_hashes(source, *hashes);
-  return hashes;
+// Buffers kept from one use to the next give their room back once one odd
+// address has made them this large.
+constexpr std::size_t kRoomKept = std::size_t{1} << 16;
+
+void release_if_large(std::string& buffer) {
+  if (buffer.capacity() > kRoomKept) buffer = std::string();
 }
 
 // What a request needs of its source page. The pages of a browser make
@@ -73,8 +80,32 @@ struct SourcePage {
   std::string text;  // the source URL as given
   bool parsed = false;
   std::string domain;  // registrable domain, in ASCII lower case
-  std::shared_ptr<const std::vector<std::uint64_t>> host_hashes;  // null: none
+  // Null when there are none. Only requests read them; the page refills
+  // them in place once no request holds them.
+  std::shared_ptr<std::vector<std::uint64_t>> host_hashes;
 };
+
+// Fills `page` for `source_url`, reusing what it holds.
+void read_source_page(std::string_view source_url, SourcePage& page) {
+  thread_local ParsedUrl source;
+  release_if_large(source.serialization);
+  release_if_large(page.text);
+  page.text.assign(source_url);
+  page.parsed = false;
+  page.domain.clear();
+  std::shared_ptr<std::vector<std::uint64_t>> hashes = std::move(page.host_hashes);
+  if (!parse_url(source_url, source)) return;
+  lower_host(source);
+  page.parsed = true;
+  page.domain.assign(source.domain());
+  if (source.host().empty()) return;
+  // Requests made from the page before may still read its hashes.
+  if (!hashes || hashes.use_count() != 1) hashes = std::make_shared<std::vector<std::uint64_t>>();
+  hashes->clear();
+  append_suffix_hashes(source.host(), *hashes);
+  append_entity_hashes(source, *hashes);
+  page.host_hashes = std::move(hashes);
+}
 
 const SourcePage& source_page(std::string_view source_url) {
   constexpr std::size_t kKept = 4;
@@ -82,17 +113,10 @@ const SourcePage& source_page(std::string_view source_url) {
   thread_local std::size_t next = 0;
   for (const std::optional<SourcePage>& page : kept)
     if (page && page->text == source_url) return *page;
-  SourcePage page;
-  page.text.assign(source_url);
-  if (std::optional<ParsedUrl> source = parse_url(source_url)) {
-    lower_host(*source);
-    page.parsed = true;
-    page.domain = std::string(source->domain());
-    if (!source->host().empty()) page.host_hashes = source_host_hashes(*source);
-  }
   std::optional<SourcePage>& slot = kept[next];
   next = (next + 1) % kKept;
-  slot = std::move(page);
+  if (!slot) slot.emplace();
+  read_source_page(source_url, *slot);
   return *slot;
 }
 
@@ -195,8 +219,7 @@ Expected<Request, RequestError> Request::create(std::string_view url, std::strin
   // The parse goes through one buffer per thread, which keeps its room from
   // one request to the next; the request copies what it keeps.
   thread_local ParsedUrl parsed;
-  constexpr std::size_t kRoomKept = std::size_t{1} << 16;  // what one odd address may leave behind
-  if (parsed.serialization.capacity() > kRoomKept) parsed.serialization = std::string();
+  release_if_large(parsed.serialization);
   if (!parse_url(url, parsed)) return unexpected(RequestError::HostnameParse);
   lower_host(parsed);
 
