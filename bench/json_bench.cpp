@@ -4,6 +4,8 @@
 #include "common/json.h"
 #include "core/request.h"
 #include "core/response.h"
+#include "core/run_core.h"
+#include "core/startup.h"
 
 namespace {
 
@@ -60,5 +62,36 @@ void BM_WriteErrorResponse(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_WriteErrorResponse);
+
+// One whole line through the core, from text to answer, for the cheapest
+// method and for the one every network request of a page makes.
+void process_lines(benchmark::State& state, const std::vector<std::string>& lines) {
+  auto core = tessary::core::start_core(std::nullopt);
+  if (!core.ok()) {
+    state.SkipWithError("the core did not start");
+    return;
+  }
+  std::string out;
+  std::size_t next = 0;
+  for (auto _ : state) {
+    out.clear();
+    tessary::core::process_line(**core, lines[next], out);
+    next = next + 1 == lines.size() ? 0 : next + 1;
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+
+void BM_ProcessLineHealth(benchmark::State& state) { process_lines(state, {kHealth}); }
+BENCHMARK(BM_ProcessLineHealth);
+
+void BM_ProcessLineClassify(benchmark::State& state) {
+  process_lines(
+      state,
+      {R"({"id":"1","method":"blocking.classify","params":{"url":"https://www.google-analytics.com/analytics.js","first_party":"https://news.example.org/world/","request_type":"script"}})",
+       R"({"id":"2","method":"blocking.classify","params":{"url":"https://news.example.org/static/js/app.bundle.4c1e.js","first_party":"https://news.example.org/world/","request_type":"script"}})",
+       R"({"id":"3","method":"blocking.classify","params":{"url":"https://img.news.example.org/2026/08/02/photo-large-1600x900.jpg","first_party":"https://news.example.org/world/","request_type":"image"}})",
+       R"({"id":"4","method":"blocking.classify","params":{"url":"https://ib.adnxs.com/ut/v3/prebid","first_party":"https://shop.example.com/","request_type":"xhr"}})"});
+}
+BENCHMARK(BM_ProcessLineClassify);
 
 }  // namespace

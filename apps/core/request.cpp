@@ -18,9 +18,12 @@ Expected<RpcRequest, json::ParseError> parse_request(std::string_view line) {
        /*optional=*/true},
   }};
   // [id, method] is complete: params may be left out of the array form too.
-  TRY(json::read_document(line, [&](json::Parser& p) {
-    return json::read_record(p, "struct RpcRequest", fields, /*min_array_fields=*/2);
-  }));
+  TRY(json::read_document(
+      line,
+      [&](json::Parser& p) {
+        return json::read_record(p, "struct RpcRequest", fields, /*min_array_fields=*/2);
+      },
+      json::Utf8::Checked));
   return req;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdlib>
+#include <optional>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -63,23 +64,23 @@ template <class E>
 class [[nodiscard]] Expected<void, E> {
  public:
   Expected() = default;
-  Expected(const E& e) : e_(e), failed_(true) {}
-  Expected(E&& e) : e_(std::move(e)), failed_(true) {}
+  Expected(const E& e) : e_(e) {}
+  Expected(E&& e) : e_(std::move(e)) {}
   template <class G>
-  Expected(Unexpected<G>&& u) : e_(std::move(u.error)), failed_(true) {}
+  Expected(Unexpected<G>&& u) : e_(std::move(u.error)) {}
 
-  bool ok() const { return !failed_; }
+  bool ok() const { return !e_.has_value(); }
   explicit operator bool() const { return ok(); }
-  E& error() & { check(); return e_; }
-  const E& error() const& { check(); return e_; }
-  E&& error() && { check(); return std::move(e_); }
+  E& error() & { check(); return *e_; }
+  const E& error() const& { check(); return *e_; }
+  E&& error() && { check(); return std::move(*e_); }
 
  private:
   void check() const {
-    if (!failed_) std::abort();
+    if (!e_) std::abort();
   }
-  E e_{};
-  bool failed_ = false;
+  // Success builds no error at all: most calls succeed.
+  std::optional<E> e_;
 };
 
 }  // namespace tessary

@@ -24,6 +24,7 @@
 namespace tessary::json {
 
 class Value;
+class Parser;
 using Array = std::vector<Value>;
 
 class Object {
@@ -52,6 +53,7 @@ class Object {
   std::vector<Member>::const_iterator end() const;
 
  private:
+  friend class Parser;  // builds members in place
   std::vector<Member> members_;
 };
 
@@ -110,6 +112,7 @@ class Value {
   friend bool operator==(const Value& a, const Value& b);
 
  private:
+  friend class Parser;  // builds values in place
   // Non-negative integers are always held as UInt, so equal numbers compare
   // equal whichever constructor made them.
   void normalize() {

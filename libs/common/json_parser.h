@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,9 +17,14 @@
 
 namespace tessary::json {
 
+// Whether the text has already been found to be valid UTF-8 as a whole (a
+// request line is, before it is read), so strings need no check of their own.
+enum class Utf8 : std::uint8_t { Unchecked, Checked };
+
 class Parser {
  public:
-  explicit Parser(std::string_view text) : text_(text) {}
+  explicit Parser(std::string_view text, Utf8 utf8 = Utf8::Unchecked)
+      : text_(text), checked_utf8_(utf8 == Utf8::Checked) {}
 
   // Skips JSON white space (space, tab, line feed, carriage return) and
   // returns the next byte, or -1 at the end of the text.
@@ -33,6 +40,8 @@ class Parser {
   Expected<Value, ParseError> parse_value();
   // Reads a string whose opening quote has just been consumed.
   Expected<std::string, ParseError> parse_string_body();
+  // The same, into `out` (which should be empty).
+  Expected<void, ParseError> parse_string_body_into(std::string& out);
   // Consumes the value at the cursor (white space already skipped) and
   // returns an "invalid type: {what}, expected {expected}" error describing
   // it, positioned after it; a malformed value gives its own error instead.
@@ -54,6 +63,12 @@ class Parser {
   ParseError at_current(std::string description) const { return error(std::move(description)); }
 
  private:
+  // The bytes of a string whose opening quote has just been consumed, when
+  // it holds no escape and no fault: the cursor then stands after its
+  // closing quote. Otherwise nothing, and the cursor has not moved.
+  std::optional<std::string_view> plain_string();
+  // Any string, escapes decoded, faults reported where they stand.
+  Expected<void, ParseError> parse_general_string(std::string& out);
   Expected<void, ParseError> parse_ident(std::string_view rest);
   Expected<Value, ParseError> parse_number(bool positive);
   Expected<double, ParseError> parse_long_integer(bool positive, std::uint64_t significand);
@@ -62,10 +77,13 @@ class Parser {
   Expected<double, ParseError> f64_from_parts(bool positive, std::uint64_t significand, int exponent);
   Expected<void, ParseError> parse_escape(std::string& out);
   Expected<unsigned, ParseError> decode_hex_escape();
-  Expected<Value, ParseError> parse_array_body();
-  Expected<Value, ParseError> parse_object_body();
+  // Values are built where they will stay, not moved up from below.
+  Expected<void, ParseError> parse_value_into(Value& out);
+  Expected<void, ParseError> parse_array_body(Array& items);
+  Expected<void, ParseError> parse_object_body(Object& object);
 
   std::string_view text_;
+  bool checked_utf8_;
   std::size_t index_ = 0;
   int remaining_depth_ = kMaxNesting + 1;
 };

@@ -8,6 +8,7 @@
 #include <unicode/uchar.h>
 
 #include "common/json.h"
+#include "common/json_bytes.h"
 #include "common/json_parser.h"
 #include "common/text.h"
 
@@ -196,49 +197,60 @@ Expected<void, ParseError> Parser::parse_ident(std::string_view rest) {
 // ----- values --------------------------------------------------------------------
 
 Expected<Value, ParseError> Parser::parse_value() {
+  Value v;
+  TRY(parse_value_into(v));
+  return v;
+}
+
+Expected<void, ParseError> Parser::parse_value_into(Value& out) {
   int c = skip_whitespace();
   switch (c) {
     case -1: return peek_error("EOF while parsing a value");
     case 'n':
       eat();
-      TRY(parse_ident("ull"));
-      return Value();
+      return parse_ident("ull");
     case 't':
       eat();
       TRY(parse_ident("rue"));
-      return Value(true);
+      out.v_ = true;
+      return {};
     case 'f':
       eat();
       TRY(parse_ident("alse"));
-      return Value(false);
-    case '-': eat(); return parse_number(false);
-    case '"': {
+      out.v_ = false;
+      return {};
+    case '-': {
       eat();
-      TRY_ASSIGN(std::string s, parse_string_body());
-      return Value(std::move(s));
+      TRY_ASSIGN(out, parse_number(false));
+      return {};
     }
+    case '"':
+      eat();
+      return parse_string_body_into(out.v_.emplace<std::string>());
     case '[': {
       TRY(enter());
       eat();
-      TRY_ASSIGN(Value v, parse_array_body());
+      TRY(parse_array_body(out.v_.emplace<Array>()));
       leave();
-      return v;
+      return {};
     }
     case '{': {
       TRY(enter());
       eat();
-      TRY_ASSIGN(Value v, parse_object_body());
+      TRY(parse_object_body(out.v_.emplace<Object>()));
       leave();
-      return v;
+      return {};
     }
     default:
-      if (is_digit(c)) return parse_number(true);
+      if (is_digit(c)) {
+        TRY_ASSIGN(out, parse_number(true));
+        return {};
+      }
       return peek_error("expected value");
   }
 }
 
-Expected<Value, ParseError> Parser::parse_array_body() {
-  Array items;
+Expected<void, ParseError> Parser::parse_array_body(Array& items) {
   bool first = true;
   for (;;) {
     int c = skip_whitespace();
@@ -254,11 +266,10 @@ Expected<Value, ParseError> Parser::parse_array_body() {
     } else {
       return peek_error("expected `,` or `]`");
     }
-    TRY_ASSIGN(Value v, parse_value());
-    items.push_back(std::move(v));
+    TRY(parse_value_into(items.emplace_back()));
   }
   eat();  // ']'
-  return Value(std::move(items));
+  return {};
 }
 
 Expected<void, ParseError> Parser::parse_object_colon() {
@@ -271,8 +282,10 @@ Expected<void, ParseError> Parser::parse_object_colon() {
   return peek_error("expected `:`");
 }
 
-Expected<Value, ParseError> Parser::parse_object_body() {
-  Object members;
+Expected<void, ParseError> Parser::parse_object_body(Object& object) {
+  // Objects read here mostly hold a few members: room for them at once.
+  constexpr std::size_t kUsualMembers = 4;
+  std::vector<Object::Member>& members = object.members_;
   bool first = true;
   for (;;) {
     int c = skip_whitespace();
@@ -284,6 +297,7 @@ Expected<Value, ParseError> Parser::parse_object_body() {
       return peek_error("EOF while parsing an object");
     } else if (first) {
       first = false;
+      members.reserve(kUsualMembers);
     } else {
       return peek_error("expected `,` or `}`");
     }
@@ -291,13 +305,13 @@ Expected<Value, ParseError> Parser::parse_object_body() {
     if (c == -1) return peek_error("EOF while parsing a value");
     if (c != '"') return peek_error("key must be a string");
     eat();
-    TRY_ASSIGN(std::string key, parse_string_body());
+    Object::Member& member = members.emplace_back();
+    TRY(parse_string_body_into(member.first));
     TRY(parse_object_colon());
-    TRY_ASSIGN(Value v, parse_value());
-    members.append(std::move(key), std::move(v));
+    TRY(parse_value_into(member.second));
   }
   eat();  // '}'
-  return Value(std::move(members));
+  return {};
 }
 
 Expected<void, ParseError> Parser::expect_end() {
@@ -363,38 +377,51 @@ ParseError Parser::invalid_type(std::string_view expected) {
 
 // ----- strings -------------------------------------------------------------------
 
+std::optional<std::string_view> Parser::plain_string() {
+  const std::size_t end = find_special_string_byte(text_, index_);
+  if (end == text_.size() || text_[end] != '"') return std::nullopt;
+  const std::string_view raw = text_.substr(index_, end - index_);
+  if (!checked_utf8_ && !is_valid_utf8(raw)) return std::nullopt;
+  index_ = end + 1;
+  return raw;
+}
+
 Expected<std::string, ParseError> Parser::parse_string_body() {
+  if (const std::optional<std::string_view> raw = plain_string()) return std::string(*raw);
   std::string out;
-  std::size_t start = index_;
-  const std::size_t n = text_.size();
-  auto flush_raw = [&](std::size_t end) -> bool {
-    std::string_view raw = text_.substr(start, end - start);
-    out.append(raw);
-    return is_valid_utf8(raw);
-  };
+  TRY(parse_general_string(out));
+  return out;
+}
+
+Expected<void, ParseError> Parser::parse_string_body_into(std::string& out) {
+  if (const std::optional<std::string_view> raw = plain_string()) {
+    out.assign(*raw);
+    return {};
+  }
+  return parse_general_string(out);
+}
+
+Expected<void, ParseError> Parser::parse_general_string(std::string& out) {
   for (;;) {
-    while (index_ < n) {
-      auto b = static_cast<unsigned char>(text_[index_]);
-      if (b == '"' || b == '\\' || b < 0x20) break;
-      ++index_;
+    const std::size_t end = find_special_string_byte(text_, index_);
+    if (end == text_.size()) {
+      index_ = end;
+      return error("EOF while parsing a string");
     }
-    if (index_ == n) return error("EOF while parsing a string");
-    char c = text_[index_];
+    const std::string_view raw = text_.substr(index_, end - index_);
+    out.append(raw);
+    const char c = text_[end];
+    index_ = end + 1;
     if (c == '"') {
-      bool valid = flush_raw(index_);
-      ++index_;
-      if (!valid) return error("invalid unicode code point");
-      return out;
+      if (!checked_utf8_ && !is_valid_utf8(raw)) return error("invalid unicode code point");
+      return {};
     }
-    if (c == '\\') {
-      if (!flush_raw(index_)) return error("invalid unicode code point");
-      ++index_;
-      TRY(parse_escape(out));
-      start = index_;
-      continue;
+    if (c != '\\') return error("control character (\\u0000-\\u001F) found while parsing a string");
+    if (!checked_utf8_ && !is_valid_utf8(raw)) {
+      index_ = end;
+      return error("invalid unicode code point");
     }
-    ++index_;
-    return error("control character (\\u0000-\\u001F) found while parsing a string");
+    TRY(parse_escape(out));
   }
 }
 

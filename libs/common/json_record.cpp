@@ -227,8 +227,8 @@ ReadResult<void> read_sequence(Parser& p, const TextReader& read_element) {
   return {};
 }
 
-ReadResult<void> read_document(std::string_view text, const TextReader& read_value) {
-  Parser p(text);
+ReadResult<void> read_document(std::string_view text, const TextReader& read_value, Utf8 utf8) {
+  Parser p(text, utf8);
   auto value = read_value(p);
   if (!value.ok()) return placed(p, std::move(value).error());
   return p.expect_end();

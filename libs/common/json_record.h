@@ -82,7 +82,8 @@ ReadResult<bool> read_null(Parser& p);
 ReadResult<void> read_sequence(Parser& p, const TextReader& read_element);
 
 // Reads one whole text with `read_value`, allowing only white space after it.
-ReadResult<void> read_document(std::string_view text, const TextReader& read_value);
+ReadResult<void> read_document(std::string_view text, const TextReader& read_value,
+                               Utf8 utf8 = Utf8::Unchecked);
 
 // ----- reading a parsed value -------------------------------------------------
 

@@ -4,12 +4,10 @@
 #include <cstring>
 
 #include "common/json.h"
+#include "common/json_bytes.h"
 
 namespace tessary::json {
 namespace {
-
-// Bytes that need an escape: '"', '\\' and the control characters.
-constexpr bool needs_escape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
 
 void write_value(std::string& out, const Value& v, KeyOrder order);
 
@@ -97,28 +95,12 @@ void write_value(std::string& out, const Value& v, KeyOrder order) {
 
 }  // namespace
 
-// True when one of the eight bytes of `w` needs an escape.
-inline bool block_needs_escape(std::uint64_t w) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
-  auto has_zero = [](std::uint64_t x) { return (x - kOnes) & ~x & kHigh; };
-  std::uint64_t below_space = (w - kOnes * 0x20) & ~w & kHigh;
-  return (below_space | has_zero(w ^ (kOnes * '"')) | has_zero(w ^ (kOnes * '\\'))) != 0;
-}
-
 void write_string(std::string& out, std::string_view text) {
   out.push_back('"');
   std::size_t start = 0;
-  std::size_t i = 0;
-  while (i + 8 <= text.size()) {
-    std::uint64_t w;
-    std::memcpy(&w, text.data() + i, 8);
-    if (block_needs_escape(w)) break;
-    i += 8;
-  }
-  for (; i < text.size(); ++i) {
+  for (std::size_t i = find_special_string_byte(text, 0); i < text.size();
+       i = find_special_string_byte(text, i + 1)) {
     auto c = static_cast<unsigned char>(text[i]);
-    if (!needs_escape(c)) continue;
     out.append(text.data() + start, i - start);
     start = i + 1;
     switch (c) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/json_parser.h"
+#include "common/text.h"
 
 namespace tessary::json {
 namespace {
@@ -61,7 +62,13 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"{} x", "trailing characters at line 1 column 4"},
         ErrorCase{"{}\xC2\xA0", "trailing characters at line 1 column 3"},
         ErrorCase{"[\n  1,\n  x]", "expected value at line 3 column 3"},
-        ErrorCase{"\"\xFF\"", "invalid unicode code point at line 1 column 3"}));
+        ErrorCase{"\"\xFF\"", "invalid unicode code point at line 1 column 3"},
+        // Faults past the first blocks of bytes a string is scanned in.
+        ErrorCase{"\"abcdefghijklmnopqrstuvwx\ty\"", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 26"},
+        ErrorCase{"\"abcdefghijklmnopqrstuvwxyz\xFF\"", "invalid unicode code point at line 1 column 29"},
+        ErrorCase{"\"abcdefghijklmnopqrstuvwxyz\\q\"", "invalid escape at line 1 column 29"},
+        ErrorCase{"\"abcdefghijklmnopqrstuvwxyz\xFF\\n\"", "invalid unicode code point at line 1 column 28"},
+        ErrorCase{"\"abcdefghijklmnopqrstuvwxyz", "EOF while parsing a string at line 1 column 27"}));
 
 TEST(JsonReader, NestingBudget) {
   std::string ok = std::string(127, '[') + std::string(127, ']');
@@ -99,6 +106,47 @@ TEST(JsonReader, StringsAndRepeatedKeys) {
   EXPECT_EQ(*o.find("k")->as_u64(), 2u);
   EXPECT_EQ(*o.members()[0].second.if_string(), "a\"\\/\b\f\n\r\t\xC3\xA9\xF0\x9F\x98\x80");
   EXPECT_EQ(to_string(*v), R"({"k":2,"z":null})");
+}
+
+// Strings are scanned several bytes at a time: a byte that needs an escape
+// must be found wherever it stands in a block, and bytes next to the special
+// ones (the space, DEL, bytes of multi-byte characters) must be left alone.
+TEST(JsonStrings, EverySpecialByteAtEveryPlace) {
+  auto escaped = [](std::string_view text) {
+    std::string out = "\"";
+    for (char c : text) {
+      switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\x1F': out += "\\u001f"; break;
+        case '\0': out += "\\u0000"; break;
+        default: out += c;
+      }
+    }
+    return out + "\"";
+  };
+  const std::string filler = std::string(" \x7F\xC3\xA9 az~!\x7F", 10);
+  for (std::size_t size = 1; size <= 40; ++size) {
+    for (std::size_t at = 0; at < size; ++at) {
+      for (char special : {'"', '\\', '\n', '\x1F', '\0'}) {
+        std::string text;
+        while (text.size() < size) text += filler;
+        text.resize(size);
+        if (!is_valid_utf8(text)) text.back() = 'x';  // a character cut in two
+        text[at] = special;
+        if (!is_valid_utf8(text)) continue;
+        const std::string written = to_string(Value(text));
+        ASSERT_EQ(written, escaped(text)) << size << " " << at;
+        for (Utf8 utf8 : {Utf8::Unchecked, Utf8::Checked}) {
+          Parser p(written, utf8);
+          auto read = p.parse_value();
+          ASSERT_TRUE(read.ok()) << written;
+          ASSERT_EQ(*read->if_string(), text) << size << " " << at;
+        }
+      }
+    }
+  }
 }
 
 TEST(JsonWriter, CompactFormSortsKeysAndEscapes) {
