@@ -6,8 +6,8 @@
 //
 //   public_suffix_bench [HOST_FILE [ROUNDS]]
 //
-// The file defaults to the hosts of the shared benchmark corpus
-// (libs/common/tests/data/corpus_hosts.txt); ROUNDS defaults to 30.
+// Without a file, the hosts of the shared benchmark corpus beside the
+// project (../shared/bench); ROUNDS defaults to 30.
 
 #include <libpsl.h>
 
@@ -21,6 +21,7 @@
 
 #include "common/public_suffix_list.h"
 #include "common/public_suffix_table.h"
+#include "test_support/corpus_hosts.h"
 #include "url/public_suffix.h"
 
 namespace {
@@ -50,10 +51,10 @@ double time_round(const std::vector<std::string>& hosts, Lookup lookup) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char* path = argc > 1 ? argv[1] : TESSARY_BENCH_HOSTS;
-  const std::vector<std::string> hosts = read_lines(path);
+  const std::vector<std::string> hosts =
+      argc > 1 ? read_lines(argv[1]) : tessary::testing::benchmark_corpus_hosts();
   if (hosts.empty()) {
-    std::fprintf(stderr, "no hosts in %s\nusage: %s [HOST_FILE [ROUNDS]]\n", path, argv[0]);
+    std::fprintf(stderr, "no hosts\nusage: %s [HOST_FILE [ROUNDS]]\n", argv[0]);
     return 1;
   }
   std::size_t rounds = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 0;

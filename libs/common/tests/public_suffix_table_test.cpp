@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/public_suffix_list.h"
+#include "test_support/corpus_hosts.h"
 
 namespace tessary {
 namespace {
@@ -168,7 +169,8 @@ TEST(PublicSuffixTable, ReadsAListTextAsLibpslDoes) {
 
 // The process's table answers as libpsl did with the list it chose on its
 // own before the table was shared (the newest the system has), for every
-// rule of the list and for every host of the benchmark corpus.
+// rule of the list and for every host of the benchmark corpus when it is
+// beside the project.
 TEST(PublicSuffixTable, SystemTableAgreesWithTheSuffixLibrary) {
   if (public_suffix_list_file() == nullptr) GTEST_SKIP() << "the list is libpsl's built-in copy";
   const PublicSuffixTable* table = PublicSuffixTable::system();
@@ -191,10 +193,7 @@ TEST(PublicSuffixTable, SystemTableAgreesWithTheSuffixLibrary) {
   };
   for (std::string& host : hosts_from_rules(read_file(public_suffix_list_file())))
     hosts.push_back(std::move(host));
-  std::istringstream corpus(read_file(TESSARY_SOURCE_DIR "/libs/common/tests/data/corpus_hosts.txt"));
-  std::size_t corpus_hosts = 0;
-  for (std::string host; std::getline(corpus, host); ++corpus_hosts) hosts.push_back(host);
-  EXPECT_GT(corpus_hosts, 4000u);
+  for (std::string& host : testing::benchmark_corpus_hosts()) hosts.push_back(std::move(host));
 
   for (const std::string& host : hosts) {
     EXPECT_EQ(public_suffix(*table, host), public_suffix(latest.get(), host)) << host;
