@@ -1,13 +1,41 @@
 #include "common/public_suffix_list.h"
 
-namespace tessary {
+#include <sys/stat.h>
 
-const psl_ctx_t* public_suffix_list() {
-  static const psl_ctx_t* const ctx = [] {
-    const psl_ctx_t* latest = psl_latest(nullptr);
-    return latest != nullptr ? latest : psl_builtin();
-  }();
-  return ctx;
+namespace tessary {
+namespace {
+
+struct ListSource {
+  const psl_ctx_t* list = nullptr;
+  const char* text_file = nullptr;  // nullptr: not read from a text file
+};
+
+// The text file of the system's list is the one libpsl's built-in copy was
+// made from (same path, and the file's time is recorded with the copy); the
+// distribution also ships a compiled form of the same file. When the text
+// file is no older than the built-in copy it holds the newest rules the
+// system has, and reading it ourselves gives the table and libpsl the same
+// rules. An older file (or none) leaves the choice to libpsl.
+ListSource choose_source() {
+  const char* path = psl_builtin_filename();
+  struct stat info {};
+  if (path != nullptr && *path != '\0' && ::stat(path, &info) == 0 &&
+      info.st_mtime >= psl_builtin_file_time()) {
+    if (const psl_ctx_t* loaded = psl_load_file(path)) return {loaded, path};
+  }
+  const psl_ctx_t* latest = psl_latest(nullptr);
+  return {latest != nullptr ? latest : psl_builtin(), nullptr};
 }
+
+const ListSource& source() {
+  static const ListSource chosen = choose_source();
+  return chosen;
+}
+
+}  // namespace
+
+const psl_ctx_t* public_suffix_list() { return source().list; }
+
+const char* public_suffix_list_file() { return source().text_file; }
 
 }  // namespace tessary

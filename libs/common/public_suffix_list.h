@@ -7,8 +7,16 @@
 
 namespace tessary {
 
-// The newest list the system has: the installed list file, or the copy
-// built into libpsl when that is newer. Loaded once, never changed.
+// The list in libpsl's form, loaded once and never changed. It is the
+// system's list file in its text form whenever that file is at least as new
+// as the copy built into libpsl; then the public-suffix table
+// (common/public_suffix_table.h) reads the very same file, and both give one
+// answer. Otherwise it is the newest list libpsl itself finds (its built-in
+// copy or a compiled list file), and libpsl is the only lookup.
 const psl_ctx_t* public_suffix_list();
+
+// The text file public_suffix_list() was loaded from, or nullptr when the
+// list came from elsewhere.
+const char* public_suffix_list_file();
 
 }  // namespace tessary

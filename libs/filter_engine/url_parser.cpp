@@ -11,8 +11,8 @@
 
 #include "common/ascii.h"
 #include "common/public_suffix_list.h"
+#include "common/public_suffix_table.h"
 #include "filter_engine/idna.h"
-#include "filter_engine/public_suffix_table.h"
 
 namespace tessary::filter_engine {
 namespace {

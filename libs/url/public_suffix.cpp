@@ -1,11 +1,12 @@
-// Registrable domains by the Public Suffix List, through libpsl and the
-// system's list.
+// Registrable domains by the Public Suffix List: the process's table of the
+// list, and libpsl over the same list for names the table does not take.
 
 #include "url/public_suffix.h"
 
 #include <libpsl.h>
 
 #include "common/public_suffix_list.h"
+#include "common/public_suffix_table.h"
 #include "url/ip_address.h"
 
 namespace tessary::url {
@@ -40,6 +41,15 @@ std::size_t first_candidate_tail(std::string_view domain) {
   return dot == std::string_view::npos ? std::string_view::npos : dot + 1;
 }
 
+// Whether the table answers for `name` as libpsl would: ASCII without NUL.
+// libpsl reads a NUL as the end of the name, and converts a name with other
+// bytes to its ASCII form first.
+bool table_answers_for(std::string_view name) {
+  for (char c : name)
+    if (c == '\0' || static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
 // The length of the public suffix at the end of `domain`: the longest tail
 // made of whole labels that is a public suffix.
 std::size_t public_suffix_length(std::string_view domain) {
@@ -53,7 +63,12 @@ std::size_t public_suffix_length(std::string_view domain) {
     const std::size_t dot = domain.rfind('.');
     return dot == std::string_view::npos ? domain.size() : domain.size() - dot - 1;
   }
-  const std::string copy(domain.substr(first));  // terminated for libpsl
+  const std::string_view candidates = domain.substr(first);
+  if (const PublicSuffixTable* table = PublicSuffixTable::system();
+      table != nullptr && table_answers_for(candidates)) {
+    return candidates.size() - table->public_suffix_start(candidates);
+  }
+  const std::string copy(candidates);  // terminated for libpsl
   const psl_ctx_t* ctx = public_suffix_list();
   std::size_t start = 0;
   while (true) {

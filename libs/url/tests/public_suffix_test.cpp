@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
+#include <libpsl.h>
 
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "test_support/corpus_hosts.h"
+#include "url/ip_address.h"
 #include "url/public_suffix.h"
 
 namespace tessary::url {
@@ -48,6 +55,60 @@ TEST(RegistrableDomain, ByThePublicSuffixList) {
       {"999.1.1.1", "1.1"},
       // Empty labels match no rule.
       {"a..com", ".com"},
+      // More wildcards and exceptions, private-section suffixes, ASCII forms
+      // of internationalized names.
+      {"kawasaki.jp", std::nullopt},
+      {"x.kawasaki.jp", std::nullopt},
+      {"a.x.kawasaki.jp", "a.x.kawasaki.jp"},
+      {"a.city.kawasaki.jp", "city.kawasaki.jp"},
+      {"blogspot.com", std::nullopt},
+      {"x.blogspot.com", "x.blogspot.com"},
+      {"a.b.github.io", "b.github.io"},
+      {"WWW.GITHUB.IO", "GITHUB.IO"},
+      {"x.www.ck.", "www.ck."},
+      {"shop.xn--55qx5d.cn", "shop.xn--55qx5d.cn"},
+      {"xn--55qx5d.cn", std::nullopt},
+      {"unlisted.", std::nullopt},
+      {".com", std::nullopt},
+      {"*.ck", std::nullopt},
+      {"a.*.ck", "a.*.ck"},
+      // Names in Unicode are looked up in their ASCII form.
+      {"\xe9\xa3\x9f\xe7\x8b\xae.\xe5\x85\xac\xe5\x8f\xb8.cn",
+       "\xe9\xa3\x9f\xe7\x8b\xae.\xe5\x85\xac\xe5\x8f\xb8.cn"},
+      {"\xe5\x85\xac\xe5\x8f\xb8.cn", std::nullopt},
+      {"a.\xe5\x85\xac\xe5\x8f\xb8.cn", "a.\xe5\x85\xac\xe5\x8f\xb8.cn"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(registrable_domain(row.host), row.expected) << row.host;
+}
+
+// Every host of the benchmark corpus (those a page and its requests use)
+// gets libpsl's answer over the newest list the system has.
+TEST(RegistrableDomain, AsLibpslForTheBenchmarkCorpus) {
+  const std::unique_ptr<psl_ctx_t, decltype(&psl_free)> latest(psl_latest(nullptr), &psl_free);
+  ASSERT_NE(latest, nullptr);
+  const std::vector<std::string> hosts = tessary::testing::benchmark_corpus_hosts();
+  if (hosts.empty()) GTEST_SKIP() << "the benchmark corpus is not beside the project";
+  for (const std::string& host : hosts) {
+    const char* found = psl_registrable_domain(latest.get(), host.c_str());
+    std::optional<std::string> expected;
+    if (found != nullptr && !parse_strict_ipv4(host)) expected = found;
+    EXPECT_EQ(registrable_domain(host), expected) << host;
+  }
+}
+
+// A NUL ends a name for the list: no tail holding one is a public suffix,
+// however the rules around it read.
+TEST(RegistrableDomain, NulBytesMatchNoRule) {
+  using namespace std::string_literals;
+  struct Row {
+    std::string host;
+    std::optional<std::string> expected;
+  };
+  const Row rows[] = {
+      {"a\0b.ck"s, "a\0b.ck"s},
+      {"x.a\0b.ck"s, "a\0b.ck"s},
+      {"co\0.uk"s, "co\0.uk"s},
+      {"x.co.uk\0"s, "co.uk\0"s},
   };
   for (const Row& row : rows) EXPECT_EQ(registrable_domain(row.host), row.expected) << row.host;
 }

@@ -1,4 +1,4 @@
-#include "filter_engine/public_suffix_table.h"
+#include "common/public_suffix_table.h"
 
 #include <libpsl.h>
 
@@ -7,8 +7,9 @@
 
 #include "common/ascii.h"
 #include "common/idna.h"
+#include "common/public_suffix_list.h"
 
-namespace tessary::filter_engine {
+namespace tessary {
 namespace {
 
 bool is_ascii(std::string_view text) {
@@ -40,14 +41,18 @@ PublicSuffixTable PublicSuffixTable::from_list_text(std::string_view text) {
     std::string_view line = text.substr(pos, end - pos);
     pos = end + 1;
     // The rule is the line's first word.
+    const std::size_t word_start = line.find_first_not_of(" \t\r");
+    if (word_start == std::string_view::npos) continue;
+    line.remove_prefix(word_start);
     const std::size_t word_end = line.find_first_of(" \t\r");
     if (word_end != std::string_view::npos) line = line.substr(0, word_end);
-    if (line.empty() || line.starts_with("//")) continue;
+    if (line.starts_with("//")) continue;
     std::uint8_t kind = kPlain;
     if (line.starts_with("!")) {
       kind = kException;
       line.remove_prefix(1);
-    } else if (line.starts_with("*.")) {
+    } else if (line.starts_with("*")) {
+      if (!line.starts_with("*.")) continue;
       kind = kWildcard;
       line.remove_prefix(2);
     }
@@ -60,6 +65,13 @@ PublicSuffixTable PublicSuffixTable::from_list_text(std::string_view text) {
     } else {
       continue;
     }
+    if (suffix.size() > 0xFFFF) continue;
+    if (kind == kException) {
+      ++table.lines_.exceptions;
+    } else {
+      ++table.lines_.suffixes;
+      if (kind == kWildcard) ++table.lines_.wildcards;
+    }
     table.add(suffix, kind);
     for (std::size_t dot = suffix.find('.'); dot != std::string::npos; dot = suffix.find('.', dot + 1))
       table.add(std::string_view(suffix).substr(dot + 1), kAncestor);
@@ -69,15 +81,20 @@ PublicSuffixTable PublicSuffixTable::from_list_text(std::string_view text) {
 
 const PublicSuffixTable* PublicSuffixTable::system() {
   static const std::optional<PublicSuffixTable> table = []() -> std::optional<PublicSuffixTable> {
-    // The text form of the list the suffix library's own data is made from.
-    const char* path = psl_builtin_filename();
+    const char* path = public_suffix_list_file();
     if (path == nullptr) return std::nullopt;
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
     std::ostringstream text;
     text << in.rdbuf();
     PublicSuffixTable loaded = from_list_text(text.str());
-    if (loaded.rule_count() == 0) return std::nullopt;
+    // libpsl read the same file: a rule it took and this reading skipped
+    // (or the other way round) would make the two answer differently.
+    const psl_ctx_t* library = public_suffix_list();
+    const RuleLines library_lines{static_cast<std::size_t>(psl_suffix_count(library)),
+                                  static_cast<std::size_t>(psl_suffix_exception_count(library)),
+                                  static_cast<std::size_t>(psl_suffix_wildcard_count(library))};
+    if (loaded.rule_count() == 0 || loaded.rule_lines() != library_lines) return std::nullopt;
     return loaded;
   }();
   return table ? &*table : nullptr;
@@ -130,15 +147,13 @@ std::uint8_t PublicSuffixTable::kinds_of(std::string_view suffix) const {
   }
 }
 
-std::optional<std::size_t> PublicSuffixTable::registrable_domain_start(std::string_view host) const {
-  // A single label is a public suffix; so is a listed suffix (a wildcard
-  // rule lists its base too) unless an exception names it, and every child
-  // of a wildcard's base. The registrable domain is the longest public
-  // suffix with the label before it. Suffixes are tried from the last label
-  // leftwards, as long as the table holds them (as rules or as ancestors of
-  // rules): past that no rule can apply.
+std::size_t PublicSuffixTable::public_suffix_start(std::string_view host) const {
+  // Suffixes are tried from the last label leftwards, as long as the table
+  // holds them (as rules or as ancestors of rules): past that no rule can
+  // apply, and only the child of a wildcard's base one label further can
+  // still be a public suffix.
   std::size_t suffix_start = host.rfind('.');
-  if (suffix_start == std::string_view::npos) return std::nullopt;
+  if (suffix_start == std::string_view::npos) return 0;
   ++suffix_start;
   std::size_t public_start = suffix_start;
   std::uint8_t parent_kinds = kinds_of(host.substr(suffix_start));
@@ -155,9 +170,14 @@ std::optional<std::size_t> PublicSuffixTable::registrable_domain_start(std::stri
     parent_kinds = kinds;
     suffix_start = start;
   }
+  return public_start;
+}
+
+std::optional<std::size_t> PublicSuffixTable::registrable_domain_start(std::string_view host) const {
+  const std::size_t public_start = public_suffix_start(host);
   if (public_start < 2 || host[public_start - 2] == '.') return std::nullopt;
   const std::size_t dot = host.rfind('.', public_start - 2);
   return dot == std::string_view::npos ? 0 : dot + 1;
 }
 
-}  // namespace tessary::filter_engine
+}  // namespace tessary
