@@ -124,41 +124,65 @@ const SourcePage& source_page(std::string_view source_url) {
 
 namespace {
 
-constexpr std::uint64_t kRunHashBasis = 0xcbf29ce484222325ULL;
-constexpr std::uint64_t kRunHashPrime = 0x100000001b3ULL;
+// A run's hash folds the hashes of its labels, so the runs of a host cost
+// one pass over its bytes (each label hashed once) and a step per run
+// rather than a pass over each run's bytes.
+constexpr std::uint64_t kLabelHashBasis = 0xcbf29ce484222325ULL;
+constexpr std::uint64_t kLabelHashPrime = 0x100000001b3ULL;
+constexpr std::uint64_t kRunHashBasis = 0x2545f4914f6cdd1dULL;
+constexpr std::uint64_t kRunHashMultiplier = 0x9e3779b97f4a7c15ULL;
+
+std::uint64_t extend_run(std::uint64_t run, std::uint64_t label) {
+  return (run ^ label) * kRunHashMultiplier;
+}
 
 std::uint64_t run_bit_of_hash(std::uint64_t h) { return std::uint64_t{1} << (h >> 58); }
+
+// Calls `on_label(hash)` for each label of `text` ("." separated; empty
+// labels count), in order.
+template <class OnLabel>
+void for_each_label_hash(std::string_view text, OnLabel on_label) {
+  std::uint64_t h = kLabelHashBasis;
+  for (char c : text) {
+    if (c == '.') {
+      on_label(h);
+      h = kLabelHashBasis;
+    } else {
+      h = (h ^ static_cast<unsigned char>(c)) * kLabelHashPrime;
+    }
+  }
+  on_label(h);
+}
 
 }  // namespace
 
 std::uint64_t host_label_run_bit(std::string_view run) {
   std::uint64_t h = kRunHashBasis;
-  for (char c : run) h = (h ^ static_cast<unsigned char>(c)) * kRunHashPrime;
+  for_each_label_hash(run, [&](std::uint64_t label) { h = extend_run(h, label); });
   return run_bit_of_hash(h);
 }
 
 std::uint64_t host_label_run_bits(std::string_view host) {
-  // Runs start at the beginning or after a "." and end at a "." or the end.
-  // The hashes of the runs from every start so far are carried on together,
-  // byte by byte: one pass, and the multiplications of different runs do
-  // not wait for each other.
   constexpr std::size_t kMostLabels = 16;
-  std::size_t labels = 1;
-  for (char c : host) labels += c == '.';
-  if (labels > kMostLabels) return ~std::uint64_t{0};
-  std::uint64_t runs[kMostLabels];
-  std::size_t started = 1;
-  runs[0] = kRunHashBasis;
-  std::uint64_t bits = 0;
-  for (char c : host) {
-    if (c == '.') {
-      for (std::size_t r = 0; r < started; ++r) bits |= run_bit_of_hash(runs[r]);
+  std::uint64_t labels[kMostLabels];
+  std::size_t count = 0;
+  bool too_many = false;
+  for_each_label_hash(host, [&](std::uint64_t label) {
+    if (count == kMostLabels) {
+      too_many = true;
+      return;
     }
-    const auto byte = static_cast<unsigned char>(c);
-    for (std::size_t r = 0; r < started; ++r) runs[r] = (runs[r] ^ byte) * kRunHashPrime;
-    if (c == '.') runs[started++] = kRunHashBasis;
+    labels[count++] = label;
+  });
+  if (too_many) return ~std::uint64_t{0};
+  std::uint64_t bits = 0;
+  for (std::size_t start = 0; start < count; ++start) {
+    std::uint64_t h = kRunHashBasis;
+    for (std::size_t end = start; end < count; ++end) {
+      h = extend_run(h, labels[end]);
+      bits |= run_bit_of_hash(h);
+    }
   }
-  for (std::size_t r = 0; r < started; ++r) bits |= run_bit_of_hash(runs[r]);
   return bits;
 }
 
