@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/ascii.h"
+#include "common/text.h"
 #include "filter_engine/seahash.h"
 #include "filter_engine/tokenizer.h"
 #include "filter_engine/network_matchers.h"
@@ -112,6 +113,43 @@ TEST(Tokenize, PiecesAndSkips) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(tokens_of(c.text, c.skip_first, c.skip_last), c.expected);
+  }
+}
+
+// Runs of token characters are found several bytes at a time: each byte
+// value, at each place of a run longer than one block, must end the run
+// exactly when a byte-by-byte reading says it does.
+TEST(Tokenize, EveryByteAtEveryPlaceOfALongRun) {
+  auto reference = [](std::string_view text) {
+    std::vector<std::uint64_t> out;
+    std::size_t pos = 0, start = 0;
+    char32_t before = 0, separator = 0;
+    bool in_run = false;
+    while (pos <= text.size()) {
+      const std::size_t at = pos;
+      const char32_t c = pos < text.size() ? decode_utf8(text, pos) : (++pos, U'\0');
+      const bool token = at < text.size() && is_token_char(c);
+      if (token && !in_run) {
+        in_run = true;
+        start = at;
+        before = separator;
+      } else if (!token && in_run) {
+        in_run = false;
+        const bool at_end = at == text.size();
+        if (at - start > 1 && before != '*' && (at_end || c != '*'))
+          out.push_back(seahash(text.substr(start, at - start)));
+      }
+      if (!token) separator = c;
+    }
+    return out;
+  };
+  for (int value = 0; value < 256; ++value) {
+    for (std::size_t at = 0; at < 40; ++at) {
+      std::string text = "Ab0%zZ9yq" "AZaz09%%" "mnopqrst" "UVWXYZ12" "34567890";
+      text[at] = static_cast<char>(value);
+      SCOPED_TRACE(testing::Message() << "byte " << value << " at " << at);
+      ASSERT_EQ(tokens_of(text, false, false), reference(text));
+    }
   }
 }
 
