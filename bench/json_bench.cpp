@@ -1,4 +1,5 @@
-// The JSON reader and writer alone, on typical request lines and results.
+// The JSON reader and writer alone, on typical request lines and results;
+// then whole lines through the core (read, dispatch, answer written).
 #include <benchmark/benchmark.h>
 
 #include "common/json.h"
