@@ -149,6 +149,10 @@ int main(int argc, char** argv) {
     lists.push_back(std::move(list));
   }
   const std::vector<CorpusRequest> corpus = read_corpus(requests_path);
+  if (corpus.empty()) {
+    std::fprintf(stderr, "no requests in %s\n", requests_path.c_str());
+    return 1;
+  }
 
   // Engine builds; the memory figure is what the last engine holds.
   const double before = resident_mib();

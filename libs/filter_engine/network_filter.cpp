@@ -23,8 +23,19 @@ const RE2& removeparam_value_re() {
   return re;
 }
 
+// The position of the first byte of `text` that is one of `chars` (a few
+// bytes), or npos. One pass over the text: find_first_of looks each byte up
+// in `chars` with a library call, which dominates the parse of a long list.
+std::size_t first_of(std::string_view text, std::string_view chars) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    for (const char c : chars)
+      if (text[i] == c) return i;
+  }
+  return std::string_view::npos;
+}
+
 bool contains_any(std::string_view text, std::string_view chars) {
-  return text.find_first_of(chars) != std::string_view::npos;
+  return first_of(text, chars) != std::string_view::npos;
 }
 
 // The position of the ":" before a port at the end of a rule's host (one
@@ -421,7 +432,7 @@ void read_host_and_pattern(RuleParse& rule) {
       rule.mask |= Mask::IsLeftAnchor;
     }
   } else {
-    const std::size_t at = text.find_first_of("/^*");
+    const std::size_t at = first_of(text, "/^*");
     if (text[at] == '*') rule.mask |= Mask::IsHostnameRegex;
     rule.host = text.substr(0, at);
     const std::string_view rest = text.substr(at);
