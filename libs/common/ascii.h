@@ -3,6 +3,7 @@
 // left as they are, so UTF-8 passes through unchanged.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -12,9 +13,14 @@ constexpr char ascii_lower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+// Lowers the ASCII letters of `text` where they stand.
+inline void ascii_lower_in_place(std::span<char> text) {
+  for (char& c : text) c = ascii_lower(c);
+}
+
 inline std::string ascii_lowered(std::string_view text) {
   std::string out(text);
-  for (char& c : out) c = ascii_lower(c);
+  ascii_lower_in_place(out);
   return out;
 }
 

@@ -1,6 +1,7 @@
 // The bytes a JSON string cannot hold as they are: the quote, the backslash
 // and the control characters. The reader stops at them and the writer
-// escapes them; both skip the runs between eight bytes at a time.
+// escapes them; both skip the runs between sixteen bytes at a time (eight
+// where SSE2 is absent).
 #pragma once
 
 #include <bit>

@@ -14,15 +14,11 @@
 namespace tessary::filter_engine {
 namespace {
 
-void lower_ascii_in_place(std::string& text, std::size_t start, std::size_t end) {
-  for (std::size_t i = start; i < end; ++i)
-    text[i] = ascii_lower(text[i]);
-}
-
 // Host names do not depend on letter case: the host is compared, hashed
 // and split by the suffix list in ASCII lower case.
 void lower_host(ParsedUrl& parsed) {
-  lower_ascii_in_place(parsed.serialization, parsed.host_start, parsed.host_end);
+  ascii_lower_in_place(
+      std::span(parsed.serialization).subspan(parsed.host_start, parsed.host_end - parsed.host_start));
 }
 
 // No host name is longer than this; a longer suffix cannot name one.
@@ -272,8 +268,7 @@ Expected<Request, RequestError> Request::create(std::string_view url, std::strin
   request.text_.reserve(2 * case_kept.size() + (raw_is_case_kept ? 0 : url.size()));
   request.text_.append(case_kept.data(), case_kept.size());
   request.text_.append(case_kept.data(), case_kept.size());
-  char* lowered = request.text_.data() + case_kept.size();
-  for (std::size_t i = 0; i < case_kept.size(); ++i) lowered[i] = ascii_lower(lowered[i]);
+  ascii_lower_in_place(std::span(request.text_.data() + case_kept.size(), case_kept.size()));
   request.url_size_ = case_kept.size();
   if (raw_is_case_kept) {
     request.raw_start_ = 0;

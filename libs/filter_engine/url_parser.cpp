@@ -235,7 +235,7 @@ bool parse_url(std::string_view text, ParsedUrl& url) {
 
   url.serialization.reserve(text.size() + 8);
   url.serialization.append(text.substr(0, colon));
-  for (char& c : url.serialization) c = ascii_lower(c);
+  ascii_lower_in_place(url.serialization);
   url.scheme_end = colon;
   const std::string_view scheme = url.scheme();
   if (scheme == "file") return false;

@@ -77,7 +77,7 @@ Result<ParsedAddress> parse_address(std::string_view text) {
   if (url->has_host() && !url->host().empty()) {
     std::string host(url->host());
     while (!host.empty() && host.back() == '.') host.pop_back();
-    for (char& c : host) c = ascii_lower(c);
+    ascii_lower_in_place(host);
     address.display_host = check_host_homograph(host);
     address.registrable_domain = registrable_domain(host);
     address.is_private = is_private_host(host);
