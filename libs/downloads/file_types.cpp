@@ -34,19 +34,22 @@ struct CategoryRow {
 
 constexpr std::array<CategoryRow, 4> kCategories = {{
     {DownloadReason::ScriptFile,
-     "js sh py rb pl bat cmd ps1 vbs vbe jse wsf wsh hta zsh psm1 bash command"},
-    {DownloadReason::InstallerPackage, "msi pkg deb rpm apk msix mpkg gadget appimage application"},
-    {DownloadReason::DiskImage, "dmg iso img vhd"},
+     "js sh py rb pl bat cmd ps1 vbs vbe jse wsf wsh hta zsh psm1 bash command sct wsc"},
+    {DownloadReason::InstallerPackage,
+     "msi pkg deb rpm apk msix mpkg gadget appimage application appx appxbundle msixbundle "
+     "appinstaller msp appref-ms"},
+    {DownloadReason::DiskImage, "dmg iso img vhd vhdx"},
     {DownloadReason::MacroDocument, "docm dotm xlsm xltm pptm potm ppsm sldm"},
 }};
 
 constexpr std::array<TypeRow, 41> kMimeTypes = {{
     {"application/pdf", "pdf"},
     {"application/x-pdf", "pdf"},
-    {"application/x-msdownload", "exe dll com bat msi"},
+    // An Excel add-in (xll) is a DLL and is served as one.
+    {"application/x-msdownload", "exe dll com bat msi xll"},
     {"application/x-msdos-program", "exe com bat"},
-    {"application/vnd.microsoft.portable-executable", "exe dll"},
-    {"application/x-dosexec", "exe com dll"},
+    {"application/vnd.microsoft.portable-executable", "exe dll xll"},
+    {"application/x-dosexec", "exe com dll xll"},
     {"application/x-msi", "msi"},
     {"application/x-apple-diskimage", "dmg"},
     {"application/vnd.android.package-archive", "apk"},
@@ -54,7 +57,9 @@ constexpr std::array<TypeRow, 41> kMimeTypes = {{
     {"text/x-shellscript", "sh bash zsh command"},
     {"application/x-python-code", "py"},
     {"text/x-python", "py"},
-    {"application/zip", "zip docx xlsx pptx odt ods odp jar apk epub msix"},
+    // App packages and their bundles are ZIP files, like msix.
+    {"application/zip",
+     "zip docx xlsx pptx odt ods odp jar apk epub msix appx appxbundle msixbundle"},
     {"application/gzip", "gz tgz"},
     {"application/x-gzip", "gz tgz"},
     {"application/x-tar", "tar"},
@@ -84,15 +89,18 @@ constexpr std::array<TypeRow, 41> kMimeTypes = {{
     {"application/vnd.openxmlformats-officedocument.presentationml.presentation", "pptx"},
 }};
 
-constexpr std::array<TypeRow, 62> kDisplayNames = {{
+constexpr std::array<TypeRow, 71> kDisplayNames = {{
     {"Windows program", "exe com"},
     {"Windows screensaver program", "scr"},
-    {"Windows installer", "msi msix"},
+    {"Windows installer", "msi msix appx appxbundle msixbundle"},
+    {"Windows App Installer file", "appinstaller"},
+    {"Windows installer patch", "msp"},
     {"Windows batch script", "bat cmd"},
     {"PowerShell script", "ps1 psm1"},
     {"VBScript", "vbs vbe"},
     {"JavaScript file", "js jse"},
     {"Windows Script Host file", "wsf wsh"},
+    {"Windows Script Component", "sct wsc"},
     {"HTML application", "hta"},
     {"Windows Control Panel item", "cpl"},
     {"Java archive", "jar"},
@@ -112,13 +120,19 @@ constexpr std::array<TypeRow, 62> kDisplayNames = {{
     {"Internet shortcut", "url"},
     {"Desktop entry", "desktop"},
     {"Disk image", "iso img"},
-    {"Virtual hard disk", "vhd"},
+    {"Virtual hard disk", "vhd vhdx"},
     {"Windows Registry script", "reg"},
     {"Windows shell command file", "scf"},
     {"Windows setup information file", "inf"},
     {"Microsoft Management Console file", "msc"},
     {"Windows gadget", "gadget"},
     {"ClickOnce deployment manifest", "application"},
+    {"ClickOnce application reference", "appref-ms"},
+    {"Program information file", "pif"},
+    {"Excel add-in", "xll"},
+    {"Windows settings shortcut", "settingcontent-ms"},
+    {"Compiled HTML Help file", "chm"},
+    {"Windows troubleshooting pack", "diagcab"},
     {"Macro-enabled Word document", "docm dotm"},
     {"Macro-enabled Excel workbook", "xlsm xltm"},
     {"Macro-enabled PowerPoint presentation", "pptm potm ppsm sldm"},
@@ -158,7 +172,7 @@ const TypeRow* find_mime_row(std::string_view mime) {
 
 }  // namespace
 
-const std::array<std::string_view, 53> kDangerousExtensions = {
+const std::array<std::string_view, 67> kDangerousExtensions = {
     "exe",  "com",  "scr",      "msi",     "msix", "bat",     "cmd",         "ps1",
     "psm1", "vbs",  "vbe",      "js",      "jse",  "wsf",     "wsh",         "hta",
     "cpl",  "jar",  "app",      "dmg",     "pkg",  "mpkg",    "command",     "sh",
@@ -166,6 +180,22 @@ const std::array<std::string_view, 53> kDangerousExtensions = {
     "appimage", "lnk", "url",   "desktop", "iso",  "img",     "vhd",         "reg",
     "scf",  "inf",  "msc",      "gadget",  "application", "docm", "dotm",   "xlsm",
     "xltm", "pptm", "potm",     "ppsm",    "sldm",
+    // Windows types that run code, install software or mount a disk when
+    // opened:
+    "pif",                // Windows runs the program a program information file holds
+    "xll",                // an Excel add-in: a DLL that Excel loads and runs
+    "appx",               // app packages and bundles, installed when opened, like msix
+    "appxbundle",
+    "msixbundle",
+    "appinstaller",       // makes App Installer fetch and install the package it names
+    "msp",                // a Windows Installer patch, applied by the installer
+    "sct",                // a scriptlet: script that the script host runs
+    "wsc",                // a Windows Script Component, run by the script host
+    "settingcontent-ms",  // a settings shortcut whose target can be any command
+    "chm",                // compiled help, whose pages run the scripts and controls they hold
+    "vhdx",               // a virtual disk that Windows mounts when opened, like vhd
+    "appref-ms",          // a ClickOnce reference: installs and starts its application
+    "diagcab",            // a troubleshooting pack: its scripts run once it is opened
 };
 
 const std::array<std::string_view, 51> kDocumentAndMediaExtensions = {

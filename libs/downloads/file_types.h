@@ -13,7 +13,7 @@
 namespace tessary::downloads {
 
 // Extensions that run code, install software, mount images or carry macros.
-extern const std::array<std::string_view, 53> kDangerousExtensions;
+extern const std::array<std::string_view, 67> kDangerousExtensions;
 // Everyday documents, media and common archives: a dangerous extension
 // behind one of these is a disguise.
 extern const std::array<std::string_view, 51> kDocumentAndMediaExtensions;

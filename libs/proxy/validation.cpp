@@ -1,8 +1,10 @@
 #include "proxy/validation.h"
 
+#include <algorithm>
 #include <string>
 
 #include "common/text.h"
+#include "url/ip_address.h"
 
 namespace tessary::proxy {
 namespace {
@@ -29,6 +31,23 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
+bool is_label_byte(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '_';
+}
+
+// The host goes verbatim into the engine's proxy rule, where ";", "=", ",",
+// "*", "<", "|" and the like are rule syntax: a host such as "a;https=direct"
+// would make the engine read a different configuration. So a host must be a
+// DNS name (ASCII letters, digits, "-", "_" and ".", which also covers an
+// IPv4 address) or a bracketed IPv6 literal.
+bool is_host_name_or_address(std::string_view host) {
+  if (host.front() == '[' && host.back() == ']') {
+    return url::is_strict_ipv6(host.substr(1, host.size() - 2));
+  }
+  return std::all_of(host.begin(), host.end(), [](char c) { return is_label_byte(c) || c == '.'; });
+}
+
 std::optional<std::string_view> proxy_host_problem(const ProxyConfig& config) {
   const std::string_view host = config.host;
   if (trimmed(host).empty()) return "The proxy host is empty.";
@@ -41,12 +60,10 @@ std::optional<std::string_view> proxy_host_problem(const ProxyConfig& config) {
   }
   if (contains_white_space(host)) return "The proxy host must not contain spaces.";
   if (config.port == 0) return "The proxy port must not be zero.";
+  if (!is_host_name_or_address(host)) {
+    return "The proxy host must be a host name or an IP address.";
+  }
   return std::nullopt;
-}
-
-bool is_label_byte(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-         c == '_';
 }
 
 std::optional<std::string_view> label_problem(std::string_view label) {

@@ -15,15 +15,22 @@ CoreError link_rejected(std::string_view message) {
   return core_error_new(ErrorCode::VeskLinkRejected, message);
 }
 
-// The host as written, else the first path segment, else "".
+// The host as written, else the first segment of the path. An opaque path
+// ("pindara:delete-profile?id=1") names its action the same way, so that a
+// link without "//" cannot hide what it asks for.
 std::string link_action(const Url& link) {
   if (link.has_host() && !link.host().empty()) return std::string(link.host());
   std::string_view path = link.path();
-  if (!link.has_opaque_path() && path.starts_with('/')) {
-    path.remove_prefix(1);
-    return std::string(path.substr(0, path.find('/')));
-  }
-  return {};
+  if (path.starts_with('/')) path.remove_prefix(1);
+  return std::string(path.substr(0, path.find('/')));
+}
+
+// Whenever the signature is not valid the user is told that the origin is
+// unknown: an unsigned link says it has no signature, a signed one that its
+// signature was not checked.
+std::string_view unverified_origin_warning(bool is_signed) {
+  return is_signed ? "This link's signature is not verified; its origin cannot be confirmed."
+                   : "This link is not signed; its origin cannot be verified.";
 }
 
 }  // namespace
@@ -51,8 +58,8 @@ Result<VeskLinkReview> review_vesk_link(std::string_view link) {
   if (exp != review.parameters.end()) review.expiry = exp->value;
   review.warnings.push_back("This " + review.scheme +
                             ":// link asks Tessary to take an action. Review it before confirming.");
-  if (!review.is_signed)
-    review.warnings.push_back("This link is not signed; its origin cannot be verified.");
+  if (!review.signature_valid)
+    review.warnings.emplace_back(unverified_origin_warning(review.is_signed));
   review.token = std::string(link);
   return review;
 }

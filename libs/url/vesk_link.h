@@ -16,10 +16,14 @@ namespace tessary::url {
 
 struct VeskLinkReview {
   std::string scheme;  // lower case
-  // The host as written, else the first path segment, else "".
+  // The host as written, else the first segment of the path (opaque or
+  // not), else "".
   std::string action;
   std::vector<FormPair> parameters;
+  // Whether the query has a "signature" or "sig" parameter.
   bool is_signed = false;
+  // No signature is ever checked, so none is valid.
+  bool signature_valid = false;
   // The decoded value of the first "exp" parameter.
   std::optional<std::string> expiry;
   std::vector<std::string> warnings;

@@ -78,6 +78,17 @@ TEST(DownloadsClassify, VerdictsWithOptionalParametersAndPolicy) {
       {R"({"filename":"invoice.exe\u0000.txt","policy":[true,false,false]})", exe_block},
       {R"({"filename":"report."})", classified("safe", "Unknown file type", "", "none")},
       {R"({"filename":"photo.jpg"})", classified("safe", "Image", "", "none")},
+      // Windows types that run code when opened.
+      {R"({"filename":"App.msixbundle","mime":"application/zip"})",
+       classified("dangerous", "Windows installer", R"("dangerous_type","installer_package")",
+                  "confirm")},
+      {R"({"filename":"invoice.pdf.SettingContent-ms"})",
+       classified("dangerous", "Windows settings shortcut",
+                  R"("dangerous_type","double_extension")", "confirm")},
+      {R"({"filename":"help.chm","policy":[true,false,false]})",
+       classified("dangerous", "Compiled HTML Help file", R"("dangerous_type")", "block")},
+      {R"({"filename":"disk.vhdx"})",
+       classified("dangerous", "Virtual hard disk", R"("dangerous_type","disk_image")", "confirm")},
       {R"({"filename":7})", missing_line("r", "filename")},
       {"null", missing_line("r", "filename")},
   };

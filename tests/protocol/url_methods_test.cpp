@@ -86,11 +86,13 @@ std::vector<MethodCase> cases() {
 
       // vesk.review
       {"review_signed", "vesk.review", R"({"url":"quorlane://open?a=1&exp=1700000000&sig=zz"})",
-       result(R"({"action":"open","expiry":"1700000000","origin":null,"parameters":[{"key":"a","value":"1"},{"key":"exp","value":"1700000000"},{"key":"sig","value":"zz"}],"scheme":"quorlane","signatureValid":false,"token":"quorlane://open?a=1&exp=1700000000&sig=zz","warnings":["This quorlane:// link asks Tessary to take an action. Review it before confirming."]})")},
+       result(R"({"action":"open","expiry":"1700000000","origin":null,"parameters":[{"key":"a","value":"1"},{"key":"exp","value":"1700000000"},{"key":"sig","value":"zz"}],"scheme":"quorlane","signatureValid":false,"token":"quorlane://open?a=1&exp=1700000000&sig=zz","warnings":["This quorlane:// link asks Tessary to take an action. Review it before confirming.","This link's signature is not verified; its origin cannot be confirmed."]})")},
       {"review_path_action_unsigned", "vesk.review", R"({"url":"PINDARA:///approve/item"})",
        result(R"({"action":"approve","expiry":null,"origin":null,"parameters":[],"scheme":"pindara","signatureValid":false,"token":"PINDARA:///approve/item","warnings":["This pindara:// link asks Tessary to take an action. Review it before confirming.","This link is not signed; its origin cannot be verified."]})")},
       {"review_opaque", "vesk.review", R"({"url":"lumbrel:thing?Sig=1"})",
-       result(R"({"action":"","expiry":null,"origin":null,"parameters":[{"key":"Sig","value":"1"}],"scheme":"lumbrel","signatureValid":false,"token":"lumbrel:thing?Sig=1","warnings":["This lumbrel:// link asks Tessary to take an action. Review it before confirming.","This link is not signed; its origin cannot be verified."]})")},
+       result(R"({"action":"thing","expiry":null,"origin":null,"parameters":[{"key":"Sig","value":"1"}],"scheme":"lumbrel","signatureValid":false,"token":"lumbrel:thing?Sig=1","warnings":["This lumbrel:// link asks Tessary to take an action. Review it before confirming.","This link is not signed; its origin cannot be verified."]})")},
+      {"review_opaque_names_its_action", "vesk.review", R"({"url":"pindara:delete-profile?id=1"})",
+       result(R"({"action":"delete-profile","expiry":null,"origin":null,"parameters":[{"key":"id","value":"1"}],"scheme":"pindara","signatureValid":false,"token":"pindara:delete-profile?id=1","warnings":["This pindara:// link asks Tessary to take an action. Review it before confirming.","This link is not signed; its origin cannot be verified."]})")},
       {"review_https", "vesk.review", R"({"url":"https://example.com/?sig=1"})",
        link_rejected("This is not a Quorlane-family link.")},
       {"review_no_address", "vesk.review", R"({"url":"open please"})",

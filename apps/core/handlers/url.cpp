@@ -69,8 +69,7 @@ HandlerResult handle_vesk_review(CoreState& /*state*/, const json::Value& params
   result.set("origin", json::Value());
   result.set("parameters", json::Value(std::move(parameters)));
   insert_json_string(result, "scheme", review.scheme);
-  // No signature is verified, so none is ever valid.
-  result.set("signatureValid", json::Value(false));
+  result.set("signatureValid", json::Value(review.signature_valid));
   insert_json_string(result, "token", review.token);
   result.set("warnings", strings_to_json_array(review.warnings));
   return json::Value(std::move(result));

@@ -29,6 +29,9 @@ TEST(FileTypes, CategoriesOfDangerousExtensions) {
       {"appimage", DownloadReason::InstallerPackage}, {"vhd", DownloadReason::DiskImage},
       {"sldm", DownloadReason::MacroDocument},     {"exe", std::nullopt},
       {"lnk", std::nullopt},                       {"jar", std::nullopt},
+      {"wsc", DownloadReason::ScriptFile},         {"msixbundle", DownloadReason::InstallerPackage},
+      {"msp", DownloadReason::InstallerPackage},   {"vhdx", DownloadReason::DiskImage},
+      {"chm", std::nullopt},                       {"settingcontent-ms", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(dangerous_extension_category(c.extension), c.category) << c.extension;
 }

@@ -38,13 +38,14 @@ constexpr const char* kBare = "The proxy host must be a bare host, without a sch
 constexpr const char* kPort = "The proxy host must not contain a port; set the port field.";
 constexpr const char* kSpaces = "The proxy host must not contain spaces.";
 constexpr const char* kZero = "The proxy port must not be zero.";
+constexpr const char* kNotAHost = "The proxy host must be a host name or an IP address.";
 
 INSTANTIATE_TEST_SUITE_P(
     Hosts, ProxyHostTest,
     testing::Values(
         HostCase{"proxy.lan", 8080, nullptr}, HostCase{"PROXY.Lan", 1, nullptr},
-        HostCase{"pr\xC3\xB8xy", 1, nullptr}, HostCase{"[::1]", 3128, nullptr},
-        HostCase{"[not:checked]", 3128, nullptr},  // brackets pass whatever they hold
+        HostCase{"proxy_1.corp-net.lan.", 1, nullptr}, HostCase{"10.0.0.1", 3128, nullptr},
+        HostCase{"[::1]", 3128, nullptr}, HostCase{"[::FFFF:192.0.2.1]", 3128, nullptr},
         HostCase{"", 8080, kEmpty}, HostCase{"   ", 8080, kEmpty},
         HostCase{"\xE3\x80\x80\t", 8080, kEmpty},  // ideographic space and a tab
         HostCase{"http://proxy.lan", 8080, kBare}, HostCase{"proxy.lan/path", 8080, kBare},
@@ -53,7 +54,17 @@ INSTANTIATE_TEST_SUITE_P(
         HostCase{"::1]", 8080, kPort}, HostCase{" proxy.lan", 8080, kSpaces},
         HostCase{"proxy .lan", 8080, kSpaces}, HostCase{"proxy.lan\xC2\xA0", 8080, kSpaces},
         HostCase{"[a b]", 8080, kSpaces}, HostCase{"a b", 0, kSpaces},
-        HostCase{"proxy.lan", 0, kZero}));
+        HostCase{"proxy.lan", 0, kZero}, HostCase{"a;b", 0, kZero},  // the older checks come first
+        // Rule syntax, NUL and anything else that is no DNS name, IPv4
+        // address or bracketed IPv6 literal.
+        HostCase{"a;https=direct", 8080, kNotAHost}, HostCase{"a,direct", 8080, kNotAHost},
+        HostCase{"p=q", 8080, kNotAHost}, HostCase{"*", 8080, kNotAHost},
+        HostCase{"<local>", 8080, kNotAHost}, HostCase{"a|b", 8080, kNotAHost},
+        HostCase{std::string("a\0b", 3), 8080, kNotAHost},
+        HostCase{"pr\xC3\xB8xy", 1, kNotAHost},  // an international name goes as its "xn--" form
+        HostCase{"[not:checked]", 3128, kNotAHost}, HostCase{"[]", 3128, kNotAHost},
+        HostCase{"[192.0.2.1]", 3128, kNotAHost}, HostCase{"[fe80::1%eth0]", 3128, kNotAHost},
+        HostCase{"[::1];x=[::1]", 3128, kNotAHost}));
 
 TEST(ProxyHost, KindNoneIsNotChecked) {
   EXPECT_TRUE(validate_proxy_settings(ProxySettings{{ProxyConfig::Kind::None, " / :", 0, false},

@@ -46,10 +46,16 @@ TEST(VeskLink, SignedLinkWithHostAction) {
   EXPECT_EQ(r->parameters, expected);
   EXPECT_TRUE(r->is_signed);
   EXPECT_EQ(r->expiry, "1700000000");
-  EXPECT_EQ(r->warnings, std::vector<std::string>{
-                             "This quorlane:// link asks Tessary to take an action. Review it before confirming."});
+  EXPECT_FALSE(r->signature_valid);
+  EXPECT_EQ(r->warnings, (std::vector<std::string>{
+                             "This quorlane:// link asks Tessary to take an action. Review it before confirming.",
+                             "This link's signature is not verified; its origin cannot be confirmed."}));
   EXPECT_EQ(r->token, "quorlane://open?a=1&exp=1700000000&sig=abc");
 }
+
+constexpr const char* kNotSigned = "This link is not signed; its origin cannot be verified.";
+constexpr const char* kSignatureNotVerified =
+    "This link's signature is not verified; its origin cannot be confirmed.";
 
 TEST(VeskLink, ActionsAndSignatures) {
   struct Row {
@@ -62,7 +68,12 @@ TEST(VeskLink, ActionsAndSignatures) {
   const Row rows[] = {
       {"pindara:///approve/item", "pindara", "approve", false, {}},
       {"PINDARA:/approve", "pindara", "approve", false, {}},
-      {"sorvane:opaque-thing?sig=1", "sorvane", "", true, {}},
+      {"sorvane:opaque-thing?sig=1", "sorvane", "opaque-thing", true, {}},
+      // An opaque path names its action like any other path.
+      {"pindara:delete-profile?id=1", "pindara", "delete-profile", false, {}},
+      {"quorlane:wipe/all/data", "quorlane", "wipe", false, {}},
+      {"lumbrel:?sig=1", "lumbrel", "", true, {}},
+      {"sorvane://", "sorvane", "", false, {}},
       {"lumbrel://OpEn/x?Sig=1&SIGNATURE=2", "lumbrel", "OpEn", false, {}},
       {"lumbrel://x?signature=&exp=a+b&exp=2", "lumbrel", "x", true, "a b"},
       {"  quorlane://go  ", "quorlane", "go", false, {}},
@@ -74,13 +85,16 @@ TEST(VeskLink, ActionsAndSignatures) {
     EXPECT_EQ(r->action, row.action) << row.link;
     EXPECT_EQ(r->is_signed, row.is_signed) << row.link;
     EXPECT_EQ(r->expiry, row.expiry) << row.link;
-    EXPECT_EQ(r->warnings.size(), row.is_signed ? 1u : 2u) << row.link;
+    // No signature is checked, so every link is told to have an unverified
+    // origin, in words that fit whether it carries a signature or not.
+    EXPECT_FALSE(r->signature_valid) << row.link;
+    ASSERT_EQ(r->warnings.size(), 2u) << row.link;
+    EXPECT_EQ(r->warnings.back(), row.is_signed ? kSignatureNotVerified : kNotSigned) << row.link;
     EXPECT_EQ(r->token, row.link);
   }
   auto unsigned_link = review_vesk_link("pindara://x");
   ASSERT_TRUE(unsigned_link.ok());
   EXPECT_TRUE(unsigned_link->parameters.empty());
-  EXPECT_EQ(unsigned_link->warnings.back(), "This link is not signed; its origin cannot be verified.");
 }
 
 TEST(VeskLink, Rejections) {
