@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <span>
+
 #include "url/host_display.h"
 #include "url/idna.h"
 
@@ -11,6 +13,15 @@ struct Row {
   const char* shown;
   std::optional<HomographReason> reason;  // forced exactly when present
 };
+
+void expect_shown(std::span<const Row> rows) {
+  for (const Row& row : rows) {
+    HostDisplay d = check_host_homograph(row.host);
+    EXPECT_EQ(d.text, row.shown) << row.host;
+    EXPECT_EQ(d.forced_punycode, row.reason.has_value()) << row.host;
+    EXPECT_EQ(d.reason, row.reason) << row.host;
+  }
+}
 
 TEST(HostHomograph, ShownInUnicodeUnlessRefused) {
   using enum HomographReason;
@@ -43,12 +54,7 @@ TEST(HostHomograph, ShownInUnicodeUnlessRefused) {
       {"\xD0\xB0\xD1\x80\xD1\x80\xD3\x8F\xD0\xB5.com", "\xD0\xB0\xD1\x80\xD1\x80\xD3\x8F\xD0\xB5.com",
        WholeScriptConfusable},
   };
-  for (const Row& row : rows) {
-    HostDisplay d = check_host_homograph(row.host);
-    EXPECT_EQ(d.text, row.shown) << row.host;
-    EXPECT_EQ(d.forced_punycode, row.reason.has_value()) << row.host;
-    EXPECT_EQ(d.reason, row.reason) << row.host;
-  }
+  expect_shown(rows);
 }
 
 // Labels that pass the script tests yet read as ASCII names, each character
@@ -78,12 +84,7 @@ TEST(HostHomograph, LabelsThatReadAsAsciiAreRefused) {
       {"xn--e28h.com", "\U0001F600.com", std::nullopt},
       {"xn--53h.xn--e28h.com", "\u2615.\U0001F600.com", std::nullopt},
   };
-  for (const Row& row : rows) {
-    HostDisplay d = check_host_homograph(row.host);
-    EXPECT_EQ(d.text, row.shown) << row.host;
-    EXPECT_EQ(d.forced_punycode, row.reason.has_value()) << row.host;
-    EXPECT_EQ(d.reason, row.reason) << row.host;
-  }
+  expect_shown(rows);
 }
 
 // Hosts of thousands of labels are judged as short ones are: the Unicode
