@@ -46,6 +46,8 @@ std::vector<MethodCase> cases() {
        result(R"({"class":"web","displayHost":"xn--80ak6aa92e.com","forcedPunycode":true,"isSearch":false,"scheme":"https"})")},
       {"inspect_unicode_host", "url.inspect", R"({"text":"https://m\u00fcnchen.de/"})",
        result("{\"class\":\"web\",\"displayHost\":\"m\xC3\xBCnchen.de\",\"forcedPunycode\":false,\"isSearch\":false,\"scheme\":\"https\"}")},
+      {"inspect_escaped_host", "url.inspect", R"({"text":"https://doubleclick%2Enet/x.js"})",
+       result(R"({"class":"web","displayHost":"doubleclick.net","forcedPunycode":false,"isSearch":false,"scheme":"https"})")},
       {"inspect_cyrillic_reads_as_ascii", "url.inspect", R"({"text":"https://\u0455\u0430\u0475\u0435.com/"})",
        result(R"({"class":"web","displayHost":"xn--80ak8gtf.com","forcedPunycode":true,"isSearch":false,"scheme":"https"})")},
       {"inspect_fraction_slash", "url.inspect", R"({"text":"https://bank.com\u2044login.attacker.net/"})",
