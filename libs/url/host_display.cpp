@@ -74,7 +74,8 @@ std::optional<HomographReason> check_label(std::string_view label) {
 }
 
 bool is_ascii(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 bool is_plain_ascii(std::string_view host) {
@@ -92,15 +93,15 @@ const USpoofChecker* spoof_checker() {
 }
 
 // Whether a label with characters above U+007F has an all-ASCII confusable
-// skeleton: every such character looks like ASCII text ("\u0261" like g,
-// Cyrillic "\u0475" like v, Cherokee letters like capitals, U+2044 FRACTION
-// SLASH like "/"), so the label reads as an ASCII name it is not. A word
-// with one character that looks like no ASCII text keeps it in its skeleton
-// and stays in Unicode: Cyrillic "\u0430\u0440\u0440\u043B\u0435" has the
-// skeleton "app\u043Be". Accented Latin letters keep their marks in the
-// skeleton, so such words stay in Unicode too. A label whose skeleton
-// cannot be computed counts as a look-alike: the ASCII form is the safe
-// one to show.
+// skeleton: every such character looks like ASCII text (U+0261 script g
+// like "g", Cyrillic U+0475 izhitsa like "v", Cherokee letters like Latin
+// capitals, U+2044 FRACTION SLASH like "/"), so the label reads as an ASCII
+// name it is not. A word with one character that looks like no ASCII text
+// keeps that character in its skeleton and stays in Unicode: Cyrillic
+// U+0430 U+0440 U+0440 U+043B U+0435 has the skeleton "app", U+043B, "e".
+// Accented Latin letters keep their marks in the skeleton, so such words
+// stay in Unicode too. A label whose skeleton cannot be computed counts as
+// a look-alike: the ASCII form is the safe one to show.
 bool reads_as_ascii(std::string_view label) {
   if (is_ascii(label)) return false;
   const USpoofChecker* checker = spoof_checker();
@@ -108,8 +109,9 @@ bool reads_as_ascii(std::string_view label) {
   std::string skeleton(label.size() * 2 + 16, '\0');
   for (int attempt = 0; attempt < 2; ++attempt) {
     UErrorCode status = U_ZERO_ERROR;
-    const int32_t len = uspoof_getSkeletonUTF8(checker, 0, label.data(), static_cast<int32_t>(label.size()),
-                                               skeleton.data(), static_cast<int32_t>(skeleton.size()), &status);
+    const int32_t len =
+        uspoof_getSkeletonUTF8(checker, 0, label.data(), static_cast<int32_t>(label.size()), skeleton.data(),
+                               static_cast<int32_t>(skeleton.size()), &status);
     if (status == U_BUFFER_OVERFLOW_ERROR && attempt == 0) {
       skeleton.assign(static_cast<std::size_t>(len) + 1, '\0');
       continue;
