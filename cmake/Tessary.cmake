@@ -32,6 +32,8 @@ pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET GLOBAL sqlite3)
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET GLOBAL libsodium)
 pkg_check_modules(ARGON2 REQUIRED IMPORTED_TARGET GLOBAL libargon2)
 pkg_check_modules(ICU REQUIRED IMPORTED_TARGET GLOBAL icu-uc)
+# The spoof checker (confusable skeletons of host labels) is in ICU's i18n part.
+pkg_check_modules(ICU_I18N REQUIRED IMPORTED_TARGET GLOBAL icu-i18n)
 pkg_check_modules(PSL REQUIRED IMPORTED_TARGET GLOBAL libpsl)
 pkg_check_modules(RE2 REQUIRED IMPORTED_TARGET GLOBAL re2)
 pkg_check_modules(FLATBUFFERS REQUIRED IMPORTED_TARGET GLOBAL flatbuffers)

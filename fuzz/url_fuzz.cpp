@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/ascii.h"
 #include "common/json.h"
 #include "core/core_state.h"
 #include "core/handlers/handlers.h"
@@ -112,6 +113,9 @@ void check_address(std::string_view input) {
   std::size_t half = input.size() / 2;
   check(tessary::url::same_site(input.substr(0, half), input.substr(half)) ==
         tessary::url::same_site(input.substr(half), input.substr(0, half)));
+  // Letter case never decides whether two hosts are one site.
+  check(tessary::url::same_site(input.substr(0, half), input.substr(half)) ==
+        tessary::url::same_site(tessary::ascii_lowered(input.substr(0, half)), input.substr(half)));
 
   // Stripping twice removes nothing more.
   auto once = tessary::url::strip_tracking_query({}, std::nullopt, input);

@@ -12,6 +12,7 @@
 #include "common/ascii.h"
 #include "common/public_suffix_list.h"
 #include "common/public_suffix_table.h"
+#include "common/url_host.h"
 #include "filter_engine/idna.h"
 
 namespace tessary::filter_engine {
@@ -27,10 +28,10 @@ bool is_special_scheme(std::string_view scheme) {
 }
 
 // Bytes that stop the scan for a plain host: those that may end the
-// authority, "@", ":", brackets, tab, newline and bytes outside ASCII.
+// authority, "@", ":", brackets, "%", tab, newline and bytes outside ASCII.
 constexpr std::array<bool, 256> kHostScanStops = [] {
   std::array<bool, 256> table{};
-  for (unsigned char c : std::string_view("#/?\\@:[]\t\n\r")) table[c] = true;
+  for (unsigned char c : std::string_view("#/?\\@:[]%\t\n\r")) table[c] = true;
   for (std::size_t c = 0x80; c < 256; ++c) table[c] = true;
   return table;
 }();
@@ -94,8 +95,9 @@ void append_userinfo(std::string& out, std::string_view userinfo) {
 }
 
 // The length of the host at the start of `rest` (what follows the scheme
-// and its slashes), and whether it is plain ASCII without tab or newline;
-// user information before it is appended to `out` and cut from `rest`.
+// and its slashes), and whether it is plain ASCII without tab, newline or
+// (for special schemes) "%"; user information before it is appended to
+// `out` and cut from `rest`.
 std::size_t find_host(std::string_view& rest, bool special, std::string& out, bool& plain) {
   // The authority ends at "#", "/", "?" (and a backslash for special
   // schemes); user information is everything before its last "@".
@@ -120,11 +122,29 @@ std::size_t find_host(std::string_view& rest, bool special, std::string& out, bo
       in_brackets = true;
     } else if (c == ']') {
       in_brackets = false;
-    } else if (static_cast<unsigned char>(c) >= 0x80 || is_tab_or_newline(c)) {
+    } else if (static_cast<unsigned char>(c) >= 0x80 || is_tab_or_newline(c) || (c == '%' && special)) {
       plain = false;
     }
   }
   return host_len;
+}
+
+// A host of a special scheme written with percent escapes, read the way
+// the URL Standard's host parser reads it: the escapes are decoded first,
+// then the host is converted to its ASCII form. Nothing where that parser
+// refuses the host: the decoded bytes are not UTF-8 or IDNA rejects them,
+// they convert to nothing, they hold a forbidden domain code point (so that
+// "%25" cannot stand for a second round of escapes), or they end in a number
+// without reading as an IPv4 address. An IPv4 host keeps the form it was
+// written in, as one written without escapes does, so that escapes never
+// change which rules can name a host.
+std::optional<std::string> decode_host_escapes(std::string_view host) {
+  std::optional<std::string> ascii = idna_to_ascii(percent_decode(host));
+  if (!ascii || ascii->empty()) return std::nullopt;
+  for (char c : *ascii)
+    if (is_forbidden_domain_code_point(c)) return std::nullopt;
+  if (ends_in_a_number(*ascii) && !parse_ipv4(*ascii)) return std::nullopt;
+  return ascii;
 }
 
 // Labels of 1 to 63 letters, digits, "-" or "_", and a last label that is
@@ -271,12 +291,20 @@ bool parse_url(std::string_view text, ParsedUrl& url) {
     std::string host;
     host.reserve(host_len);
     bool ascii = true;
+    bool escaped = false;
     for (char c : written_host) {
       if (is_tab_or_newline(c)) continue;
       if (static_cast<unsigned char>(c) >= 0x80) ascii = false;
+      if (c == '%') escaped = true;
       host.push_back(c);
     }
-    if (!ascii) {
+    // The URL Standard decodes the escapes of domains of special schemes
+    // only; an IPv6 address in brackets is no domain.
+    if (escaped && special && !host.starts_with('[')) {
+      std::optional<std::string> decoded = decode_host_escapes(host);
+      if (!decoded) return false;
+      host = std::move(*decoded);
+    } else if (!ascii) {
       std::optional<std::string> converted = idna_to_ascii(host);
       if (!converted) return false;
       host = std::move(*converted);

@@ -1,8 +1,9 @@
 // The filter engine's own small URL parser for request addresses. It is
-// deliberately lenient: it finds the scheme and the host, converts a
-// non-ASCII host to ASCII and percent-encodes user information, and keeps
-// everything after the host exactly as given (no port check, no path
-// normalization). Letter case of an ASCII host is kept.
+// deliberately lenient: it finds the scheme and the host, decodes percent
+// escapes in the host of a special scheme, converts a non-ASCII host to
+// ASCII and percent-encodes user information, and keeps everything after
+// the host exactly as given (no port check, no path normalization). Letter
+// case of an ASCII host is kept.
 #pragma once
 
 #include <cstddef>
@@ -36,8 +37,9 @@ struct ParsedUrl {
   }
 };
 
-// Nothing when the text has no valid scheme, has the "file" scheme, or has
-// a non-ASCII host that IDNA rejects.
+// Nothing when the text has no valid scheme, has the "file" scheme, has a
+// non-ASCII host that IDNA rejects, or has an escaped host that the URL
+// Standard's host parser refuses once decoded.
 std::optional<ParsedUrl> parse_url(std::string_view text);
 // The same into `url`, whose buffer is reused (a parser called once per
 // request keeps one ParsedUrl and allocates only for a longer address than

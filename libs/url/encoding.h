@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/url_host.h"
+
 namespace tessary::url {
 
 // The percent-encode sets, each a superset of the one before it (except
@@ -32,9 +34,8 @@ void percent_encode_append(std::string& out, std::string_view bytes, EncodeSet s
                            bool space_as_plus = false);
 std::string percent_encode(std::string_view bytes, EncodeSet set);
 
-// Percent-decodes to bytes: "%" with two hexadecimal digits becomes that
-// byte, any other "%" stays.
-std::string percent_decode(std::string_view input);
+// Percent-decodes to bytes (common/url_host.h).
+using tessary::percent_decode;
 
 // Reads bytes as UTF-8, each ill-formed sequence becoming U+FFFD (the
 // standard's "UTF-8 decode without BOM or fail" replacement rule).

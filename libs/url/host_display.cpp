@@ -1,10 +1,15 @@
 // How a host is shown in the address bar: its Unicode form, unless a label
-// mixes scripts or is made only of letters that pass for Latin ones, in
-// which case the ASCII ("xn--") form is shown.
+// mixes scripts, is made only of letters that pass for Latin ones, or reads
+// as an ASCII name once each character is taken for what it looks like; the
+// ASCII ("xn--") form is shown then.
 
 #include <unicode/uscript.h>
+#include <unicode/uspoof.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "common/text.h"
@@ -68,9 +73,68 @@ std::optional<HomographReason> check_label(std::string_view label) {
   return std::nullopt;
 }
 
+bool is_ascii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 bool is_plain_ascii(std::string_view host) {
-  return std::all_of(host.begin(), host.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }) &&
-         host.find("xn--") == std::string_view::npos;
+  return is_ascii(host) && host.find("xn--") == std::string_view::npos;
+}
+
+// One checker for the whole process; computing skeletons only reads it.
+const USpoofChecker* spoof_checker() {
+  static const USpoofChecker* const checker = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    USpoofChecker* c = uspoof_open(&status);
+    return U_SUCCESS(status) ? c : nullptr;
+  }();
+  return checker;
+}
+
+// Whether a label with characters above U+007F has an all-ASCII confusable
+// skeleton: every such character looks like ASCII text (U+0261 script g
+// like "g", Cyrillic U+0475 izhitsa like "v", Cherokee letters like Latin
+// capitals, U+2044 FRACTION SLASH like "/"), so the label reads as an ASCII
+// name it is not. A word with one character that looks like no ASCII text
+// keeps that character in its skeleton and stays in Unicode: Cyrillic
+// U+0430 U+0440 U+0440 U+043B U+0435 has the skeleton "app", U+043B, "e".
+// Accented Latin letters keep their marks in the skeleton, so such words
+// stay in Unicode too. A label whose skeleton cannot be computed counts as
+// a look-alike: the ASCII form is the safe one to show.
+bool reads_as_ascii(std::string_view label) {
+  if (is_ascii(label)) return false;
+  const USpoofChecker* checker = spoof_checker();
+  if (checker == nullptr || label.size() > static_cast<std::size_t>(INT32_MAX / 8)) return true;
+  std::string skeleton(label.size() * 2 + 16, '\0');
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t len =
+        uspoof_getSkeletonUTF8(checker, 0, label.data(), static_cast<int32_t>(label.size()), skeleton.data(),
+                               static_cast<int32_t>(skeleton.size()), &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR && attempt == 0) {
+      skeleton.assign(static_cast<std::size_t>(len) + 1, '\0');
+      continue;
+    }
+    if (U_FAILURE(status)) return true;
+    skeleton.resize(static_cast<std::size_t>(len));
+    return is_ascii(skeleton);
+  }
+  return true;
+}
+
+// The labels of a Unicode host, split at every ".".
+std::vector<std::string_view> labels_of(std::string_view text) {
+  std::vector<std::string_view> labels;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t dot = text.find('.', start);
+    if (dot == std::string_view::npos) break;
+    labels.push_back(text.substr(start, dot - start));
+    start = dot + 1;
+  }
+  labels.push_back(text.substr(start));
+  return labels;
 }
 
 }  // namespace
@@ -80,15 +144,14 @@ HostDisplay check_host_homograph(std::string_view host) {
   DomainToUnicode unicode = domain_to_unicode(host);
   if (unicode.had_errors || !is_valid_utf8(unicode.text))
     return {std::string(host), true, HomographReason::ToUnicodeFailed};
-  std::string_view text = unicode.text;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t dot = text.find('.', start);
-    if (dot == std::string_view::npos) dot = text.size();
-    if (auto reason = check_label(text.substr(start, dot - start)))
-      return {std::string(host), true, *reason};
-    start = dot + 1;
-  }
+  const std::vector<std::string_view> labels = labels_of(unicode.text);
+  for (std::string_view label : labels)
+    if (auto reason = check_label(label)) return {std::string(host), true, *reason};
+  // Only a host that passes the script tests in every label is looked at
+  // for ASCII look-alikes, so that a host those tests refuse keeps their
+  // reason.
+  for (std::string_view label : labels)
+    if (reads_as_ascii(label)) return {std::string(host), true, HomographReason::AsciiLookalike};
   return {std::move(unicode.text), false, std::nullopt};
 }
 

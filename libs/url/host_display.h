@@ -13,6 +13,9 @@ enum class HomographReason : std::uint8_t {
   MixedScripts = 0,
   WholeScriptConfusable = 1,
   ToUnicodeFailed = 2,
+  // A label that passes the other tests reads, letter for look-alike
+  // letter, as an ASCII name it is not.
+  AsciiLookalike = 3,
 };
 // The byte that stands for "no reason" in a one-byte field.
 inline constexpr std::uint8_t kNoHomographReason = 0xFF;

@@ -6,6 +6,7 @@
 #include <array>
 #include <climits>
 
+#include "common/url_host.h"
 #include "url/ascii.h"
 #include "url/encoding.h"
 #include "url/host_append.h"
@@ -21,10 +22,10 @@ enum : unsigned char { kForbiddenHost = 1, kForbiddenDomain = 2, kUpper = 4, kNe
 constexpr std::array<unsigned char, 256> make_host_table() {
   std::array<unsigned char, 256> t{};
   for (char c : std::string_view("\0\t\n\r #/:<>?@[\\]^|", 17))
-    t[static_cast<unsigned char>(c)] |= kForbiddenHost | kForbiddenDomain;
-  for (int b = 0; b <= 0x1F; ++b) t[b] |= kForbiddenDomain;
-  t['%'] |= kForbiddenDomain | kNeedsDecoding;
-  t[0x7F] |= kForbiddenDomain;
+    t[static_cast<unsigned char>(c)] |= kForbiddenHost;
+  for (int b = 0; b <= 0x7F; ++b)
+    if (tessary::is_forbidden_domain_code_point(static_cast<char>(b))) t[b] |= kForbiddenDomain;
+  t['%'] |= kNeedsDecoding;
   for (int b = 'A'; b <= 'Z'; ++b) t[b] |= kUpper;
   for (int b = 0x80; b <= 0xFF; ++b) t[b] |= kNeedsDecoding;
   return t;

@@ -5,41 +5,12 @@
 
 #include <arpa/inet.h>
 
-#include <algorithm>
 #include <cstring>
 
 #include "url/ascii.h"
 
 namespace tessary::url {
 namespace {
-
-// The IPv4 number parser: nullopt on failure; values above 2^32 saturate.
-std::optional<std::uint64_t> parse_ipv4_number(std::string_view input) {
-  if (input.empty()) return std::nullopt;
-  int radix = 10;
-  if (input.size() >= 2 && input[0] == '0' && (input[1] == 'x' || input[1] == 'X')) {
-    input.remove_prefix(2);
-    radix = 16;
-  } else if (input.size() >= 2 && input[0] == '0') {
-    input.remove_prefix(1);
-    radix = 8;
-  }
-  if (input.empty()) return 0;
-  std::uint64_t value = 0;
-  for (char c : input) {
-    int digit;
-    if (radix == 16) {
-      if (!ascii::is_hex_digit(c)) return std::nullopt;
-      digit = ascii::hex_value(c);
-    } else {
-      if (!ascii::is_digit(c) || c - '0' >= radix) return std::nullopt;
-      digit = c - '0';
-    }
-    value = value * static_cast<unsigned>(radix) + static_cast<unsigned>(digit);
-    if (value > 0x1FFFFFFFFull) value = 0x1FFFFFFFFull;  // too big either way
-  }
-  return value;
-}
 
 // inet_pton needs a terminated string; address texts are short, and an
 // embedded NUL is never part of one.
@@ -63,40 +34,6 @@ void append_ipv4(std::string& out, std::uint32_t address) {
 }
 
 }  // namespace
-
-bool ends_in_a_number(std::string_view domain) {
-  if (domain.ends_with('.')) domain.remove_suffix(1);
-  std::size_t dot = domain.rfind('.');
-  std::string_view last = dot == std::string_view::npos ? domain : domain.substr(dot + 1);
-  // Every IPv4 number begins with a digit ("0x" ones with "0").
-  if (last.empty() || !ascii::is_digit(last[0])) return false;
-  if (std::all_of(last.begin(), last.end(), ascii::is_digit)) return true;
-  return parse_ipv4_number(last).has_value();
-}
-
-std::optional<std::uint32_t> parse_ipv4(std::string_view input) {
-  if (input.ends_with('.') && input.size() > 1) input.remove_suffix(1);
-  std::uint64_t numbers[4];
-  std::size_t count = 0;
-  std::size_t start = 0;
-  while (true) {
-    std::size_t dot = input.find('.', start);
-    std::string_view part = input.substr(start, dot == std::string_view::npos ? dot : dot - start);
-    if (count == 4) return std::nullopt;
-    auto n = parse_ipv4_number(part);
-    if (!n) return std::nullopt;
-    numbers[count++] = *n;
-    if (dot == std::string_view::npos) break;
-    start = dot + 1;
-  }
-  for (std::size_t i = 0; i + 1 < count; ++i)
-    if (numbers[i] > 255) return std::nullopt;
-  const std::uint64_t last = numbers[count - 1];
-  if (last >= (1ull << (8 * (5 - count)))) return std::nullopt;
-  std::uint64_t address = last;
-  for (std::size_t i = 0; i + 1 < count; ++i) address += numbers[i] << (8 * (3 - i));
-  return static_cast<std::uint32_t>(address);
-}
 
 std::optional<Ipv6Pieces> parse_ipv6(std::string_view input) {
   Ipv6Pieces address{};

@@ -9,23 +9,20 @@
 #include <string>
 #include <string_view>
 
+#include "common/url_host.h"
+
 namespace tessary::url {
 
 // An IPv6 address as eight 16-bit pieces, most significant first.
 using Ipv6Pieces = std::array<std::uint16_t, 8>;
 
-// Hosts of addresses: one to four parts, each decimal, octal ("0" prefix) or
-// hexadecimal ("0x" prefix), the last filling the remaining bytes; one
-// trailing "." is allowed.
-std::optional<std::uint32_t> parse_ipv4(std::string_view input);
+// Hosts of addresses: the lenient IPv4 forms and the "ends in a number"
+// test that sends a domain to them (common/url_host.h).
+using tessary::ends_in_a_number;
+using tessary::parse_ipv4;
 // Hosts of addresses: the text inside the brackets, with "::" compression
 // and an optional dotted IPv4 tail.
 std::optional<Ipv6Pieces> parse_ipv6(std::string_view input);
-
-// Whether a domain "ends in a number": its last label (one trailing "." left
-// out) is all digits or reads as an IPv4 number. The host parser then reads
-// the whole domain as an IPv4 address.
-bool ends_in_a_number(std::string_view domain);
 
 // Strict texts: four decimal numbers 0-255 without leading zeros; the
 // RFC 4291 text form (with "::" and a dotted IPv4 tail) without brackets or

@@ -6,8 +6,8 @@
 namespace tessary::url {
 
 // Same registrable domain (byte for byte) when both hosts have one;
-// otherwise the same host text with ASCII case ignored. The hosts are taken
-// as given, neither lowered nor trimmed.
+// otherwise the same host text. Both hosts are read in ASCII lower case
+// (host names do not depend on letter case) and are not trimmed.
 bool same_site(std::string_view host_a, std::string_view host_b);
 
 }  // namespace tessary::url

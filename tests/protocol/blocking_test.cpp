@@ -77,6 +77,25 @@ TEST(BlockingClassify, AnswerLines) {
       {"first_party_in_capitals",
        R"({"url":"https://ib.adnxs.com/ut/v3","first_party":"https://WWW.AdNxs.COM/","request_type":"xhr"})",
        verdict(false, false, false, "null")},
+      // Percent escapes in hosts count decoded; a host refused once decoded
+      // is no address.
+      {"escaped_dot_in_host",
+       R"({"url":"https://doubleclick%2Enet/x.js","first_party":"https://news.example.org/","request_type":"script"})",
+       verdict(true, false, false, R"("||doubleclick.net^")")},
+      {"escaped_letter_in_host",
+       R"({"url":"https://%64oubleclick.net/x.js","first_party":"https://news.example.org/","request_type":"script"})",
+       verdict(true, false, false, R"("||doubleclick.net^")")},
+      {"escaped_host_in_capitals",
+       R"({"url":"https://ADS.%44OUBLECLICK%2ENET/x.js","first_party":"https://news.example.org/","request_type":"script"})",
+       verdict(true, false, false, R"("||doubleclick.net^")")},
+      {"escaped_first_party_is_its_own_site",
+       R"({"url":"https://static.criteo.com/js/ld.js","first_party":"https://www.criteo%2Ecom/","request_type":"script"})",
+       verdict(false, false, false, "null")},
+      {"escaped_host_refused_once_decoded",
+       R"({"url":"https://doubleclick%2Fnet/x.js","request_type":"script"})",
+       R"({"id":"b","error":{"code":"InvalidUrl","message":"The request address could not be understood.",)"
+       R"("severity":"warning","retryable":false,"recommended_action":"Check the address and try again.",)"
+       R"("correlation_id":"*","diagnostics":{"parse_error":"hostname parsing failed","request":"https://doubleclick%2Fnet/[5 chars]"}}})"},
       // The rule's host counts wherever it ends a run of whole labels.
       {"rule_host_after_a_lookalike_label",
        R"({"url":"https://loaddoubleclick.net.doubleclick.net/x","first_party":"https://news.example.org/","request_type":"script"})",

@@ -50,6 +50,14 @@ TEST(ClassifyRequest, Verdicts) {
        {"||ads.example^$important", true, false, true}},
       {"https://ads.example/ok", "https://news.example.org/", "document",
        {"||ads.example^$important", false, false, true}},
+      // Percent escapes in a host neither hide it from its rule nor make a
+      // site's own requests third-party.
+      {"https://ADS.%44OUBLECLICK%2ENET/x.js", "https://news.example.org/", "script",
+       {"||doubleclick.net^", true, false, false}},
+      {"https://static.criteo.com/js/ld.js", "https://www.criteo%2Ecom/", "script",
+       {std::nullopt, false, false, false}},
+      {"https://static.criteo.com/js/ld.js", "https://news.example.org/", "script",
+       {"||criteo.com^$third-party", true, false, false}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.url) + " " + c.type);

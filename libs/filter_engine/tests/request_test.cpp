@@ -23,6 +23,21 @@ struct UrlCase {
   const char* domain;
 };
 
+void expect_parsed(std::span<const UrlCase> cases) {
+  for (const UrlCase& c : cases) {
+    SCOPED_TRACE(c.input);
+    std::optional<ParsedUrl> parsed = parse_url(c.input);
+    if (c.serialization == nullptr) {
+      EXPECT_FALSE(parsed.has_value());
+      continue;
+    }
+    ASSERT_TRUE(parsed.has_value());
+    EXPECT_EQ(parsed->serialization, c.serialization);
+    EXPECT_EQ(parsed->host(), c.host);
+    EXPECT_EQ(parsed->domain(), c.domain);
+  }
+}
+
 TEST(ParseUrl, SerializationHostAndDomain) {
   const UrlCase cases[] = {
       {"https://Ads.Example.COM/Path?Q=1#F", "https://Ads.Example.COM/Path?Q=1#F", "Ads.Example.COM",
@@ -56,18 +71,49 @@ TEST(ParseUrl, SerializationHostAndDomain) {
       {"", nullptr, nullptr, nullptr},
       {"https://a\xe2\x80\x8d" "b.example/", nullptr, nullptr, nullptr},
   };
-  for (const UrlCase& c : cases) {
-    SCOPED_TRACE(c.input);
-    std::optional<ParsedUrl> parsed = parse_url(c.input);
-    if (c.serialization == nullptr) {
-      EXPECT_FALSE(parsed.has_value());
-      continue;
-    }
-    ASSERT_TRUE(parsed.has_value());
-    EXPECT_EQ(parsed->serialization, c.serialization);
-    EXPECT_EQ(parsed->host(), c.host);
-    EXPECT_EQ(parsed->domain(), c.domain);
-  }
+  expect_parsed(cases);
+}
+
+// A host of a special scheme is read with its percent escapes decoded, as
+// the URL Standard's host parser reads it, and refused where that parser
+// refuses the decoded host.
+TEST(ParseUrl, EscapedHostsAreDecoded) {
+  const UrlCase cases[] = {
+      {"https://doubleclick%2Enet/x.js", "https://doubleclick.net/x.js", "doubleclick.net",
+       "doubleclick.net"},
+      {"https://%64oubleclick.net/x.js", "https://doubleclick.net/x.js", "doubleclick.net",
+       "doubleclick.net"},
+      {"https://ADS.%44OUBLECLICK%2ENET/x.js", "https://ads.doubleclick.net/x.js", "ads.doubleclick.net",
+       "doubleclick.net"},
+      {"https://www.criteo%2ecom/", "https://www.criteo.com/", "www.criteo.com", "criteo.com"},
+      {"https://b%C3%BCcher.example/", "https://xn--bcher-kva.example/", "xn--bcher-kva.example",
+       "xn--bcher-kva.example"},
+      {"https://doubleclick%2\tEnet/", "https://doubleclick.net/", "doubleclick.net", "doubleclick.net"},
+      // Only the host is decoded; user information, port and path stay as given.
+      {"https://u%41@h%2Eexample.com:8080/p%41", "https://u%41@h.example.com:8080/p%41", "h.example.com",
+       "example.com"},
+      {"http://%31%32%37.0.0.1/", "http://127.0.0.1/", "127.0.0.1", "127.0.0.1"},
+      // A number form keeps its spelling, as it does without escapes.
+      {"http://0x7f%2E1/", "http://0x7f.1/", "0x7f.1", "0x7f.1"},
+      // Hosts of other schemes are opaque, and brackets hold no domain.
+      {"foo://ex%41mple.com/", "foo://ex%41mple.com/", "ex%41mple.com", "ex%41mple.com"},
+      {"https://[::1%25eth0]/", "https://[::1%25eth0]/", "[::1%25eth0]", "[::1%25eth0]"},
+      // Refused once decoded: forbidden code points ("%25" included), bytes
+      // that are not UTF-8, characters IDNA rejects or maps to nothing, and
+      // a last label that is a number without an IPv4 address.
+      {"https://doubleclick%2Fnet/", nullptr, nullptr, nullptr},
+      {"https://doubleclick%3Anet/", nullptr, nullptr, nullptr},
+      {"https://doubleclick%20.net/", nullptr, nullptr, nullptr},
+      {"https://double%2565click.net/", nullptr, nullptr, nullptr},
+      {"https://double%zzclick.net/", nullptr, nullptr, nullptr},
+      {"https://a%00b.example/", nullptr, nullptr, nullptr},
+      {"https://%FF.example/", nullptr, nullptr, nullptr},
+      {"https://a%E2%80%8Db.example/", nullptr, nullptr, nullptr},
+      {"https://%C2%AD/", nullptr, nullptr, nullptr},
+      {"https://example%2E123/", nullptr, nullptr, nullptr},
+      {"https://1.2.3.4%2E5/", nullptr, nullptr, nullptr},
+  };
+  expect_parsed(cases);
 }
 
 std::vector<std::uint64_t> tokens_of(std::string_view text, bool skip_first, bool skip_last) {
@@ -230,6 +276,14 @@ TEST(Request, PartySchemeAndSource) {
        RequestType::Other},
       {"http://example.com/", "http://example.com/", "document", false, true, true,
        RequestType::Document},
+      // Escaped hosts, in the request and in the source, count decoded; a
+      // source host refused once decoded is no source.
+      {"https://cdn.ex%41mple.com/a.js", "https://www.example.com/", "script", false, true, true,
+       RequestType::Script},
+      {"https://cdn.example.com/a.js", "https://www.example%2Ecom/", "script", false, true, true,
+       RequestType::Script},
+      {"https://cdn.example.com/a.js", "https://www.example%2Fcom/", "script", true, true, false,
+       RequestType::Script},
   };
   // Forwards, then backwards: the source page kept from one request must
   // not leak into the next.
@@ -348,7 +402,8 @@ TEST(ParseUrl, AReusedResultMatchesAFreshOne) {
 }
 
 TEST(Request, FailsOnlyForTheRequestAddress) {
-  for (const char* bad : {"file:///tmp/x", "tracker.example.com/p", "", "https://a\xe2\x80\x8d" "b.x/"}) {
+  for (const char* bad : {"file:///tmp/x", "tracker.example.com/p", "", "https://a\xe2\x80\x8d" "b.x/",
+                          "https://doubleclick%2Fnet/x.js"}) {
     auto made = Request::create(bad, "https://example.com/", "script", "GET");
     ASSERT_FALSE(made.ok()) << bad;
     EXPECT_EQ(made.error(), RequestError::HostnameParse);

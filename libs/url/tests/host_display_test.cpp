@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <span>
+
 #include "url/host_display.h"
 #include "url/idna.h"
 
@@ -11,6 +13,15 @@ struct Row {
   const char* shown;
   std::optional<HomographReason> reason;  // forced exactly when present
 };
+
+void expect_shown(std::span<const Row> rows) {
+  for (const Row& row : rows) {
+    HostDisplay d = check_host_homograph(row.host);
+    EXPECT_EQ(d.text, row.shown) << row.host;
+    EXPECT_EQ(d.forced_punycode, row.reason.has_value()) << row.host;
+    EXPECT_EQ(d.reason, row.reason) << row.host;
+  }
+}
 
 TEST(HostHomograph, ShownInUnicodeUnlessRefused) {
   using enum HomographReason;
@@ -43,12 +54,37 @@ TEST(HostHomograph, ShownInUnicodeUnlessRefused) {
       {"\xD0\xB0\xD1\x80\xD1\x80\xD3\x8F\xD0\xB5.com", "\xD0\xB0\xD1\x80\xD1\x80\xD3\x8F\xD0\xB5.com",
        WholeScriptConfusable},
   };
-  for (const Row& row : rows) {
-    HostDisplay d = check_host_homograph(row.host);
-    EXPECT_EQ(d.text, row.shown) << row.host;
-    EXPECT_EQ(d.forced_punycode, row.reason.has_value()) << row.host;
-    EXPECT_EQ(d.reason, row.reason) << row.host;
-  }
+  expect_shown(rows);
+}
+
+// Labels that pass the script tests yet read as ASCII names, each character
+// taken for what it looks like; words with a character that looks like no
+// ASCII text keep their Unicode form.
+TEST(HostHomograph, LabelsThatReadAsAsciiAreRefused) {
+  using enum HomographReason;
+  const Row rows[] = {
+      // Latin look-alikes: script g and dotless i ("gmail"), alpha ("apple").
+      {"xn--mal-kua13m.com", "xn--mal-kua13m.com", AsciiLookalike},
+      {"xn--pple-p5b.com", "xn--pple-p5b.com", AsciiLookalike},
+      // Cyrillic words with izhitsa, which the fixed list lacks ("save", "dev").
+      {"xn--80ak8gtf.com", "xn--80ak8gtf.com", AsciiLookalike},
+      {"xn--e1a2ksq.com", "xn--e1a2ksq.com", AsciiLookalike},
+      // Cherokee capitals ("STAR").
+      {"xn--68dby4q.com", "xn--68dby4q.com", AsciiLookalike},
+      // U+2044 FRACTION SLASH passes for "/": "bank.com/login.attacker.net".
+      {"bank.xn--comlogin-g03d.attacker.net", "bank.xn--comlogin-g03d.attacker.net", AsciiLookalike},
+      // Unicode given directly is judged the same way.
+      {"\u0455\u0430\u0475\u0435.com", "\u0455\u0430\u0475\u0435.com", AsciiLookalike},
+      // A label the script tests refuse keeps their reason.
+      {"xn--mal-kua13m.xn--pple-43d.com", "xn--mal-kua13m.xn--pple-43d.com", MixedScripts},
+      // Accented Latin, Cyrillic with el (no Latin look-alike), Han, emoji.
+      {"xn--bcher-kva.de", "b\u00fccher.de", std::nullopt},
+      {"xn--80akrta.com", "\u0430\u0440\u0440\u043B\u0435.com", std::nullopt},
+      {"xn--wgv71a119e.jp", "\u65E5\u672C\u8A9E.jp", std::nullopt},
+      {"xn--e28h.com", "\U0001F600.com", std::nullopt},
+      {"xn--53h.xn--e28h.com", "\u2615.\U0001F600.com", std::nullopt},
+  };
+  expect_shown(rows);
 }
 
 // Hosts of thousands of labels are judged as short ones are: the Unicode
@@ -85,6 +121,7 @@ TEST(HostHomograph, ReasonBytes) {
   EXPECT_EQ(static_cast<int>(HomographReason::MixedScripts), 0);
   EXPECT_EQ(static_cast<int>(HomographReason::WholeScriptConfusable), 1);
   EXPECT_EQ(static_cast<int>(HomographReason::ToUnicodeFailed), 2);
+  EXPECT_EQ(static_cast<int>(HomographReason::AsciiLookalike), 3);
   EXPECT_EQ(kNoHomographReason, 0xFF);
 }
 

@@ -5,7 +5,7 @@
 namespace tessary::url {
 namespace {
 
-TEST(SameSite, RegistrableDomainElseHostText) {
+TEST(SameSite, RegistrableDomainElseHostTextInLowerCase) {
   struct Row {
     const char* a;
     const char* b;
@@ -22,10 +22,15 @@ TEST(SameSite, RegistrableDomainElseHostText) {
       {"10.0.0.1", "10.0.0.1", true},
       {"::1", "0:0:0:0:0:0:0:1", false},
       {"[::1]", "[::1]", true},
-      // Looked up without lowering: the case of the label in front counts.
-      {"www.Example.com", "example.com", false},
-      {"Example.COM", "example.com", false},
+      // Letter case does not count, in the suffix list lookup neither.
+      {"EXAMPLE.COM", "example.com", true},
+      {"www.Example.com", "example.com", true},
       {"a.Example.COM", "b.Example.COM", true},
+      {"shop.Example.CO.UK", "example.co.uk", true},
+      {"EXAMPLE.CO.UK", "other.co.uk", false},
+      {"A.GITHUB.IO", "b.github.io", false},
+      {"A.GITHUB.IO", "a.github.io", true},
+      {"EXAMPLE.COM", "example.org", false},
       {"", "", true},
       {"example.com", "", false},
   };
