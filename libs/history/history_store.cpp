@@ -87,18 +87,23 @@ Result<std::optional<std::string>> record_visit(storage::Connection& connection,
   if (!enabled) return std::optional<std::string>();
   const std::string url_hash = keyring.url_hash(StoreKind::History, url);
 
-  TRY_ASSIGN(const std::optional<std::string> existing,
+  // The look-up and the write it decides are one write transaction: another
+  // core on the same data directory cannot find the URL absent at the same
+  // time and file it a second time. A failure rolls everything back.
+  TRY_ASSIGN(storage::Transaction transaction,
+             storage::checked(storage::Transaction::begin_write(connection)));
+  TRY_ASSIGN(std::optional<std::string> existing,
              storage::checked(find_visit(connection, url_hash)));
   if (existing) {
     TRY(storage::checked(count_visit(connection, *existing, visited_at)));
-    return existing;
+  } else {
+    existing = new_random_uuid();
+    TRY_ASSIGN(const std::string sealed,
+               keyring.seal_record(StoreKind::History, *existing, write_visit_blob(url, title)));
+    TRY(storage::checked(insert_visit(connection, *existing, url_hash, sealed, visited_at)));
   }
-
-  std::string id = new_random_uuid();
-  TRY_ASSIGN(const std::string sealed,
-             keyring.seal_record(StoreKind::History, id, write_visit_blob(url, title)));
-  TRY(storage::checked(insert_visit(connection, id, url_hash, sealed, visited_at)));
-  return std::optional<std::string>(std::move(id));
+  TRY(storage::checked(transaction.commit()));
+  return existing;
 }
 
 Result<std::vector<HistoryEntry>> search_history(storage::Connection& connection,

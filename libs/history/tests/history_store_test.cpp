@@ -1,5 +1,7 @@
 #include "history/history_store.h"
 
+#include <map>
+#include <mutex>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -198,6 +200,35 @@ TEST_F(HistoryStoreTest, DatabaseFailuresAreStorageFailures) {
   EXPECT_EQ(found.error().code, ErrorCode::StorageFailure);
   EXPECT_NE(found.error().diagnostics.at("cause").find("no such table"), std::string::npos);
   EXPECT_FALSE(record_visit(db, keyring, "https://a.example/", "t", 1, true).ok());
+}
+
+// Two connections to one history.db recording the same URLs at once: each
+// URL is one row counted by both, and both answer its one visit id.
+TEST(HistoryOnDisk, TwoConnectionsRecordingAtOnceFileEachUrlOnce) {
+  constexpr int kUrls = 60;
+  tessary::testing::TempDir temp;
+  const std::string path = temp.file("history.db");
+  vault::UnlockedKeyring keyring = keyring_for("c7d1e2f3-a4b5-4c6d-8e7f-9a0b1c2d3e4f");
+  std::mutex answers_mutex;
+  std::map<std::string, std::set<std::string>> ids_by_url;
+  on_two_connections_at_once(path, migrate_history, [&](storage::Connection& db) {
+    for (int i = 0; i < kUrls; ++i) {
+      const std::string url = "https://race.example/" + std::to_string(i);
+      auto id = record_visit(db, keyring, url, "", 100 + i, true);
+      ASSERT_TRUE(id.ok()) << id.error().message;
+      const std::lock_guard lock(answers_mutex);
+      ids_by_url[url].insert(**id);
+    }
+  });
+  auto db = storage::open_database_file(path);
+  ASSERT_TRUE(db.ok());
+  EXPECT_EQ(count_rows(*db, "visits"), kUrls);
+  auto found = search_history(*db, keyring, "race.example", 1000);
+  ASSERT_TRUE(found.ok());
+  for (const HistoryEntry& entry : *found) {
+    EXPECT_EQ(entry.visit_count, 2) << entry.url;
+    EXPECT_EQ(ids_by_url[entry.url], std::set<std::string>{entry.id}) << entry.url;
+  }
 }
 
 TEST(HistoryMigration, AFileIsCreatedOnceAndReopenedAsCurrent) {
