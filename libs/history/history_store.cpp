@@ -29,11 +29,13 @@ storage::DbResult<std::optional<std::string>> find_visit(storage::Connection& co
   return std::optional<std::string>(std::move(id));
 }
 
+// A visit reported late (an earlier time than the one stored) still counts,
+// but never moves the row back in time: the row keeps the latest visit.
 storage::DbResult<void> count_visit(storage::Connection& connection, const std::string& id,
                                     std::int64_t visited_at) {
   TRY_ASSIGN(storage::Statement update,
              connection.prepare("UPDATE visits SET visit_count = visit_count + 1, "
-                                "visited_at = ?2 WHERE id = ?1"));
+                                "visited_at = max(visited_at, ?2) WHERE id = ?1"));
   TRY(update.bind_text(1, id));
   TRY(update.bind_int64(2, visited_at));
   return update.run();

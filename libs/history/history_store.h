@@ -42,11 +42,11 @@ struct HistoryEntry {
 };
 
 // Records a visit and answers the visit id: a new row for a URL not seen
-// before, else the existing row with its count raised and its time set to
-// `visited_at` (its stored URL and title stay). The look-up and the write are
-// one write transaction, so that connections of other processes on the same
-// file never file one URL twice. With `enabled` false nothing is hashed, read
-// or written and the answer is none.
+// before, else the existing row with its count raised and its time moved to
+// `visited_at` when that is later (its stored URL and title stay). The
+// look-up and the write are one write transaction, so that connections of
+// other processes on the same file never file one URL twice. With `enabled`
+// false nothing is hashed, read or written and the answer is none.
 Result<std::optional<std::string>> record_visit(storage::Connection& connection,
                                                 const vault::UnlockedKeyring& keyring,
                                                 std::string_view url, std::string_view title,

@@ -131,6 +131,19 @@ TEST(HistoryMethods, RecordSearchAndBookmark) {
   EXPECT_EQ(call(core, "history.search", "{" + pid + R"(,"query":""})"), R"({"id":"r","result":{"results":[]}})");
 }
 
+// A visit reported late is counted but leaves the latest time in place.
+TEST(HistoryMethods, AVisitReportedLateKeepsTheLatestTime) {
+  CoreSession core;
+  const std::string pid = R"("profile_id":")" + create_profile(core, "Gus", key_secret(kTestKey)) + "\"";
+  const std::string visit_id = text_field(
+      call(core, "history.addVisit", "{" + pid + R"(,"url":"https://late.test/","visited_at":2000})"), "visit_id");
+  EXPECT_EQ(call(core, "history.addVisit", "{" + pid + R"(,"url":"https://late.test/","visited_at":1000})"),
+            R"({"id":"r","result":{"visit_id":")" + visit_id + "\"}}");
+  EXPECT_EQ(call(core, "history.search", "{" + pid + R"(,"query":"late"})"),
+            R"({"id":"r","result":{"results":[{"id":")" + visit_id +
+                R"(","title":"","url":"https://late.test/","visit_count":2,"visited_at":2000}]}})");
+}
+
 TEST(HistoryMethods, KeptAcrossRestartAndSurviveAKill) {
   TempDir dir;
   RunOptions options;

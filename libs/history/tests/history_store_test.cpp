@@ -1,5 +1,6 @@
 #include "history/history_store.h"
 
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <set>
@@ -45,11 +46,34 @@ TEST_F(HistoryStoreTest, RepeatedVisitsCountOnOneRowAndKeepTheFirstRecord) {
   const std::string first = record("https://a.example/", "First title", 300);
   EXPECT_EQ(first.size(), 36U);
   EXPECT_EQ(record("https://a.example/", "Second title", 500), first);
-  EXPECT_EQ(record("https://a.example/", "", 400), first);  // an earlier time still wins
+  EXPECT_EQ(record("https://a.example/", "", 400), first);  // reported late: counted only
   EXPECT_EQ(count_rows(db, "visits"), 1);
   const auto found = search("");
   ASSERT_EQ(found.size(), 1U);
-  EXPECT_EQ(found[0], (HistoryEntry{first, "https://a.example/", "First title", 400, 3}));
+  EXPECT_EQ(found[0], (HistoryEntry{first, "https://a.example/", "First title", 500, 3}));
+}
+
+TEST_F(HistoryStoreTest, ARowKeepsTheLatestOfItsVisitTimes) {
+  struct Case {
+    const char* url;
+    std::vector<std::int64_t> times;  // in the order they are reported
+    std::int64_t kept;
+  };
+  const Case cases[] = {
+      {"https://late.example/", {2000, 1000}, 2000},
+      {"https://in-order.example/", {1000, 2000}, 2000},
+      {"https://twice-late.example/", {300, 500, 400, 100}, 500},
+      {"https://same.example/", {700, 700}, 700},
+      {"https://before-1970.example/", {-5, -10}, -5},
+      {"https://extremes.example/", {INT64_MAX, INT64_MIN}, INT64_MAX},
+  };
+  for (const Case& c : cases) {
+    for (std::int64_t at : c.times) record(c.url, "", at);
+    const auto found = search(c.url);
+    ASSERT_EQ(found.size(), 1U) << c.url;
+    EXPECT_EQ(found[0].visited_at, c.kept) << c.url;
+    EXPECT_EQ(found[0].visit_count, static_cast<std::int64_t>(c.times.size())) << c.url;
+  }
 }
 
 TEST_F(HistoryStoreTest, URLsAreHashedExactlyAsGiven) {
