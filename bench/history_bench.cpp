@@ -99,7 +99,7 @@ FilledHistory& filled_history(std::int64_t count) {
   return h;
 }
 
-// A query that matches nothing: every URL and title is lower-cased and
+// A query that matches nothing: every URL and title is case-folded and
 // searched.
 void BM_SearchHistoryMiss(benchmark::State& state) {
   FilledHistory& h = filled_history(state.range(0));

@@ -4,7 +4,7 @@
 
 #include "common/random.h"
 #include "common/wipe.h"
-#include "history/lowercase.h"
+#include "history/case_fold.h"
 #include "history/sealed_payload.h"
 #include "history/visit_search.h"
 #include "storage/storage_error.h"
@@ -111,7 +111,7 @@ Result<std::optional<std::string>> record_visit(storage::Connection& connection,
 Result<std::vector<HistoryEntry>> search_history(storage::Connection& connection,
                                                  const vault::UnlockedKeyring& keyring,
                                                  std::string_view query, std::uint64_t limit) {
-  const std::string needle = to_lower_full(query);
+  const std::string needle = fold_case(query);
   TRY_ASSIGN(storage::Statement select, storage::checked(select_all_visits(connection)));
   return run_visit_search(select, keyring, needle, limit);
 }

@@ -53,8 +53,8 @@ Result<std::optional<std::string>> record_visit(storage::Connection& connection,
                                                 std::int64_t visited_at, bool enabled);
 
 // Opens every stored visit and answers, latest first, at most `limit` whose
-// URL or title contains the query, compared after the full Unicode
-// lower-case mapping. Any row that cannot be read or opened fails the search.
+// URL or title contains the query, all three compared after full Unicode
+// case folding. Any row that cannot be read or opened fails the search.
 // Rows are opened and matched on the machine's cores, in batches, so the
 // memory a search holds is bounded by its limit and a batch, not by the
 // history; every thread has ended before this returns. The caller wipes the

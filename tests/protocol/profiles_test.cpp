@@ -144,6 +144,34 @@ TEST(HistoryMethods, AVisitReportedLateKeepsTheLatestTime) {
                 R"(","title":"","url":"https://late.test/","visit_count":2,"visited_at":2000}]}})");
 }
 
+// A query in capitals finds a title in capitals that goes on past it, every
+// sigma matching every other.
+TEST(HistoryMethods, SearchFoldsCase) {
+  CoreSession core;
+  const std::string pid = R"("profile_id":")" + create_profile(core, "Fay", key_secret(kTestKey)) + "\"";
+  call(core, "history.addVisit", "{" + pid + R"(,"url":"https://castle.test/","title":"ΚΑΣΤΡΟ","visited_at":2000})");
+  call(core, "history.addVisit", "{" + pid + R"(,"url":"https://road.test/","title":"ΟΔΟΣΤΡΩΣΙΑ","visited_at":1500})");
+  const std::string castle = R"({"id":"*","title":"ΚΑΣΤΡΟ","url":"https://castle.test/","visit_count":1,"visited_at":2000})";
+  const std::string road = R"({"id":"*","title":"ΟΔΟΣΤΡΩΣΙΑ","url":"https://road.test/","visit_count":1,"visited_at":1500})";
+  const struct {
+    const char* query;
+    std::string results;
+  } rows[] = {
+      {"ΚΑΣ", castle},
+      {"κας", castle},
+      {"ΟΔΟΣ", road},
+      {"οδος", road},
+      {"ΣΤΡ", castle + "," + road},
+      {"ΚΑΨ", ""},
+  };
+  for (const auto& r : rows) {
+    const std::string found = call(core, "history.search", "{" + pid + R"(,"query":")" + r.query + "\"}");
+    EXPECT_EQ(std::regex_replace(found, std::regex(R"("id":"[0-9a-f-]{36}")"), R"("id":"*")"),
+              R"({"id":"r","result":{"results":[)" + r.results + "]}}")
+        << r.query;
+  }
+}
+
 TEST(HistoryMethods, KeptAcrossRestartAndSurviveAKill) {
   TempDir dir;
   RunOptions options;

@@ -1,5 +1,6 @@
 #include "history/history_store.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -118,7 +119,7 @@ TEST_F(HistoryStoreTest, SearchMatchesUrlThenTitleAfterLowerCasingBoth) {
   EXPECT_EQ(urls(search("TOOL")),
             (std::vector<std::string>{"https://tool.example/", "https://docs.example/guide"}));
   EXPECT_EQ(urls(search("report")), (std::vector<std::string>{"https://news.example/sport"}));
-  // ΟΔΥΣΣΕΥΣ: the query's last sigma takes the final form, as in the title.
+  // ΟΔΥΣΣΕΥΣ finds οδυσσευς: every sigma folds alike.
   EXPECT_EQ(urls(search("\xce\x9f\xce\x94\xce\xa5\xce\xa3\xce\xa3\xce\x95\xce\xa5\xce\xa3")),
             (std::vector<std::string>{"https://shop.example/"}));
   EXPECT_TRUE(search("absent").empty());
@@ -126,6 +127,39 @@ TEST_F(HistoryStoreTest, SearchMatchesUrlThenTitleAfterLowerCasingBoth) {
             (std::vector<std::string>{"https://tool.example/", "https://docs.example/guide"}));
   EXPECT_TRUE(search("", 0).empty());
   EXPECT_EQ(search("example", 1000).size(), 4U);
+}
+
+// Query and texts are compared case-folded, so a query in capitals finds a
+// title in capitals that goes on past it, whatever form its sigmas take.
+TEST_F(HistoryStoreTest, SearchFoldsCaseAndEverySigmaMatchesEveryOther) {
+  struct Case {
+    const char* title;
+    const char* query;
+    bool found;
+  };
+  const Case cases[] = {
+      {"\xce\x9a\xce\x91\xce\xa3\xce\xa4\xce\xa1\xce\x9f", "\xce\x9a\xce\x91\xce\xa3",
+       true},  // ΚΑΣΤΡΟ, ΚΑΣ
+      {"\xce\x9f\xce\x94\xce\x9f\xce\xa3\xce\xa4\xce\xa1\xce\xa9\xce\xa3\xce\x99\xce\x91",
+       "\xce\x9f\xce\x94\xce\x9f\xce\xa3", true},  // ΟΔΟΣΤΡΩΣΙΑ, ΟΔΟΣ
+      {"\xce\x9f\xce\x94\xce\x9f\xce\xa3", "\xce\xbf\xce\xb4\xce\xbf\xcf\x82",
+       true},  // ΟΔΟΣ, οδος
+      {"\xce\xba\xce\xb1\xcf\x83\xcf\x84\xcf\x81\xce\xbf", "\xce\x9a\xce\x91\xce\xa3",
+       true},  // καστρο, ΚΑΣ
+      {"Stra\xc3\x9f" "enbau", "STRASSE", true},  // Straßenbau
+      {"STRASSE", "stra\xc3\x9f" "e", true},
+      {"Installing the TOOL", "tool", true},
+      {"\xce\x9a\xce\x91\xce\xa3\xce\xa4\xce\xa1\xce\x9f", "\xce\x9a\xce\x91\xce\xa8",
+       false},  // ΚΑΣΤΡΟ, ΚΑΨ
+  };
+  int i = 0;
+  for (const Case& c : cases) {
+    const std::string url = "https://folded.example/" + std::to_string(i++);
+    record(url, c.title, i);
+    const std::vector<std::string> found = urls(search(c.query));
+    const bool hit = std::find(found.begin(), found.end(), url) != found.end();
+    EXPECT_EQ(hit, c.found) << c.title << " / " << c.query;
+  }
 }
 
 TEST_F(HistoryStoreTest, TheSealedRecordHoldsTheVisitBlob) {
