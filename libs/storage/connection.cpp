@@ -44,6 +44,12 @@ void Connection::close() {
   }
 }
 
+void Connection::roll_back_open_transaction() {
+  if (db_ != nullptr && sqlite3_get_autocommit(db_) == 0) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+}
+
 DbError Connection::last_error() const { return engine_error(db_, sqlite3_extended_errcode(db_)); }
 
 DbResult<Statement> Connection::prepare(std::string_view sql) {

@@ -49,6 +49,9 @@ class Connection {
   DbResult<void> execute_batch(std::string_view sql);
   // The engine's current error for this connection.
   DbError last_error() const;
+  // Rolls back a transaction still open on this connection, if any: what
+  // the connection is handed to next starts from committed data only.
+  void roll_back_open_transaction();
   // Closes the connection now (also done by the destructor).
   void close();
 

@@ -126,9 +126,43 @@ TEST(HistoryMethods, RecordSearchAndBookmark) {
   EXPECT_EQ(call(core, "bookmark.add", "{" + pid + R"(,"url":"https://news.test/"})"),
             R"({"id":"r","result":{"bookmark_id":")" + bookmark_id + R"(","status":"duplicate"}})");
 
-  // Without a data directory a repeated unlock starts with empty stores.
+  // Without a data directory a repeated unlock finds the same stores.
   call(core, "profile.unlock", "{" + pid + "," + key_secret(kTestKey) + "}");
-  EXPECT_EQ(call(core, "history.search", "{" + pid + R"(,"query":""})"), R"({"id":"r","result":{"results":[]}})");
+  EXPECT_EQ(call(core, "history.search", "{" + pid + R"(,"query":"","limit":1})"),
+            R"({"id":"r","result":{"results":[{"id":")" + visit_id +
+                R"(","title":"ΣΊΣΥΦΟΣ News","url":"https://news.test/Σ","visit_count":2,"visited_at":200}]}})");
+}
+
+// Without a data directory a profile's history and bookmarks live as long
+// as the process: locked, they answer ProfileLocked; unlocked again, or
+// unlocked a second time while open, they are all still there.
+TEST(HistoryMethods, InMemoryStoresOutliveLocksAndUnlocks) {
+  for (const bool lock_first : {true, false}) {
+    CoreSession core;
+    const std::string p = create_profile(core, "Erin", key_secret(kTestKey));
+    const std::string pid = R"("profile_id":")" + p + "\"";
+    const std::string visit_id = text_field(
+        call(core, "history.addVisit", "{" + pid + R"(,"url":"https://kept.test/","title":"Kept","visited_at":100})"),
+        "visit_id");
+    const std::string bookmark_id =
+        text_field(call(core, "bookmark.add", "{" + pid + R"(,"url":"https://kept.test/"})"), "bookmark_id");
+    ASSERT_EQ(visit_id.size(), 36u);
+    ASSERT_EQ(bookmark_id.size(), 36u);
+    if (lock_first) {
+      call(core, "profile.lock", "{" + pid + "}");
+      EXPECT_EQ(call(core, "history.search", "{" + pid + R"(,"query":""})"), locked_line("r"));
+      EXPECT_EQ(call(core, "bookmark.add", "{" + pid + R"(,"url":"https://kept.test/"})"), locked_line("r"));
+    }
+    ASSERT_EQ(call(core, "profile.unlock", "{" + pid + "," + key_secret(kTestKey) + "}"),
+              R"({"id":"r","result":{"unlocked":true}})");
+    EXPECT_EQ(call(core, "history.addVisit", "{" + pid + R"(,"url":"https://kept.test/","visited_at":300})"),
+              R"({"id":"r","result":{"visit_id":")" + visit_id + "\"}}");
+    EXPECT_EQ(call(core, "history.search", "{" + pid + R"(,"query":""})"),
+              R"({"id":"r","result":{"results":[{"id":")" + visit_id +
+                  R"(","title":"Kept","url":"https://kept.test/","visit_count":2,"visited_at":300}]}})");
+    EXPECT_EQ(call(core, "bookmark.add", "{" + pid + R"(,"url":"https://kept.test/"})"),
+              R"({"id":"r","result":{"bookmark_id":")" + bookmark_id + R"(","status":"duplicate"}})");
+  }
 }
 
 // A visit reported late is counted but leaves the latest time in place.
