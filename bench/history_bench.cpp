@@ -65,8 +65,7 @@ class BenchDir {
   fs::path path_;
 };
 
-// A history.db on disk holding `count` sealed visits (filled in one
-// transaction; a search only reads).
+// A history.db on disk holding `count` sealed visits (a search only reads).
 struct FilledHistory {
   BenchDir dir;
   vault::UnlockedKeyring keyring{kProfile, vault::Key32::random()};
@@ -87,19 +86,20 @@ FilledHistory& filled_history(std::int64_t count) {
   slot = std::make_unique<FilledHistory>();
   FilledHistory& h = *slot;
   h.db = open_history(h.dir.path() / "history.db");
-  if (!h.db.execute_batch("BEGIN").ok()) std::abort();
+  // Each visit is recorded in a write transaction of its own; the fill does
+  // not wait for each to reach the disk.
+  if (!h.db.execute_batch("PRAGMA synchronous = OFF").ok()) std::abort();
   for (std::int64_t i = 0; i < count; ++i) {
     if (!record_visit(h.db, h.keyring, visit_url(i), visit_title(i), 1700000000 + i, true).ok()) {
       std::abort();
     }
   }
-  if (!h.db.execute_batch("COMMIT").ok()) std::abort();
   auto rows = h.db.prepare("SELECT id, sealed FROM visits");
   while (*rows->step()) h.sealed.emplace_back(*rows->column_text(0), *rows->column_blob(1));
   return h;
 }
 
-// A query that matches nothing: every URL and title is lower-cased and
+// A query that matches nothing: every URL and title is case-folded and
 // searched.
 void BM_SearchHistoryMiss(benchmark::State& state) {
   FilledHistory& h = filled_history(state.range(0));

@@ -7,8 +7,10 @@
 //   and an error object holds its seven keys in their order;
 // - once a profile is locked, every store method naming it answers
 //   ProfileLocked (the target asks each one itself);
-// - a visit acknowledged is found by a search naming its URL for as long as
-//   its profile stays unlocked (asked right away and again at the end).
+// - a visit acknowledged is found by a search naming its URL whenever its
+//   profile is unlocked, also after it was locked and unlocked again or
+//   unlocked a second time: without a data directory a profile's history
+//   lasts as long as the process (asked right away and again at the end).
 // A broken rule traps, so that libFuzzer reports the input.
 //
 // "$1" to "$9" in a line stand for the id of the first to ninth profile that
@@ -188,10 +190,10 @@ class Session {
   bool stopped() const { return stopped_; }
   bool profiles_touched() const { return profiles_touched_; }
 
-  // Every visit still held by an unlocked profile is found by one search.
+  // Every visit of a profile that is unlocked now is found by one search.
   void check_visits_kept() {
     for (const auto& [profile_id, visits] : visits_) {
-      if (visits.empty()) continue;
+      if (visits.empty() || locked_.contains(profile_id)) continue;
       json::Object params;
       params.set("profile_id", json::Value(profile_id));
       params.set("query", json::Value(std::string()));
@@ -235,14 +237,13 @@ class Session {
     }
     if (profile_id == nullptr) return;
     if (method == "profile.unlock" && answer.result != nullptr) {
-      // Without a data directory an unlock opens empty stores.
+      // The profile's stores are the ones it had: its visits are all kept.
       locked_.erase(*profile_id);
-      visits_[*profile_id].clear();
+      visits_[*profile_id];
       return;
     }
     if (method == "profile.lock" && answer.result != nullptr) {
       locked_.insert(*profile_id);
-      visits_.erase(*profile_id);
       check_locked(*profile_id);
       return;
     }
@@ -328,7 +329,7 @@ class Session {
   bool profiles_touched_ = false;  // a profile may have been added or opened
   std::vector<std::string> created_;
   std::set<std::string> locked_;  // locked here and not unlocked since
-  std::map<std::string, std::vector<Visit>> visits_;  // acknowledged, per unlocked profile
+  std::map<std::string, std::vector<Visit>> visits_;  // acknowledged, per profile of this input
 };
 
 }  // namespace

@@ -101,7 +101,7 @@ Result<sessions::ProfilesState> open_profiles(const std::optional<std::string>& 
   }
   TRY_ASSIGN(profiles::ProfileRegistry registry,
              profiles::ProfileRegistry::open(std::move(connection), std::move(directory)));
-  return sessions::ProfilesState{std::move(registry), data_dir, {}};
+  return sessions::ProfilesState{std::move(registry), data_dir, {}, {}};
 }
 
 Result<std::unique_ptr<CoreState>> start_core(const std::optional<std::string>& data_dir) {

@@ -10,7 +10,6 @@ namespace tessary::history {
 
 namespace {
 
-
 storage::DbResult<std::optional<std::string>> find_bookmark(storage::Connection& connection,
                                                             const std::string& url_hash) {
   TRY_ASSIGN(storage::Statement find,
@@ -70,6 +69,10 @@ Result<BookmarkAddResult> add_bookmark(storage::Connection& connection,
                                        std::optional<std::string_view> parent_id,
                                        std::int64_t created_at) {
   const std::string url_hash = keyring.url_hash(vault::StoreKind::Bookmarks, url);
+  // One write transaction from the look-up to the insert, so that two cores
+  // adding the same URL at once make one bookmark, not two.
+  TRY_ASSIGN(storage::Transaction transaction,
+             storage::checked(storage::Transaction::begin_write(connection)));
   TRY_ASSIGN(std::optional<std::string> existing,
              storage::checked(find_bookmark(connection, url_hash)));
   if (existing) return BookmarkAddResult{std::move(*existing), true};
@@ -79,6 +82,7 @@ Result<BookmarkAddResult> add_bookmark(storage::Connection& connection,
              keyring.seal_record(vault::StoreKind::Bookmarks, id,
                                  write_bookmark_payload(url, title, tags)));
   TRY(storage::checked(insert_bookmark(connection, id, parent_id, url_hash, sealed, created_at)));
+  TRY(storage::checked(transaction.commit()));
   return BookmarkAddResult{std::move(id), false};
 }
 

@@ -1,6 +1,8 @@
 // A profile's bookmarks in bookmarks.db: a sealed record of URL, title and
 // tags per bookmark, filed under a keyed hash of the URL. Adding a URL that
-// is already bookmarked changes nothing and answers the existing bookmark.
+// is already bookmarked changes nothing and answers the existing bookmark;
+// the look-up and the insert are one write transaction, so that this holds
+// for connections of other processes on the same file too.
 // The table has room for folders and a tree; every row written here is a
 // top-level bookmark.
 #pragma once

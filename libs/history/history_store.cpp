@@ -4,7 +4,7 @@
 
 #include "common/random.h"
 #include "common/wipe.h"
-#include "history/lowercase.h"
+#include "history/case_fold.h"
 #include "history/sealed_payload.h"
 #include "history/visit_search.h"
 #include "storage/storage_error.h"
@@ -29,11 +29,13 @@ storage::DbResult<std::optional<std::string>> find_visit(storage::Connection& co
   return std::optional<std::string>(std::move(id));
 }
 
+// A visit reported late (an earlier time than the one stored) still counts,
+// but never moves the row back in time: the row keeps the latest visit.
 storage::DbResult<void> count_visit(storage::Connection& connection, const std::string& id,
                                     std::int64_t visited_at) {
   TRY_ASSIGN(storage::Statement update,
              connection.prepare("UPDATE visits SET visit_count = visit_count + 1, "
-                                "visited_at = ?2 WHERE id = ?1"));
+                                "visited_at = max(visited_at, ?2) WHERE id = ?1"));
   TRY(update.bind_text(1, id));
   TRY(update.bind_int64(2, visited_at));
   return update.run();
@@ -87,24 +89,29 @@ Result<std::optional<std::string>> record_visit(storage::Connection& connection,
   if (!enabled) return std::optional<std::string>();
   const std::string url_hash = keyring.url_hash(StoreKind::History, url);
 
-  TRY_ASSIGN(const std::optional<std::string> existing,
+  // The look-up and the write it decides are one write transaction: another
+  // core on the same data directory cannot find the URL absent at the same
+  // time and file it a second time. A failure rolls everything back.
+  TRY_ASSIGN(storage::Transaction transaction,
+             storage::checked(storage::Transaction::begin_write(connection)));
+  TRY_ASSIGN(std::optional<std::string> existing,
              storage::checked(find_visit(connection, url_hash)));
   if (existing) {
     TRY(storage::checked(count_visit(connection, *existing, visited_at)));
-    return existing;
+  } else {
+    existing = new_random_uuid();
+    TRY_ASSIGN(const std::string sealed,
+               keyring.seal_record(StoreKind::History, *existing, write_visit_blob(url, title)));
+    TRY(storage::checked(insert_visit(connection, *existing, url_hash, sealed, visited_at)));
   }
-
-  std::string id = new_random_uuid();
-  TRY_ASSIGN(const std::string sealed,
-             keyring.seal_record(StoreKind::History, id, write_visit_blob(url, title)));
-  TRY(storage::checked(insert_visit(connection, id, url_hash, sealed, visited_at)));
-  return std::optional<std::string>(std::move(id));
+  TRY(storage::checked(transaction.commit()));
+  return existing;
 }
 
 Result<std::vector<HistoryEntry>> search_history(storage::Connection& connection,
                                                  const vault::UnlockedKeyring& keyring,
                                                  std::string_view query, std::uint64_t limit) {
-  const std::string needle = to_lower_full(query);
+  const std::string needle = fold_case(query);
   TRY_ASSIGN(storage::Statement select, storage::checked(select_all_visits(connection)));
   return run_visit_search(select, keyring, needle, limit);
 }

@@ -42,17 +42,19 @@ struct HistoryEntry {
 };
 
 // Records a visit and answers the visit id: a new row for a URL not seen
-// before, else the existing row with its count raised and its time set to
-// `visited_at` (its stored URL and title stay). With `enabled` false nothing
-// is hashed, read or written and the answer is none.
+// before, else the existing row with its count raised and its time moved to
+// `visited_at` when that is later (its stored URL and title stay). The
+// look-up and the write are one write transaction, so that connections of
+// other processes on the same file never file one URL twice. With `enabled`
+// false nothing is hashed, read or written and the answer is none.
 Result<std::optional<std::string>> record_visit(storage::Connection& connection,
                                                 const vault::UnlockedKeyring& keyring,
                                                 std::string_view url, std::string_view title,
                                                 std::int64_t visited_at, bool enabled);
 
 // Opens every stored visit and answers, latest first, at most `limit` whose
-// URL or title contains the query, compared after the full Unicode
-// lower-case mapping. Any row that cannot be read or opened fails the search.
+// URL or title contains the query, all three compared after full Unicode
+// case folding. Any row that cannot be read or opened fails the search.
 // Rows are opened and matched on the machine's cores, in batches, so the
 // memory a search holds is bounded by its limit and a batch, not by the
 // history; every thread has ended before this returns. The caller wipes the

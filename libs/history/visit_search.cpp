@@ -12,7 +12,7 @@
 
 #include "common/ascii.h"
 #include "common/wipe.h"
-#include "history/lowercase.h"
+#include "history/case_fold.h"
 #include "history/sealed_payload.h"
 #include "storage/storage_error.h"
 
@@ -209,9 +209,9 @@ class Answer {
   std::vector<HistoryEntry> entries_;
 };
 
-// The lower-cased form of `text` into `out`, when `text` is ASCII (the plain
-// mapping is then the full one). `out` is grown only after being wiped.
-bool lower_ascii_into(std::string_view text, std::string& out) {
+// The folded form of `text` into `out`, when `text` is ASCII (it then folds
+// to its ASCII lower case). `out` is grown only after being wiped.
+bool fold_ascii_into(std::string_view text, std::string& out) {
   if (out.capacity() < text.size()) {
     wipe_string(out);
     out = std::string();
@@ -226,14 +226,14 @@ bool lower_ascii_into(std::string_view text, std::string& out) {
   return true;
 }
 
-// Whether `text`, lower-cased with the full mapping, contains `needle`.
-bool lowered_contains(std::string_view text, std::string_view needle, std::string& scratch) {
-  if (lower_ascii_into(text, scratch)) {
+// Whether `text`, case-folded, contains `needle`.
+bool folded_contains(std::string_view text, std::string_view needle, std::string& scratch) {
+  if (fold_ascii_into(text, scratch)) {
     return std::string_view(scratch).find(needle) != std::string_view::npos;
   }
-  std::string lowered = to_lower_full(text);
-  const WipedOnExit wipe(lowered);
-  return lowered.find(needle) != std::string::npos;
+  std::string folded = fold_case(text);
+  const WipedOnExit wipe(folded);
+  return folded.find(needle) != std::string::npos;
 }
 
 // The buffers of one thread, reused from row to row and wiped when the
@@ -244,11 +244,11 @@ struct Scratch {
   Scratch& operator=(const Scratch&) = delete;
   ~Scratch() {
     wipe_string(plaintext);
-    wipe_string(lowered);
+    wipe_string(folded);
   }
 
   std::string plaintext;
-  std::string lowered;
+  std::string folded;
 };
 
 // One batch being opened and matched by several threads.
@@ -261,7 +261,7 @@ class BatchRun {
 
   // Takes rows until none are left (or only rows after a known failure).
   void work() {
-    // This thread's current row: its plaintext and lower-cased texts.
+    // This thread's current row: its plaintext and case-folded texts.
     Scratch scratch;
     for (;;) {
       const std::size_t start = next_.fetch_add(kRowsPerClaim, std::memory_order_relaxed);
@@ -298,8 +298,8 @@ class BatchRun {
     }
     if (!matching_) return;
     const bool matches = needle_.empty() ||
-                         lowered_contains(visit->url, needle_, scratch.lowered) ||
-                         lowered_contains(visit->title, needle_, scratch.lowered);
+                         folded_contains(visit->url, needle_, scratch.folded) ||
+                         folded_contains(visit->title, needle_, scratch.folded);
     if (!matches) return;
     const RowRef& ref = batch_.row(row);
     matches_.set(row, HistoryEntry{std::string(batch_.id(row)), std::string(visit->url),

@@ -35,7 +35,7 @@ struct VisitSearchOptions {
 
 // Runs the search over the rows of `select` ("SELECT id, sealed, visited_at,
 // visit_count ..." in the answer's order). `needle` is the query already
-// lower-cased; the empty needle matches every row.
+// case-folded (fold_case); the empty needle matches every row.
 Result<std::vector<HistoryEntry>> run_visit_search(storage::Statement& select,
                                                    const vault::UnlockedKeyring& keyring,
                                                    std::string_view needle, std::uint64_t limit,

@@ -26,8 +26,27 @@ Result<OpenSession> lock_open_session(GuardedProfiles& profiles, std::string_vie
   return OpenSession(std::move(locked), *session);
 }
 
+Result<ProfileSession> ProfilesState::open_session(
+    std::shared_ptr<profiles::UnlockedProfile> unlocked) {
+  if (!data_dir) {
+    if (auto kept = memory_stores.find(unlocked->profile_id()); kept != memory_stores.end()) {
+      // Every store call ends its transaction before it returns; should an
+      // earlier session ever have left one open, it is rolled back here, so
+      // that the new session starts from committed data only.
+      kept->second->history.roll_back_open_transaction();
+      kept->second->bookmarks.roll_back_open_transaction();
+      ProfileSession session;
+      session.stores = kept->second;
+      session.unlocked = std::move(unlocked);
+      return session;
+    }
+  }
+  return open_profile_stores(std::move(unlocked), data_dir);
+}
+
 void ProfilesState::insert_session(ProfileSession session) {
   std::string id = session.unlocked->profile_id();
+  if (!data_dir) memory_stores.insert_or_assign(id, session.stores);
   sessions.insert_or_assign(std::move(id), std::move(session));
 }
 
@@ -64,6 +83,8 @@ void discard_profile_folder(const std::optional<std::string>& data_dir,
 Result<ProfileSession> open_profile_stores(std::shared_ptr<profiles::UnlockedProfile> unlocked,
                                            const std::optional<std::string>& data_dir) {
   ProfileSession session;
+  session.stores = std::make_shared<ProfileStores>();
+  ProfileStores& stores = *session.stores;
   if (data_dir) {
     // The data directory (and its parents) as at start-up, should it have
     // gone since: the user's path, links included.
@@ -74,14 +95,14 @@ Result<ProfileSession> open_profile_stores(std::shared_ptr<profiles::UnlockedPro
     if (!data.ok()) return profile_directory_error(data.error(), "");
     auto folder = data->make_private_subdir(unlocked->profile_id());
     if (!folder.ok()) return profile_directory_error(folder.error(), unlocked->profile_id());
-    TRY_ASSIGN(session.history, storage::open_database_file(*folder, kHistoryFile));
-    TRY_ASSIGN(session.bookmarks, storage::open_database_file(*folder, kBookmarksFile));
+    TRY_ASSIGN(stores.history, storage::open_database_file(*folder, kHistoryFile));
+    TRY_ASSIGN(stores.bookmarks, storage::open_database_file(*folder, kBookmarksFile));
   } else {
-    TRY_ASSIGN(session.history, storage::open_memory_database());
-    TRY_ASSIGN(session.bookmarks, storage::open_memory_database());
+    TRY_ASSIGN(stores.history, storage::open_memory_database());
+    TRY_ASSIGN(stores.bookmarks, storage::open_memory_database());
   }
-  TRY(history::migrate_history(session.history));
-  TRY(history::migrate_bookmarks(session.bookmarks));
+  TRY(history::migrate_history(stores.history));
+  TRY(history::migrate_bookmarks(stores.bookmarks));
   session.unlocked = std::move(unlocked);
   return session;
 }

@@ -44,6 +44,12 @@ void Connection::close() {
   }
 }
 
+void Connection::roll_back_open_transaction() {
+  if (db_ != nullptr && sqlite3_get_autocommit(db_) == 0) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+}
+
 DbError Connection::last_error() const { return engine_error(db_, sqlite3_extended_errcode(db_)); }
 
 DbResult<Statement> Connection::prepare(std::string_view sql) {
@@ -203,10 +209,25 @@ DbResult<std::int64_t> Statement::column_int64(int column) const {
 
 // ----- Transaction ------------------------------------------------------------
 
-DbResult<Transaction> Transaction::begin(Connection& connection) {
-  if (sqlite3_exec(connection.get(), "BEGIN DEFERRED", nullptr, nullptr, nullptr) != SQLITE_OK) {
+namespace {
+
+DbResult<void> begin_with(Connection& connection, const char* sql) {
+  if (!connection.is_open()) return unexpected(DbError{SQLITE_MISUSE, "the connection is closed"});
+  if (sqlite3_exec(connection.get(), sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
     return unexpected(connection.last_error());
   }
+  return {};
+}
+
+}  // namespace
+
+DbResult<Transaction> Transaction::begin(Connection& connection) {
+  TRY(begin_with(connection, "BEGIN DEFERRED"));
+  return Transaction(connection);
+}
+
+DbResult<Transaction> Transaction::begin_write(Connection& connection) {
+  TRY(begin_with(connection, "BEGIN IMMEDIATE"));
   return Transaction(connection);
 }
 

@@ -49,6 +49,9 @@ class Connection {
   DbResult<void> execute_batch(std::string_view sql);
   // The engine's current error for this connection.
   DbError last_error() const;
+  // Rolls back a transaction still open on this connection, if any: what
+  // the connection is handed to next starts from committed data only.
+  void roll_back_open_transaction();
   // Closes the connection now (also done by the destructor).
   void close();
 
@@ -100,11 +103,19 @@ class Statement {
   sqlite3_stmt* stmt_ = nullptr;
 };
 
-// A transaction begun with "BEGIN DEFERRED". It ends with an explicit
-// commit() or rollback(); a guard dropped while still open rolls back.
+// A transaction. It ends with an explicit commit() or rollback(); a guard
+// dropped while still open rolls back.
 class Transaction {
  public:
+  // "BEGIN DEFERRED": each lock is taken by the first statement that needs
+  // it. Another connection may write between this transaction's reads and
+  // its own first write, which then fails rather than waits.
   static DbResult<Transaction> begin(Connection& connection);
+  // "BEGIN IMMEDIATE": the write lock is taken at once, waiting for another
+  // writer under the busy timeout. Nothing another connection writes can
+  // come between what the transaction reads and what it writes, so a
+  // look-up and the write it decides hold together.
+  static DbResult<Transaction> begin_write(Connection& connection);
   ~Transaction();
   Transaction(Transaction&& other) noexcept;
   Transaction& operator=(Transaction&&) = delete;

@@ -51,15 +51,45 @@ DbResult<void> record_step(Connection& connection, const Migration& step, std::i
   return insert.run();
 }
 
-Result<void> apply_step(Connection& connection, const Migration& step, std::int64_t applied_at) {
-  TRY_ASSIGN(Transaction transaction, checked(Transaction::begin(connection)));
+// The ledger against the list (numbered 1, 2, 3 ... as checked before):
+// nothing newer than the list, and every recorded step the list's own.
+Result<void> check_ledger(const std::vector<LedgerRow>& recorded,
+                          std::span<const Migration> steps) {
+  if (recorded.size() > steps.size()) {
+    return with_diagnostic(
+        with_diagnostic(storage_error_plain("This data was written by a newer version of Tessary "
+                                            "and cannot be opened."),
+                        "database_version", std::to_string(recorded.back().version)),
+        "supported_version", std::to_string(steps.size()));
+  }
+  for (std::size_t i = 0; i < recorded.size(); ++i) {
+    if (recorded[i].version != steps[i].version || recorded[i].name != steps[i].name) {
+      return with_diagnostic(storage_error_plain("The database schema history does not match "
+                                                 "this build and was not changed."),
+                             "at_version", std::to_string(recorded[i].version));
+    }
+  }
+  return {};
+}
+
+// Applies steps[index] with its ledger row in one write transaction. The
+// ledger is read again once the write lock is held: another connection (a
+// second core on the same data directory) may have applied the step since
+// it was last read, and then there is nothing left to do.
+Result<void> apply_step(Connection& connection, std::span<const Migration> steps,
+                        std::size_t index, std::int64_t applied_at) {
+  const Migration& step = steps[index];
+  TRY_ASSIGN(Transaction transaction, checked(Transaction::begin_write(connection)));
+  TRY_ASSIGN(const std::vector<LedgerRow> recorded, checked(read_ledger(connection)));
+  TRY(check_ledger(recorded, steps));
+  if (recorded.size() > index) return {};
   if (auto batch = connection.execute_batch(step.sql); !batch.ok()) {
     transaction.rollback();
     return migration_failed_error(batch.error(), step.version);
   }
-  if (auto recorded = record_step(connection, step, applied_at); !recorded.ok()) {
+  if (auto recorded_step = record_step(connection, step, applied_at); !recorded_step.ok()) {
     transaction.rollback();
-    return operation_failed(recorded.error());
+    return operation_failed(recorded_step.error());
   }
   return checked(transaction.commit());
 }
@@ -84,24 +114,11 @@ Result<std::uint32_t> run_migrations(Connection& connection, std::span<const Mig
           "found_version", std::to_string(steps[i].version));
     }
   }
-  if (recorded.size() > steps.size()) {
-    return with_diagnostic(
-        with_diagnostic(storage_error_plain("This data was written by a newer version of Tessary "
-                                            "and cannot be opened."),
-                        "database_version", std::to_string(last_recorded)),
-        "supported_version", std::to_string(steps.size()));
-  }
-  for (std::size_t i = 0; i < recorded.size(); ++i) {
-    if (recorded[i].version != steps[i].version || recorded[i].name != steps[i].name) {
-      return with_diagnostic(storage_error_plain("The database schema history does not match "
-                                                 "this build and was not changed."),
-                             "at_version", std::to_string(recorded[i].version));
-    }
-  }
+  TRY(check_ledger(recorded, steps));
 
   const std::int64_t applied_at = unix_seconds_now();
   for (std::size_t i = recorded.size(); i < steps.size(); ++i) {
-    TRY(apply_step(connection, steps[i], applied_at));
+    TRY(apply_step(connection, steps, i, applied_at));
   }
   return static_cast<std::uint32_t>(steps.size());
 }

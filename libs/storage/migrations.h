@@ -19,11 +19,14 @@ struct Migration {
 };
 
 // Creates the ledger if needed, checks the recorded steps against `steps`
-// and applies the missing ones, each in a transaction of its own with its
-// ledger row. Returns the number of steps in the list (the last recorded
-// version for an empty list). A database written by a newer build, a ledger
-// that disagrees with the list, or a list that is not numbered 1, 2, 3 ...
-// fails without writing anything.
+// and applies the missing ones, each in a write transaction of its own with
+// its ledger row. Each such transaction reads the ledger again first, so
+// that connections of several processes migrating one database at once
+// apply every step once: the others find it applied and go on. Returns the
+// number of steps in the list (the last recorded version for an empty
+// list). A database written by a newer build, a ledger that disagrees with
+// the list, or a list that is not numbered 1, 2, 3 ... fails without writing
+// anything.
 Result<std::uint32_t> run_migrations(Connection& connection, std::span<const Migration> steps);
 
 }  // namespace tessary::storage

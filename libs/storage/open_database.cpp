@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "common/ascii.h"
 #include "storage/private_files.h"
@@ -13,6 +15,9 @@ namespace tessary::storage {
 namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
+// How long a statement that SQLite answered "busy" without waiting pauses
+// before it is tried again.
+constexpr std::chrono::milliseconds kBusyRetryPause{2};
 
 // The connection's handle even when the open failed (SQLite hands one back
 // for its error text), or its own text when it could not even allocate one.
@@ -61,17 +66,38 @@ Result<void> set_pragma(Connection& connection, const char* sql, std::string_vie
   return {};
 }
 
+// The journal mode the database answers when asked for WAL.
+DbResult<std::string> ask_for_wal(Connection& connection) {
+  TRY_ASSIGN(Statement statement, connection.prepare("PRAGMA journal_mode = WAL"));
+  TRY_ASSIGN(const bool has_row, statement.step());
+  if (!has_row) return unexpected(DbError{0, "the journal mode query returned no row"});
+  return statement.column_text(0);
+}
+
+bool is_busy(const DbError& error) { return (error.code & 0xff) == SQLITE_BUSY; }
+
+// Switching to WAL reads the database header under a shared lock and then
+// needs the exclusive one. A connection that would wait for a lock while
+// holding one that the other waiter needs is answered "busy" at once, busy
+// timeout or not, so that the two cannot wait for each other forever; two
+// cores opening a new database at the same moment meet exactly that. The
+// one answered "busy" holds nothing afterwards and asks again, for as long
+// as the busy timeout would have let it wait.
 Result<void> enable_wal(Connection& connection) {
   constexpr std::string_view kFailed = "Write-ahead logging could not be enabled.";
-  auto statement = connection.prepare("PRAGMA journal_mode = WAL");
-  if (!statement.ok()) return storage_error(kFailed, statement.error());
-  auto row = statement->step();
-  if (!row.ok()) return storage_error(kFailed, row.error());
-  if (!*row) return storage_error(kFailed, "the journal mode query returned no row");
-  auto reply = statement->column_text(0);
-  if (!reply.ok()) return storage_error(kFailed, reply.error());
-  if (!is_wal_reply(*reply)) return wal_refused_error("journal_mode=" + *reply);
-  return {};
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+  for (;;) {
+    auto reply = ask_for_wal(connection);
+    if (reply.ok()) {
+      if (!is_wal_reply(*reply)) return wal_refused_error("journal_mode=" + *reply);
+      return {};
+    }
+    if (!is_busy(reply.error()) || std::chrono::steady_clock::now() >= deadline) {
+      return storage_error(kFailed, reply.error());
+    }
+    std::this_thread::sleep_for(kBusyRetryPause);
+  }
 }
 
 }  // namespace

@@ -179,8 +179,14 @@ Expected<void, PathFailure> make_file_private(const Directory& dir, std::string_
     ScopedFd fd(::openat(dir.fd(), entry.c_str(),
                          O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
                          kPrivateFileMode));
-    if (fd.get() < 0) return unexpected(open_failure(dir.fd(), entry, errno));
-    return narrow_open_file(fd.get());
+    if (fd.get() >= 0) return narrow_open_file(fd.get());
+    // Another process (a second core on the same data directory) made the
+    // file between the look and the creation: it is then an existing file
+    // like any other, checked and narrowed below.
+    if (errno != EEXIST) return unexpected(open_failure(dir.fd(), entry, errno));
+    if (::fstatat(dir.fd(), entry.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+      return unexpected(system_failure(errno));
+    }
   }
   if (S_ISLNK(info.st_mode)) return unexpected(link_failure());
   if (!S_ISREG(info.st_mode)) return unexpected(PathFailure{false, "not a regular file"});

@@ -126,9 +126,84 @@ TEST(HistoryMethods, RecordSearchAndBookmark) {
   EXPECT_EQ(call(core, "bookmark.add", "{" + pid + R"(,"url":"https://news.test/"})"),
             R"({"id":"r","result":{"bookmark_id":")" + bookmark_id + R"(","status":"duplicate"}})");
 
-  // Without a data directory a repeated unlock starts with empty stores.
+  // Without a data directory a repeated unlock finds the same stores.
   call(core, "profile.unlock", "{" + pid + "," + key_secret(kTestKey) + "}");
-  EXPECT_EQ(call(core, "history.search", "{" + pid + R"(,"query":""})"), R"({"id":"r","result":{"results":[]}})");
+  EXPECT_EQ(call(core, "history.search", "{" + pid + R"(,"query":"","limit":1})"),
+            R"({"id":"r","result":{"results":[{"id":")" + visit_id +
+                R"(","title":"ΣΊΣΥΦΟΣ News","url":"https://news.test/Σ","visit_count":2,"visited_at":200}]}})");
+}
+
+// Without a data directory a profile's history and bookmarks live as long
+// as the process: locked, they answer ProfileLocked; unlocked again, or
+// unlocked a second time while open, they are all still there.
+TEST(HistoryMethods, InMemoryStoresOutliveLocksAndUnlocks) {
+  for (const bool lock_first : {true, false}) {
+    CoreSession core;
+    const std::string p = create_profile(core, "Erin", key_secret(kTestKey));
+    const std::string pid = R"("profile_id":")" + p + "\"";
+    const std::string visit_id = text_field(
+        call(core, "history.addVisit", "{" + pid + R"(,"url":"https://kept.test/","title":"Kept","visited_at":100})"),
+        "visit_id");
+    const std::string bookmark_id =
+        text_field(call(core, "bookmark.add", "{" + pid + R"(,"url":"https://kept.test/"})"), "bookmark_id");
+    ASSERT_EQ(visit_id.size(), 36u);
+    ASSERT_EQ(bookmark_id.size(), 36u);
+    if (lock_first) {
+      call(core, "profile.lock", "{" + pid + "}");
+      EXPECT_EQ(call(core, "history.search", "{" + pid + R"(,"query":""})"), locked_line("r"));
+      EXPECT_EQ(call(core, "bookmark.add", "{" + pid + R"(,"url":"https://kept.test/"})"), locked_line("r"));
+    }
+    ASSERT_EQ(call(core, "profile.unlock", "{" + pid + "," + key_secret(kTestKey) + "}"),
+              R"({"id":"r","result":{"unlocked":true}})");
+    EXPECT_EQ(call(core, "history.addVisit", "{" + pid + R"(,"url":"https://kept.test/","visited_at":300})"),
+              R"({"id":"r","result":{"visit_id":")" + visit_id + "\"}}");
+    EXPECT_EQ(call(core, "history.search", "{" + pid + R"(,"query":""})"),
+              R"({"id":"r","result":{"results":[{"id":")" + visit_id +
+                  R"(","title":"Kept","url":"https://kept.test/","visit_count":2,"visited_at":300}]}})");
+    EXPECT_EQ(call(core, "bookmark.add", "{" + pid + R"(,"url":"https://kept.test/"})"),
+              R"({"id":"r","result":{"bookmark_id":")" + bookmark_id + R"(","status":"duplicate"}})");
+  }
+}
+
+// A visit reported late is counted but leaves the latest time in place.
+TEST(HistoryMethods, AVisitReportedLateKeepsTheLatestTime) {
+  CoreSession core;
+  const std::string pid = R"("profile_id":")" + create_profile(core, "Gus", key_secret(kTestKey)) + "\"";
+  const std::string visit_id = text_field(
+      call(core, "history.addVisit", "{" + pid + R"(,"url":"https://late.test/","visited_at":2000})"), "visit_id");
+  EXPECT_EQ(call(core, "history.addVisit", "{" + pid + R"(,"url":"https://late.test/","visited_at":1000})"),
+            R"({"id":"r","result":{"visit_id":")" + visit_id + "\"}}");
+  EXPECT_EQ(call(core, "history.search", "{" + pid + R"(,"query":"late"})"),
+            R"({"id":"r","result":{"results":[{"id":")" + visit_id +
+                R"(","title":"","url":"https://late.test/","visit_count":2,"visited_at":2000}]}})");
+}
+
+// A query in capitals finds a title in capitals that goes on past it, every
+// sigma matching every other.
+TEST(HistoryMethods, SearchFoldsCase) {
+  CoreSession core;
+  const std::string pid = R"("profile_id":")" + create_profile(core, "Fay", key_secret(kTestKey)) + "\"";
+  call(core, "history.addVisit", "{" + pid + R"(,"url":"https://castle.test/","title":"ΚΑΣΤΡΟ","visited_at":2000})");
+  call(core, "history.addVisit", "{" + pid + R"(,"url":"https://road.test/","title":"ΟΔΟΣΤΡΩΣΙΑ","visited_at":1500})");
+  const std::string castle = R"({"id":"*","title":"ΚΑΣΤΡΟ","url":"https://castle.test/","visit_count":1,"visited_at":2000})";
+  const std::string road = R"({"id":"*","title":"ΟΔΟΣΤΡΩΣΙΑ","url":"https://road.test/","visit_count":1,"visited_at":1500})";
+  const struct {
+    const char* query;
+    std::string results;
+  } rows[] = {
+      {"ΚΑΣ", castle},
+      {"κας", castle},
+      {"ΟΔΟΣ", road},
+      {"οδος", road},
+      {"ΣΤΡ", castle + "," + road},
+      {"ΚΑΨ", ""},
+  };
+  for (const auto& r : rows) {
+    const std::string found = call(core, "history.search", "{" + pid + R"(,"query":")" + r.query + "\"}");
+    EXPECT_EQ(std::regex_replace(found, std::regex(R"("id":"[0-9a-f-]{36}")"), R"("id":"*")"),
+              R"({"id":"r","result":{"results":[)" + r.results + "]}}")
+        << r.query;
+  }
 }
 
 TEST(HistoryMethods, KeptAcrossRestartAndSurviveAKill) {

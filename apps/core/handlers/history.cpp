@@ -60,7 +60,7 @@ HandlerResult handle_history_add_visit(CoreState& state, const json::Value& para
       state, profile_id,
       [&](sessions::ProfileSession& session, const vault::UnlockedKeyring& keyring) -> HandlerResult {
         TRY_ASSIGN(std::optional<std::string> visit_id,
-                   history::record_visit(session.history, keyring, url, title, *visited_at,
+                   history::record_visit(session.history(), keyring, url, title, *visited_at,
                                          recording));
         return single("visit_id", visit_id ? json::Value(std::move(*visit_id)) : json::Value());
       });
@@ -75,7 +75,7 @@ HandlerResult handle_history_search(CoreState& state, const json::Value& params)
   return with_profile_keyring(
       state, profile_id,
       [&](sessions::ProfileSession& session, const vault::UnlockedKeyring& keyring) -> HandlerResult {
-        TRY_ASSIGN(auto entries, history::search_history(session.history, keyring, query, limit));
+        TRY_ASSIGN(auto entries, history::search_history(session.history(), keyring, query, limit));
         json::Value results = visits_to_json(entries);
         history::wipe_entries(entries);  // the answer holds the only copy left
         return single("results", std::move(results));
@@ -92,7 +92,7 @@ HandlerResult handle_bookmark_add(CoreState& state, const json::Value& params) {
       state, profile_id,
       [&](sessions::ProfileSession& session, const vault::UnlockedKeyring& keyring) -> HandlerResult {
         TRY_ASSIGN(history::BookmarkAddResult added,
-                   history::add_bookmark(session.bookmarks, keyring, url, title, {}, std::nullopt,
+                   history::add_bookmark(session.bookmarks(), keyring, url, title, {}, std::nullopt,
                                          created_at));
         json::Object o;
         insert_json_string(o, "bookmark_id", added.bookmark_id);

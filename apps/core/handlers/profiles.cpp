@@ -52,7 +52,7 @@ HandlerResult handle_profile_create(CoreState& state, const json::Value& params)
   // The profile is kept only once its session is open: a create that fails
   // leaves no row, no unlocked profile and no folder behind.
   const std::string profile_id = pending->profile.profile_id;
-  auto session = sessions::open_profile_stores(pending->profile.unlocked, profiles->data_dir);
+  auto session = profiles->open_session(pending->profile.unlocked);
   if (session.ok()) {
     if (auto kept = profiles->store.commit_create(std::move(*pending)); !kept.ok()) {
       session = std::move(kept).error();
@@ -93,8 +93,7 @@ HandlerResult handle_profile_unlock(CoreState& state, const json::Value& params)
   auto unlocked = profiles->store.unlock(profile_id, secret);
   secret.wipe();
   if (!unlocked.ok()) return std::move(unlocked).error();
-  TRY_ASSIGN(sessions::ProfileSession session,
-             sessions::open_profile_stores(std::move(*unlocked), profiles->data_dir));
+  TRY_ASSIGN(sessions::ProfileSession session, profiles->open_session(std::move(*unlocked)));
   profiles->insert_session(std::move(session));
   return single("unlocked", json::Value(true));
 }

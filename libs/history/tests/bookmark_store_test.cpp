@@ -1,8 +1,14 @@
 #include "history/bookmark_store.h"
 
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "history/tests/store_fixture.h"
+#include "test_support/temp_dir.h"
 
 namespace tessary::history {
 namespace {
@@ -88,6 +94,34 @@ TEST_F(BookmarkStoreTest, AFailedLookupWritesNothing) {
     EXPECT_EQ(again.error().message, "The local database could not complete an operation.");
   }
   EXPECT_EQ(count_rows(db, "bookmarks"), 1);
+}
+
+// Two connections to one bookmarks.db adding the same URLs at once: one of
+// them adds each bookmark, the other finds it and answers the same id.
+TEST(BookmarksOnDisk, TwoConnectionsAddingAtOnceMakeOneBookmarkPerUrl) {
+  constexpr int kUrls = 60;
+  tessary::testing::TempDir temp;
+  const std::string path = temp.file("bookmarks.db");
+  vault::UnlockedKeyring keyring = keyring_for("d8e2f3a4-b5c6-4d7e-9f80-1a2b3c4d5e6f");
+  std::mutex answers_mutex;
+  std::map<std::string, std::vector<BookmarkAddResult>> answers;
+  on_two_connections_at_once(path, migrate_bookmarks, [&](storage::Connection& db) {
+    for (int i = 0; i < kUrls; ++i) {
+      const std::string url = "https://race.example/" + std::to_string(i);
+      auto added = add_bookmark(db, keyring, url, "", {}, std::nullopt, 1700000000);
+      ASSERT_TRUE(added.ok()) << added.error().message;
+      const std::lock_guard lock(answers_mutex);
+      answers[url].push_back(*added);
+    }
+  });
+  auto db = storage::open_database_file(path);
+  ASSERT_TRUE(db.ok());
+  EXPECT_EQ(count_rows(*db, "bookmarks"), kUrls);
+  for (const auto& [url, both] : answers) {
+    ASSERT_EQ(both.size(), 2U) << url;
+    EXPECT_EQ(both[0].bookmark_id, both[1].bookmark_id) << url;
+    EXPECT_NE(both[0].duplicate, both[1].duplicate) << url;
+  }
 }
 
 TEST(BookmarkMigration, RunsOnceOnAFreshDatabase) {

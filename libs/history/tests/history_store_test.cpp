@@ -1,5 +1,9 @@
 #include "history/history_store.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <mutex>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -43,11 +47,34 @@ TEST_F(HistoryStoreTest, RepeatedVisitsCountOnOneRowAndKeepTheFirstRecord) {
   const std::string first = record("https://a.example/", "First title", 300);
   EXPECT_EQ(first.size(), 36U);
   EXPECT_EQ(record("https://a.example/", "Second title", 500), first);
-  EXPECT_EQ(record("https://a.example/", "", 400), first);  // an earlier time still wins
+  EXPECT_EQ(record("https://a.example/", "", 400), first);  // reported late: counted only
   EXPECT_EQ(count_rows(db, "visits"), 1);
   const auto found = search("");
   ASSERT_EQ(found.size(), 1U);
-  EXPECT_EQ(found[0], (HistoryEntry{first, "https://a.example/", "First title", 400, 3}));
+  EXPECT_EQ(found[0], (HistoryEntry{first, "https://a.example/", "First title", 500, 3}));
+}
+
+TEST_F(HistoryStoreTest, ARowKeepsTheLatestOfItsVisitTimes) {
+  struct Case {
+    const char* url;
+    std::vector<std::int64_t> times;  // in the order they are reported
+    std::int64_t kept;
+  };
+  const Case cases[] = {
+      {"https://late.example/", {2000, 1000}, 2000},
+      {"https://in-order.example/", {1000, 2000}, 2000},
+      {"https://twice-late.example/", {300, 500, 400, 100}, 500},
+      {"https://same.example/", {700, 700}, 700},
+      {"https://before-1970.example/", {-5, -10}, -5},
+      {"https://extremes.example/", {INT64_MAX, INT64_MIN}, INT64_MAX},
+  };
+  for (const Case& c : cases) {
+    for (std::int64_t at : c.times) record(c.url, "", at);
+    const auto found = search(c.url);
+    ASSERT_EQ(found.size(), 1U) << c.url;
+    EXPECT_EQ(found[0].visited_at, c.kept) << c.url;
+    EXPECT_EQ(found[0].visit_count, static_cast<std::int64_t>(c.times.size())) << c.url;
+  }
 }
 
 TEST_F(HistoryStoreTest, URLsAreHashedExactlyAsGiven) {
@@ -92,7 +119,7 @@ TEST_F(HistoryStoreTest, SearchMatchesUrlThenTitleAfterLowerCasingBoth) {
   EXPECT_EQ(urls(search("TOOL")),
             (std::vector<std::string>{"https://tool.example/", "https://docs.example/guide"}));
   EXPECT_EQ(urls(search("report")), (std::vector<std::string>{"https://news.example/sport"}));
-  // ΟΔΥΣΣΕΥΣ: the query's last sigma takes the final form, as in the title.
+  // ΟΔΥΣΣΕΥΣ finds οδυσσευς: every sigma folds alike.
   EXPECT_EQ(urls(search("\xce\x9f\xce\x94\xce\xa5\xce\xa3\xce\xa3\xce\x95\xce\xa5\xce\xa3")),
             (std::vector<std::string>{"https://shop.example/"}));
   EXPECT_TRUE(search("absent").empty());
@@ -100,6 +127,39 @@ TEST_F(HistoryStoreTest, SearchMatchesUrlThenTitleAfterLowerCasingBoth) {
             (std::vector<std::string>{"https://tool.example/", "https://docs.example/guide"}));
   EXPECT_TRUE(search("", 0).empty());
   EXPECT_EQ(search("example", 1000).size(), 4U);
+}
+
+// Query and texts are compared case-folded, so a query in capitals finds a
+// title in capitals that goes on past it, whatever form its sigmas take.
+TEST_F(HistoryStoreTest, SearchFoldsCaseAndEverySigmaMatchesEveryOther) {
+  struct Case {
+    const char* title;
+    const char* query;
+    bool found;
+  };
+  const Case cases[] = {
+      {"\xce\x9a\xce\x91\xce\xa3\xce\xa4\xce\xa1\xce\x9f", "\xce\x9a\xce\x91\xce\xa3",
+       true},  // ΚΑΣΤΡΟ, ΚΑΣ
+      {"\xce\x9f\xce\x94\xce\x9f\xce\xa3\xce\xa4\xce\xa1\xce\xa9\xce\xa3\xce\x99\xce\x91",
+       "\xce\x9f\xce\x94\xce\x9f\xce\xa3", true},  // ΟΔΟΣΤΡΩΣΙΑ, ΟΔΟΣ
+      {"\xce\x9f\xce\x94\xce\x9f\xce\xa3", "\xce\xbf\xce\xb4\xce\xbf\xcf\x82",
+       true},  // ΟΔΟΣ, οδος
+      {"\xce\xba\xce\xb1\xcf\x83\xcf\x84\xcf\x81\xce\xbf", "\xce\x9a\xce\x91\xce\xa3",
+       true},  // καστρο, ΚΑΣ
+      {"Stra\xc3\x9f" "enbau", "STRASSE", true},  // Straßenbau
+      {"STRASSE", "stra\xc3\x9f" "e", true},
+      {"Installing the TOOL", "tool", true},
+      {"\xce\x9a\xce\x91\xce\xa3\xce\xa4\xce\xa1\xce\x9f", "\xce\x9a\xce\x91\xce\xa8",
+       false},  // ΚΑΣΤΡΟ, ΚΑΨ
+  };
+  int i = 0;
+  for (const Case& c : cases) {
+    const std::string url = "https://folded.example/" + std::to_string(i++);
+    record(url, c.title, i);
+    const std::vector<std::string> found = urls(search(c.query));
+    const bool hit = std::find(found.begin(), found.end(), url) != found.end();
+    EXPECT_EQ(hit, c.found) << c.title << " / " << c.query;
+  }
 }
 
 TEST_F(HistoryStoreTest, TheSealedRecordHoldsTheVisitBlob) {
@@ -198,6 +258,35 @@ TEST_F(HistoryStoreTest, DatabaseFailuresAreStorageFailures) {
   EXPECT_EQ(found.error().code, ErrorCode::StorageFailure);
   EXPECT_NE(found.error().diagnostics.at("cause").find("no such table"), std::string::npos);
   EXPECT_FALSE(record_visit(db, keyring, "https://a.example/", "t", 1, true).ok());
+}
+
+// Two connections to one history.db recording the same URLs at once: each
+// URL is one row counted by both, and both answer its one visit id.
+TEST(HistoryOnDisk, TwoConnectionsRecordingAtOnceFileEachUrlOnce) {
+  constexpr int kUrls = 60;
+  tessary::testing::TempDir temp;
+  const std::string path = temp.file("history.db");
+  vault::UnlockedKeyring keyring = keyring_for("c7d1e2f3-a4b5-4c6d-8e7f-9a0b1c2d3e4f");
+  std::mutex answers_mutex;
+  std::map<std::string, std::set<std::string>> ids_by_url;
+  on_two_connections_at_once(path, migrate_history, [&](storage::Connection& db) {
+    for (int i = 0; i < kUrls; ++i) {
+      const std::string url = "https://race.example/" + std::to_string(i);
+      auto id = record_visit(db, keyring, url, "", 100 + i, true);
+      ASSERT_TRUE(id.ok()) << id.error().message;
+      const std::lock_guard lock(answers_mutex);
+      ids_by_url[url].insert(**id);
+    }
+  });
+  auto db = storage::open_database_file(path);
+  ASSERT_TRUE(db.ok());
+  EXPECT_EQ(count_rows(*db, "visits"), kUrls);
+  auto found = search_history(*db, keyring, "race.example", 1000);
+  ASSERT_TRUE(found.ok());
+  for (const HistoryEntry& entry : *found) {
+    EXPECT_EQ(entry.visit_count, 2) << entry.url;
+    EXPECT_EQ(ids_by_url[entry.url], std::set<std::string>{entry.id}) << entry.url;
+  }
 }
 
 TEST(HistoryMigration, AFileIsCreatedOnceAndReopenedAsCurrent) {

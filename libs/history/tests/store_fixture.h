@@ -4,7 +4,9 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +30,25 @@ inline std::int64_t count_rows(storage::Connection& db, const std::string& table
   EXPECT_TRUE(statement.ok());
   EXPECT_TRUE(*statement->step());
   return *statement->column_int64(0);
+}
+
+// Runs `work(connection)` on two threads at the same moment, each with a
+// connection of its own to the database file at `path` brought to its schema
+// by `migrate`: two cores on one data directory.
+template <class Migrate, class Work>
+void on_two_connections_at_once(const std::string& path, Migrate migrate, Work work) {
+  std::atomic<int> ready = 0;
+  auto run = [&] {
+    auto db = storage::open_database_file(path);
+    ASSERT_TRUE(db.ok()) << db.error().message;
+    ASSERT_TRUE(migrate(*db).ok());
+    ++ready;
+    while (ready.load() < 2) std::this_thread::yield();
+    work(*db);
+  };
+  std::thread other(run);
+  run();
+  other.join();
 }
 
 // While alive, statements that read `table`.`column` fail to prepare ("access

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "history/history_store.h"
-#include "history/lowercase.h"
+#include "history/case_fold.h"
 #include "history/sealed_payload.h"
 #include "history/tests/store_fixture.h"
 
@@ -26,7 +26,7 @@ constexpr const char* kSelect =
 Result<std::vector<HistoryEntry>> search_in_turn(storage::Connection& db,
                                                  const vault::UnlockedKeyring& keyring,
                                                  std::string_view query, std::uint64_t limit) {
-  const std::string needle = to_lower_full(query);
+  const std::string needle = fold_case(query);
   auto select = db.prepare(kSelect);
   EXPECT_TRUE(select.ok());
   std::vector<HistoryEntry> entries;
@@ -42,8 +42,8 @@ Result<std::vector<HistoryEntry>> search_in_turn(storage::Connection& db,
   std::vector<HistoryEntry> result;
   for (HistoryEntry& entry : entries) {
     if (result.size() >= limit) break;
-    if (to_lower_full(entry.url).find(needle) != std::string::npos ||
-        to_lower_full(entry.title).find(needle) != std::string::npos) {
+    if (fold_case(entry.url).find(needle) != std::string::npos ||
+        fold_case(entry.title).find(needle) != std::string::npos) {
       result.push_back(std::move(entry));
     }
   }
@@ -90,7 +90,7 @@ class VisitSearchTest : public ::testing::Test {
                                            const VisitSearchOptions& options) {
     auto select = db.prepare(kSelect);
     EXPECT_TRUE(select.ok());
-    return run_visit_search(*select, keyring, to_lower_full(query), limit, options);
+    return run_visit_search(*select, keyring, fold_case(query), limit, options);
   }
 
   storage::Connection db = memory_database();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -32,7 +33,7 @@ TEST(OpenProfileStores, OnDiskStoresLiveInTheProfileDirectory) {
     auto session = open_profile_stores(unlocked(id), dir.str());
     ASSERT_TRUE(session.ok()) << session.error().message;
     auto reader = session->unlocked->read_keyring();
-    ASSERT_TRUE(history::record_visit(session->history, *reader.keyring(), "https://a.test/", "A",
+    ASSERT_TRUE(history::record_visit(session->history(), *reader.keyring(), "https://a.test/", "A",
                                       10, true)
                     .ok());
   }
@@ -47,7 +48,7 @@ TEST(OpenProfileStores, InMemoryWithoutDataDirectory) {
   auto session = open_profile_stores(unlocked("p1"), std::nullopt);
   ASSERT_TRUE(session.ok());
   auto reader = session->unlocked->read_keyring();
-  auto found = history::search_history(session->history, *reader.keyring(), "", 10);
+  auto found = history::search_history(session->history(), *reader.keyring(), "", 10);
   ASSERT_TRUE(found.ok());
   EXPECT_TRUE(found->empty());
 }
@@ -95,7 +96,7 @@ TEST(ProfilesState, SessionsAreFoundByExactId) {
   ASSERT_TRUE(conn.ok());
   auto registry = profiles::ProfileRegistry::open(std::move(*conn), "/tmp");
   ASSERT_TRUE(registry.ok());
-  ProfilesState state{std::move(*registry), std::nullopt, {}};
+  ProfilesState state{std::move(*registry), std::nullopt, {}, {}};
   auto session = open_profile_stores(unlocked("abc"), std::nullopt);
   ASSERT_TRUE(session.ok());
   state.insert_session(std::move(*session));
@@ -107,6 +108,101 @@ TEST(ProfilesState, SessionsAreFoundByExactId) {
   EXPECT_FALSE(state.find_open_session("abc").ok());
 }
 
+std::int64_t count_rows(storage::Connection& db, const std::string& table) {
+  auto statement = db.prepare("SELECT count(*) FROM " + table);
+  EXPECT_TRUE(statement.ok() && *statement->step());
+  return *statement->column_int64(0);
+}
+
+ProfilesState memory_profiles(std::optional<std::string> data_dir = std::nullopt) {
+  auto conn = storage::open_memory_database();
+  if (!conn.ok()) std::abort();
+  auto registry = profiles::ProfileRegistry::open(std::move(*conn), "/tmp");
+  if (!registry.ok()) std::abort();
+  return ProfilesState{std::move(*registry), std::move(data_dir), {}, {}};
+}
+
+// Opens and inserts a new session of profile `id`, as profile.create and
+// profile.unlock do, and answers it. Every session of a profile has the same
+// master key, as its keyring gives on each unlock.
+ProfileSession& start_session(ProfilesState& state, const std::string& id) {
+  std::array<std::uint8_t, vault::Key32::kSize> key_bytes{};
+  key_bytes.fill(static_cast<std::uint8_t>(id.front()));
+  auto session = state.open_session(profiles::UnlockedProfile::create(
+      id, vault::UnlockedKeyring(id, vault::Key32::from_bytes(key_bytes)), std::nullopt,
+      UtcDateTime{}));
+  if (!session.ok()) std::abort();
+  state.insert_session(std::move(*session));
+  return **state.find_open_session(id);
+}
+
+std::vector<std::string> visited_urls(ProfileSession& session) {
+  auto reader = session.unlocked->read_keyring();
+  auto found = history::search_history(session.history(), *reader.keyring(), "", 100);
+  EXPECT_TRUE(found.ok());
+  std::vector<std::string> urls;
+  for (const history::HistoryEntry& entry : *found) urls.push_back(entry.url);
+  return urls;
+}
+
+void visit(ProfileSession& session, const std::string& url) {
+  auto reader = session.unlocked->read_keyring();
+  ASSERT_TRUE(history::record_visit(session.history(), *reader.keyring(), url, "", 1, true).ok());
+}
+
+// Without a data directory the in-memory stores are the profile's only copy
+// of its history and bookmarks: every later session of the profile is
+// handed the same ones, whether the profile was locked in between or
+// unlocked while still open; other profiles keep their own.
+TEST(ProfilesState, InMemoryStoresPassToEveryLaterSessionOfTheProfile) {
+  const std::string id = "4d2c1b0a-9e8f-4a7b-8c6d-5e4f3a2b1c0d";
+  const std::string other = "0a1b2c3d-4e5f-4a6b-9c8d-7e6f5a4b3c2d";
+  for (const bool locked_between : {true, false}) {
+    ProfilesState state = memory_profiles();
+    visit(start_session(state, id), "https://kept.test/");
+    visit(start_session(state, other), "https://other.test/");
+    const std::shared_ptr<ProfileStores> first = state.sessions.at(id).stores;
+    if (locked_between) state.remove_session(id);
+    ProfileSession& again = start_session(state, id);
+    EXPECT_EQ(again.stores, first);
+    EXPECT_EQ(visited_urls(again), std::vector<std::string>{"https://kept.test/"});
+    EXPECT_EQ(visited_urls(state.sessions.at(other)), std::vector<std::string>{"https://other.test/"});
+  }
+}
+
+// A transaction an earlier session left open never reaches the next one:
+// what it wrote is rolled back before the stores are handed on.
+TEST(ProfilesState, ANewSessionSeesOnlyCommittedData) {
+  const std::string id = "6f5e4d3c-2b1a-4c9d-8e7f-6a5b4c3d2e1f";
+  ProfilesState state = memory_profiles();
+  ProfileSession& first = start_session(state, id);
+  visit(first, "https://committed.test/");
+  ASSERT_TRUE(first.history()
+                  .execute_batch("BEGIN; INSERT INTO visits (id, url_hash, sealed, visited_at) "
+                                 "VALUES ('left-over', 'h', x'00', 2)")
+                  .ok());
+  ASSERT_TRUE(first.bookmarks().execute_batch("BEGIN; DELETE FROM schema_version").ok());
+  state.remove_session(id);
+  ProfileSession& next = start_session(state, id);
+  EXPECT_EQ(visited_urls(next), std::vector<std::string>{"https://committed.test/"});
+  EXPECT_EQ(count_rows(next.bookmarks(), "schema_version"), 1);
+}
+
+// With a data directory the files are the profile's copy: each session
+// opens connections of its own, and the state keeps none.
+TEST(ProfilesState, OnDiskEverySessionOpensItsOwnConnections) {
+  TempDir dir;
+  const std::string id = "8b7a6f5e-4d3c-4b2a-9f8e-7d6c5b4a3f2e";
+  ProfilesState state = memory_profiles(dir.str());
+  visit(start_session(state, id), "https://on-disk.test/");
+  const std::shared_ptr<ProfileStores> first = state.sessions.at(id).stores;
+  state.remove_session(id);
+  ProfileSession& again = start_session(state, id);
+  EXPECT_NE(again.stores, first);
+  EXPECT_TRUE(state.memory_stores.empty());
+  EXPECT_EQ(visited_urls(again), std::vector<std::string>{"https://on-disk.test/"});
+}
+
 // The lock comes with the session and goes with it, on the failure path
 // too: a later lookup that waited for a lock never released would hang.
 TEST(GuardedProfiles, OpenSessionHoldsTheLockWhileItLives) {
@@ -114,7 +210,7 @@ TEST(GuardedProfiles, OpenSessionHoldsTheLockWhileItLives) {
   ASSERT_TRUE(conn.ok());
   auto registry = profiles::ProfileRegistry::open(std::move(*conn), "/tmp");
   ASSERT_TRUE(registry.ok());
-  GuardedProfiles guarded(ProfilesState{std::move(*registry), std::nullopt, {}});
+  GuardedProfiles guarded(ProfilesState{std::move(*registry), std::nullopt, {}, {}});
   {
     auto session = open_profile_stores(unlocked("abc"), std::nullopt);
     ASSERT_TRUE(session.ok());

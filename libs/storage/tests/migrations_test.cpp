@@ -1,6 +1,9 @@
 #include "storage/migrations.h"
 
+#include <atomic>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -194,6 +197,42 @@ TEST(RunMigrations, EarlierStepsStayWhenALaterOneFails) {
   EXPECT_TRUE(has_table(db, "one"));
   EXPECT_FALSE(has_table(db, "two"));
   EXPECT_EQ(ledger(db).size(), 1U);
+}
+
+// Two connections, as two cores on one data directory, open one new
+// database file at the same moment and bring it to its schema: both wait for
+// the other's locks rather than fail, and the step is applied once.
+TEST(RunMigrations, TwoConnectionsOpeningOneNewFileAtOnceBothSucceed) {
+  constexpr int kRounds = 20;
+  for (int round = 0; round < kRounds; ++round) {
+    testing::TempDir temp;
+    const std::string path = temp.file("shared.db");
+    std::atomic<int> ready = 0;
+    std::optional<CoreError> failures[2];
+    auto open_and_migrate = [&](int which) {
+      ++ready;
+      while (ready.load() < 2) {
+      }
+      auto db = open_database_file(path);
+      if (!db.ok()) {
+        failures[which] = db.error();
+        return;
+      }
+      if (auto migrated = run_migrations(*db, kItems); !migrated.ok()) failures[which] = migrated.error();
+    };
+    std::thread other(open_and_migrate, 1);
+    open_and_migrate(0);
+    other.join();
+    for (const std::optional<CoreError>& failure : failures) {
+      EXPECT_FALSE(failure.has_value())
+          << "round " << round << ": " << failure->message << " ("
+          << (failure->diagnostics.count("cause") ? failure->diagnostics.at("cause") : "no cause")
+          << ")";
+    }
+    auto db = open_database_file(path);
+    ASSERT_TRUE(db.ok());
+    EXPECT_EQ(ledger(*db).size(), 1U);
+  }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "history/lowercase.h"
+#include "history/case_fold.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 namespace tessary::history {
 namespace {
 
-TEST(ToLowerFull, UsesTheFullMappingWithFinalSigma) {
+TEST(FoldCase, UsesFullCaseFoldingWithoutContext) {
   struct Case {
     const char* in;
     const char* out;
@@ -15,23 +15,28 @@ TEST(ToLowerFull, UsesTheFullMappingWithFinalSigma) {
   const Case cases[] = {
       {"HTTPS://Example.ORG/Path?Q=1", "https://example.org/path?q=1"},
       {"", ""},
-      // Final sigma: the last capital sigma of a word becomes the final form.
-      {"\xce\x9f\xce\x94\xce\xa5\xce\xa3\xce\xa3\xce\x95\xce\xa5\xce\xa3",  // ΟΔΥΣΣΕΥΣ
-       "\xce\xbf\xce\xb4\xcf\x85\xcf\x83\xcf\x83\xce\xb5\xcf\x85\xcf\x82"},  // οδυσσευς
-      {"\xce\xa3", "\xcf\x83"},  // a lone capital sigma is not word-final
-      // Capital I with dot above lower-cases to two code points.
+      // Every sigma folds to σ, word-final or not: ΟΔΥΣΣΕΥΣ, ΚΑΣ, ς.
+      {"\xce\x9f\xce\x94\xce\xa5\xce\xa3\xce\xa3\xce\x95\xce\xa5\xce\xa3",
+       "\xce\xbf\xce\xb4\xcf\x85\xcf\x83\xcf\x83\xce\xb5\xcf\x85\xcf\x83"},
+      {"\xce\x9a\xce\x91\xce\xa3", "\xce\xba\xce\xb1\xcf\x83"},
+      {"\xcf\x82", "\xcf\x83"},
+      // Capital I with dot above folds to two code points (no Turkic rule).
       {"\xc4\xb0stanbul", "i\xcc\x87stanbul"},
-      {"\xe1\xba\x9e", "\xc3\x9f"},  // capital sharp s
+      // Sharp s, small and capital, folds to "ss".
+      {"Stra\xc3\x9f" "e", "strasse"},
+      {"\xe1\xba\x9e", "ss"},
       {"\xc3\x84PFEL", "\xc3\xa4pfel"},
+      // Kelvin sign and long s fold to their ASCII letters.
+      {"\xe2\x84\xaa\xc5\xbf", "ks"},
   };
-  for (const Case& c : cases) EXPECT_EQ(to_lower_full(c.in), c.out) << c.in;
+  for (const Case& c : cases) EXPECT_EQ(fold_case(c.in), c.out) << c.in;
 }
 
-TEST(ToLowerFull, KeepsIllFormedBytes) {
+TEST(FoldCase, KeepsIllFormedBytes) {
   const std::string text = "AB\xff\xc3";
-  const std::string lowered = to_lower_full(text);
-  EXPECT_EQ(lowered.substr(0, 2), "ab");
-  EXPECT_NE(lowered.find('\xff'), std::string::npos);
+  const std::string folded = fold_case(text);
+  EXPECT_EQ(folded.substr(0, 2), "ab");
+  EXPECT_NE(folded.find('\xff'), std::string::npos);
 }
 
 TEST(VisitBlob, WritesCompactJsonInDeclaredOrder) {

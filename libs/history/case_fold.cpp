@@ -1,7 +1,9 @@
-#include "history/lowercase.h"
+#include "history/case_fold.h"
 
 #include "common/ascii.h"
+#include "common/wipe.h"
 
+#include <unicode/uchar.h>
 #include <unicode/ucasemap.h>
 
 #include <memory>
@@ -14,12 +16,12 @@ struct CaseMapCloser {
   void operator()(UCaseMap* map) const { ucasemap_close(map); }
 };
 
-// The root locale's mapping, opened once. A const UCaseMap may be used from
-// any thread.
-const UCaseMap* root_case_map() {
+// The default folding (no Turkic dotted and dotless i), opened once. A const
+// UCaseMap may be used from any thread.
+const UCaseMap* default_folding() {
   static const std::unique_ptr<UCaseMap, CaseMapCloser> map = [] {
     UErrorCode status = U_ZERO_ERROR;
-    UCaseMap* opened = ucasemap_open("", 0, &status);
+    UCaseMap* opened = ucasemap_open("", U_FOLD_CASE_DEFAULT, &status);
     if (U_FAILURE(status)) opened = nullptr;
     return std::unique_ptr<UCaseMap, CaseMapCloser>(opened);
   }();
@@ -35,18 +37,21 @@ bool is_ascii(std::string_view text) {
 
 }  // namespace
 
-std::string to_lower_full(std::string_view text) {
-  // For ASCII the full mapping is the plain one; most URLs take this path.
+std::string fold_case(std::string_view text) {
+  // ASCII text folds to its ASCII lower case; most URLs take this path.
   if (is_ascii(text)) return ascii_lowered(text);
-  const UCaseMap* map = root_case_map();
+  const UCaseMap* map = default_folding();
   if (map == nullptr || text.size() > 0x3fffffff) return std::string(text);
   std::string out(text.size() + 16, '\0');
   for (int attempt = 0; attempt < 2; ++attempt) {
     UErrorCode status = U_ZERO_ERROR;
     const int32_t length =
-        ucasemap_utf8ToLower(map, out.data(), static_cast<int32_t>(out.size()), text.data(),
-                             static_cast<int32_t>(text.size()), &status);
+        ucasemap_utf8FoldCase(map, out.data(), static_cast<int32_t>(out.size()), text.data(),
+                              static_cast<int32_t>(text.size()), &status);
     if (status == U_BUFFER_OVERFLOW_ERROR) {
+      // The text may be a decrypted title: what was folded so far is wiped
+      // before its buffer is let go of.
+      wipe_memory(out.data(), out.size());
       out.assign(static_cast<std::size_t>(length), '\0');
       continue;
     }
