@@ -89,8 +89,12 @@ INSTANTIATE_TEST_SUITE_P(
         UserInfoCase{"last_at_sign", "https://u:p@ss@host:8443/x?y#z", "https://host:8443/x?y#z"},
         UserInfoCase{"user_alone", "ftp://alice@files.test", "ftp://files.test"},
         UserInfoCase{"empty_host", "https://u:p@", "https://"},
-        UserInfoCase{"backslashes", "https:\\\\u:p@h\\x", "https:\\\\h\\x"},
-        UserInfoCase{"no_slashes", "https:u:p@h/", "https:h/"},
+        UserInfoCase{"backslashes", "x/https:\\\\u:p@h\\y", "x/https:\\\\h\\y"},
+        UserInfoCase{"no_slashes", "x/https:u:p@h", "x/https:h"},
+        // At the start of the text a scheme cannot be told from a user name:
+        // both go.
+        UserInfoCase{"no_slashes_at_start", "https:u:p@h/", "h/"},
+        UserInfoCase{"backslashes_at_start", "https:\\\\u:p@h\\x", "h\\x"},
         UserInfoCase{"one_slash", "https:/u:p@h/", "https:/h/"},
         UserInfoCase{"three_slashes", "https:///u:p@h", "https:///h"},
         UserInfoCase{"tab_in_slashes", "https:/\t/u:p@h", "https:/\t/h"},
