@@ -10,9 +10,9 @@
 #include <cstdlib>
 
 #include "blocking/blocking_engine.h"
+#include "blocking/starter_list.h"
 #include "common/redact.h"
 #include "common/text.h"
-#include "blocking/starter_list.h"
 #include "sessions/profile_session.h"
 #include "storage/open_database.h"
 #include "storage/private_files.h"
