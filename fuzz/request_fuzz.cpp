@@ -10,7 +10,10 @@
 // - a visit acknowledged is found by a search naming its URL whenever its
 //   profile is unlocked, also after it was locked and unlocked again or
 //   unlocked a second time: without a data directory a profile's history
-//   lasts as long as the process (asked right away and again at the end).
+//   lasts as long as the process (asked right away and again at the end);
+// - a parameter whose default is the weaker choice (a secret, a profile
+//   type, the recording and HSTS flags, a port) is never taken as absent
+//   when given with another JSON type: the request fails.
 // A broken rule traps, so that libFuzzer reports the input.
 //
 // "$1" to "$9" in a line stand for the id of the first to ninth profile that
@@ -89,6 +92,41 @@ constexpr std::array<std::string_view, 9> kStoreMethods = {
 bool is_store_method(std::string_view method) {
   for (std::string_view m : kStoreMethods)
     if (m == method) return true;
+  return false;
+}
+
+// Parameters that must be refused when given (not null) with a JSON kind
+// other than the ones listed; a value of a listed kind may still be refused.
+struct CheckedParam {
+  std::string_view method;
+  std::string_view key;
+  std::array<json::Kind, 3> kinds;  // repeats stand for fewer kinds
+};
+constexpr std::array<CheckedParam, 10> kCheckedParams = {{
+    {"profile.create", "passphrase", {json::Kind::String, json::Kind::String, json::Kind::String}},
+    {"profile.create", "kek_b64", {json::Kind::String, json::Kind::String, json::Kind::String}},
+    {"profile.create", "profile_type", {json::Kind::String, json::Kind::Object, json::Kind::Object}},
+    {"profile.unlock", "passphrase", {json::Kind::String, json::Kind::String, json::Kind::String}},
+    {"profile.unlock", "kek_b64", {json::Kind::String, json::Kind::String, json::Kind::String}},
+    {"profile.pipelinePolicy", "profile_type",
+     {json::Kind::String, json::Kind::Object, json::Kind::Object}},
+    {"history.addVisit", "recording_enabled", {json::Kind::Bool, json::Kind::Bool, json::Kind::Bool}},
+    {"certificates.grantException", "hsts", {json::Kind::Bool, json::Kind::Bool, json::Kind::Bool}},
+    {"certificates.grantException", "port", {json::Kind::UInt, json::Kind::Float, json::Kind::Float}},
+    {"certificates.checkException", "port", {json::Kind::UInt, json::Kind::Float, json::Kind::Float}},
+}};
+
+// True when `params` gives a checked parameter of `method` a kind it can
+// never be read as.
+bool has_unreadable_checked_param(std::string_view method, const json::Value& params) {
+  for (const CheckedParam& checked : kCheckedParams) {
+    if (checked.method != method) continue;
+    const json::Value* value = params.find(checked.key);
+    if (value == nullptr || value->is_null()) continue;
+    bool readable = false;
+    for (json::Kind kind : checked.kinds) readable = readable || value->kind() == kind;
+    if (!readable) return true;
+  }
   return false;
 }
 
@@ -184,6 +222,8 @@ class Session {
     Answer answer = read_answer(out_, request->id);
     if (request->method == "profile.create" || request->method == "profile.unlock")
       profiles_touched_ = true;
+    if (has_unreadable_checked_param(request->method, request->params))
+      check(answer.error != nullptr, "an unreadable protective parameter is refused");
     follow(request->method, request->params, answer);
   }
 

@@ -3,6 +3,8 @@
 #include <array>
 #include <string>
 
+#include "common/redact.h"
+
 namespace tessary::core {
 namespace {
 
@@ -49,7 +51,7 @@ HandlerResult dispatch(CoreState& state, std::string_view method, const json::Va
   for (const Method& m : kMethods)
     if (m.name == method) return m.handler(state, params);
   std::string message = "Unknown method: ";
-  message += method;
+  message += without_user_info(method);
   return core_error_new(ErrorCode::ProtocolViolation, message);
 }
 

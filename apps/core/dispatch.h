@@ -10,7 +10,8 @@
 namespace tessary::core {
 
 // Calls the handler of `method` (exact, case-sensitive match over the whole
-// name); any other name is ProtocolViolation "Unknown method: {method}".
+// name); any other name is ProtocolViolation "Unknown method: {method}", the
+// name without any user information it may hold.
 HandlerResult dispatch(CoreState& state, std::string_view method, const json::Value& params);
 
 }  // namespace tessary::core

@@ -1,12 +1,17 @@
 // Reading request parameters and building result objects, shared by every
 // handler. A params value that is not an object counts as an object with no
-// members; an optional parameter of the wrong JSON type counts as absent.
+// members. An optional parameter of the wrong JSON type counts as absent,
+// except where its default is the weaker choice (a random key, the standard
+// profile type, recording, no HSTS, ...): such a parameter is read with the
+// checked readers below, so that a value that cannot be read is refused and
+// never silently weakens a protection.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/error.h"
@@ -28,6 +33,33 @@ std::optional<bool> optional_bool_param(const json::Value& params, std::string_v
 // A JSON integer that fits a signed 64-bit number; fractions, exponents and
 // larger integers count as absent.
 std::optional<std::int64_t> optional_i64_param(const json::Value& params, std::string_view key);
+
+// ProtocolViolation "Invalid parameter `{key}`.", without diagnostics: the
+// one answer to a checked parameter that is given but cannot be read.
+CoreError invalid_param_error(std::string_view key);
+
+// The member `key` unless it is absent or null: null stands for a parameter
+// left out.
+const json::Value* given_param(const json::Value& params, std::string_view key);
+
+// Checked optional parameters: nullopt when absent or null, the value when it
+// has the JSON type read, invalid_param_error otherwise.
+Result<std::optional<std::string_view>> checked_str_param(const json::Value& params,
+                                                          std::string_view key);
+Result<std::optional<bool>> checked_bool_param(const json::Value& params, std::string_view key);
+
+// A checked optional parameter read by `read` (a function of the JSON value
+// answering a result with ok() and a value of type T): nullopt when absent or
+// null, invalid_param_error when `read` refuses the value.
+template <class T, class Read>
+Result<std::optional<T>> checked_param(const json::Value& params, std::string_view key,
+                                       Read read) {
+  const json::Value* value = given_param(params, key);
+  if (value == nullptr) return std::optional<T>();
+  auto read_value = read(*value);
+  if (!read_value.ok()) return invalid_param_error(key);
+  return std::optional<T>(std::move(*read_value));
+}
 
 // Result builders: each sets one key of a result object, a later value
 // replacing an earlier one.

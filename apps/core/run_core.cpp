@@ -86,8 +86,10 @@ LineOutcome process_line(CoreState& state, std::string_view line, std::string& o
 }
 
 int run_core(const std::vector<std::string>& args) {
-  std::optional<std::string> data_dir = scan_data_dir(args);
+  const CommandLine command_line = read_command_line(args);
+  const std::optional<std::string>& data_dir = command_line.data_dir;
   log_line("starting (data-dir: " + (data_dir ? *data_dir : std::string("<none>")) + ")");
+  for (const std::string& arg : command_line.ignored) log_line(ignored_argument_text(arg));
   auto state = start_core(data_dir);
   if (!state.ok()) {
     log_line("failed to initialise: " + core_error_display(state.error()));

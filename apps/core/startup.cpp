@@ -11,6 +11,8 @@
 
 #include "blocking/blocking_engine.h"
 #include "blocking/starter_list.h"
+#include "common/redact.h"
+#include "common/text.h"
 #include "sessions/profile_session.h"
 #include "storage/open_database.h"
 #include "storage/private_files.h"
@@ -38,18 +40,44 @@ void prepare_process() {
   ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
 }
 
-std::optional<std::string> scan_data_dir(const std::vector<std::string>& args) {
-  std::optional<std::string> data_dir;
+CommandLine read_command_line(const std::vector<std::string>& args) {
+  constexpr std::string_view kOption = "--data-dir";
+  CommandLine command_line;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] != "--data-dir") continue;
-    if (i + 1 < args.size()) {
-      data_dir = args[i + 1];
-      ++i;
+    const std::string_view arg = args[i];
+    if (arg == kOption) {
+      // The next argument is the directory, whatever it looks like.
+      if (i + 1 < args.size()) {
+        command_line.data_dir = args[++i];
+      } else {
+        command_line.data_dir.reset();
+      }
+    } else if (arg.starts_with(kOption) && arg[kOption.size()] == '=') {
+      command_line.data_dir = std::string(arg.substr(kOption.size() + 1));
     } else {
-      data_dir.reset();
+      command_line.ignored.push_back(args[i]);
     }
   }
-  return data_dir;
+  return command_line;
+}
+
+std::string ignored_argument_text(std::string_view argument) {
+  // An argument may hold anything, a password or a terminal's control
+  // sequences included: user information goes first, so that a cut cannot
+  // keep part of it, and the quoting keeps the rest on one visible line.
+  constexpr std::size_t kShownBytes = 256;
+  const std::string stripped = without_user_info(argument);
+  std::string_view shown = stripped;
+  if (shown.size() > kShownBytes) {
+    std::size_t cut = kShownBytes;
+    while (cut > 0 && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80) --cut;
+    shown = shown.substr(0, cut);
+  }
+  std::string text = "ignoring argument: " + quoted_for_message(shown);
+  if (shown.size() < stripped.size()) {
+    text += " and " + std::to_string(stripped.size() - shown.size()) + " more bytes";
+  }
+  return text;
 }
 
 void log_line(std::string_view text) {

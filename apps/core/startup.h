@@ -17,9 +17,22 @@ namespace tessary::core {
 // error; and turns core dumps off (core-file limit zero, not dumpable).
 void prepare_process();
 
-// The data directory named by the last "--data-dir" (absent when the last
-// one has no value after it).
-std::optional<std::string> scan_data_dir(const std::vector<std::string>& args);
+// What the command line (the arguments after the program name) asks for.
+struct CommandLine {
+  // Named by the last "--data-dir DIR" or "--data-dir=DIR"; absent when there
+  // is none, or when the last is a "--data-dir" with no argument after it.
+  std::optional<std::string> data_dir;
+  // Every other argument, in order: the core has no use for them.
+  std::vector<std::string> ignored;
+};
+
+CommandLine read_command_line(const std::vector<std::string>& args);
+
+// The log text for an argument the core ignores: "ignoring argument: " and
+// the argument quoted on one line, without user information, every character
+// that does not print escaped, and cut after 256 bytes (the line then says
+// how many more there were).
+std::string ignored_argument_text(std::string_view argument);
 
 // Writes one "[core] ..." line to standard error; a failure is ignored.
 void log_line(std::string_view text);

@@ -45,6 +45,16 @@ Result<CertificateException> grant_certificate_exception(
   }
   std::string host = normalize_host(request.host);
   if (host.empty()) return certificate_exception_error("A certificate exception needs a host.");
+  switch (host_shape(host)) {
+    case HostShape::Host: break;
+    case HostShape::TooLong:
+      return certificate_exception_error(
+          "A certificate exception's host can be at most 253 bytes long.");
+    case HostShape::NotAHost:
+      return certificate_exception_error(
+          "A certificate exception needs a host name alone, without a scheme, user name, port or "
+          "path.");
+  }
   if (error_kind.empty()) {
     return certificate_exception_error("A certificate exception needs the error it covers.");
   }
@@ -72,6 +82,8 @@ bool has_certificate_exception(const CertificateExceptionList& exceptions,
                                std::string_view host, std::uint16_t port,
                                std::string_view error_kind, UnixSeconds now) {
   const std::string normalized = normalize_host(host);
+  // No grant stores a text that is not a host.
+  if (host_shape(normalized) != HostShape::Host) return false;
   // Each host, port and error kind has at most one exception.
   const CertificateException* found = exceptions.find(normalized, port, error_kind);
   return found != nullptr && now < found->expires_at;

@@ -11,4 +11,32 @@ std::string normalize_host(std::string_view host) {
   return ascii_lowered(trimmed);
 }
 
+HostShape host_shape(std::string_view normalized) {
+  if (normalized.size() > kMaxHostBytes) return HostShape::TooLong;
+  bool in_brackets = false;
+  bool colon_in_brackets = false;
+  for (std::size_t pos = 0; pos < normalized.size();) {
+    const char32_t c = decode_utf8(normalized, pos);
+    switch (c) {
+      case '[': in_brackets = true; continue;
+      case ']':
+        in_brackets = false;
+        colon_in_brackets = false;
+        continue;
+      case ':':
+        if (!in_brackets) return HostShape::NotAHost;
+        colon_in_brackets = true;
+        continue;
+      case '/':
+      case '?':
+      case '#':
+      case '@': return HostShape::NotAHost;
+      default:
+        if (is_unicode_white_space(c)) return HostShape::NotAHost;
+    }
+  }
+  // A bracket never closed holds no IPv6 literal: its colons are a port's.
+  return colon_in_brackets ? HostShape::NotAHost : HostShape::Host;
+}
+
 }  // namespace tessary::certificates

@@ -2,6 +2,8 @@
 // hosts.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -11,5 +13,19 @@ namespace tessary::certificates {
 // lowers ASCII letters (other characters stay as they are). Blank input gives
 // the empty text.
 std::string normalize_host(std::string_view host);
+
+inline constexpr std::size_t kMaxHostBytes = 253;
+
+enum class HostShape : std::uint8_t {
+  Host,      // one host on its own
+  TooLong,   // more than kMaxHostBytes bytes
+  NotAHost,  // an address, a path, user information, a port or several words
+};
+
+// What a normalized host text is. A host holds no "/", "?", "#", "@" or white
+// space, and no ":" outside a closed pair of square brackets (an IPv6 literal
+// keeps its colons inside them); anything else in its place names no host a
+// connection could have.
+HostShape host_shape(std::string_view normalized);
 
 }  // namespace tessary::certificates

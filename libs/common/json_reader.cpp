@@ -6,11 +6,10 @@
 #include <limits>
 #include <tuple>
 
-#include <unicode/uchar.h>
-
 #include "common/json.h"
 #include "common/json_bytes.h"
 #include "common/json_parser.h"
+#include "common/redact.h"
 #include "common/text.h"
 
 namespace tessary::json {
@@ -81,47 +80,6 @@ std::string plain_decimal(double d) {
   return out;
 }
 
-// A string quoted and escaped the way the "invalid type" descriptions show
-// text: backslash escapes for quotes, backslashes and common controls, and
-// \u{...} for characters that do not print.
-std::string quoted_for_error(std::string_view s) {
-  std::string out = "\"";
-  std::size_t pos = 0;
-  while (pos < s.size()) {
-    char32_t c = decode_utf8(s, pos);
-    switch (c) {
-      case '\t': out += "\\t"; continue;
-      case '\r': out += "\\r"; continue;
-      case '\n': out += "\\n"; continue;
-      case '\\': out += "\\\\"; continue;
-      case '"': out += "\\\""; continue;
-      case 0: out += "\\0"; continue;
-      default: break;
-    }
-    bool printable;
-    if (c < 0x80) {
-      printable = c >= 0x20 && c != 0x7F;
-    } else {
-      auto cat = static_cast<UCharCategory>(u_charType(static_cast<UChar32>(c)));
-      printable = !(cat == U_CONTROL_CHAR || cat == U_FORMAT_CHAR || cat == U_SURROGATE ||
-                    cat == U_PRIVATE_USE_CHAR || cat == U_UNASSIGNED ||
-                    cat == U_LINE_SEPARATOR || cat == U_PARAGRAPH_SEPARATOR ||
-                    cat == U_SPACE_SEPARATOR) &&
-                  !u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_GRAPHEME_EXTEND);
-    }
-    if (printable) {
-      append_utf8(out, c);
-    } else {
-      char hex[16];
-      auto r = std::to_chars(hex, hex + sizeof hex, static_cast<std::uint32_t>(c), 16);
-      out += "\\u{";
-      out.append(hex, r.ptr);
-      out += "}";
-    }
-  }
-  out += "\"";
-  return out;
-}
 
 }  // namespace
 
@@ -137,7 +95,10 @@ std::string describe_for_error(const Value& value) {
     case Kind::Int: return "integer `" + std::to_string(*value.as_i64()) + "`";
     case Kind::UInt: return "integer `" + std::to_string(*value.as_u64()) + "`";
     case Kind::Float: return "floating point `" + plain_decimal(*value.as_f64()) + "`";
-    case Kind::String: return "string " + quoted_for_error(*value.if_string());
+    case Kind::String:
+      // The text may be an address a caller sent: its user information is
+      // never repeated.
+      return "string " + quoted_for_message(without_user_info(*value.if_string()));
     case Kind::Array: return "sequence";
     case Kind::Object: return "map";
   }

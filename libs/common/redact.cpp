@@ -1,5 +1,7 @@
 #include "common/redact.h"
 
+#include <algorithm>
+
 #include "common/text.h"
 
 namespace tessary {
@@ -31,6 +33,11 @@ std::string path_extension(std::string_view t) {
     if (!is_ascii_alnum(c)) return "none";
   return std::string(ext);
 }
+
+// What may stand between a scheme's ":" and the authority: an address parser
+// skips any run of slashes and backslashes there, and drops tabs and line
+// breaks anywhere in an address.
+constexpr std::string_view kBeforeAuthority = "/\\\t\n\r";
 
 }  // namespace
 
@@ -68,6 +75,46 @@ std::string redact_for_diagnostics(std::string_view text) {
   if (std::size_t at = t.rfind('@'); at != std::string_view::npos)
     return std::string(t.substr(at + 1));
   return std::string(t);
+}
+
+std::string without_user_info(std::string_view text) {
+  if (text.find('@') == std::string_view::npos) return std::string(text);
+  std::string out;
+  out.reserve(text.size());
+  // Whether an authority may begin right at the next segment: at the start of
+  // the text, and after ":" and slashes. Each segment (the text between two
+  // of "/", "?" and "#") is scanned a fixed number of times, so the cost stays
+  // linear whatever the text holds.
+  bool authority_next = true;
+  std::size_t pos = 0;
+  for (;;) {
+    const std::size_t end = std::min(text.find_first_of("/?#", pos), text.size());
+    const std::string_view segment = text.substr(pos, end - pos);
+    std::size_t begin = std::string_view::npos;
+    if (authority_next) {
+      begin = 0;
+    } else if (const std::size_t colon = segment.find(':'); colon != std::string_view::npos) {
+      begin = colon + 1;
+    }
+    if (begin != std::string_view::npos) {
+      begin = std::min(segment.find_first_not_of(kBeforeAuthority, begin), segment.size());
+    }
+    const std::size_t at = segment.rfind('@');
+    if (begin != std::string_view::npos && at != std::string_view::npos && at >= begin) {
+      out.append(segment.substr(0, begin));
+      out.append(segment.substr(at + 1));
+    } else {
+      out.append(segment);
+    }
+    if (const std::size_t last = segment.find_last_not_of(kBeforeAuthority);
+        last != std::string_view::npos) {
+      authority_next = segment[last] == ':';
+    }
+    if (end == text.size()) return out;
+    if (text[end] != '/') authority_next = false;  // a query or fragment follows
+    out.push_back(text[end]);
+    pos = end + 1;
+  }
 }
 
 }  // namespace tessary

@@ -3,6 +3,8 @@
 #include <string.h>
 #include <unicode/uchar.h>
 
+#include <charconv>
+
 namespace tessary {
 
 bool is_valid_utf8(std::string_view text) {
@@ -76,6 +78,45 @@ std::string_view trim_unicode_white_space(std::string_view text) {
     end = first;
   }
   return text.substr(start, end - start);
+}
+
+std::string quoted_for_message(std::string_view s) {
+  std::string out = "\"";
+  std::size_t pos = 0;
+  while (pos < s.size()) {
+    char32_t c = decode_utf8(s, pos);
+    switch (c) {
+      case '\t': out += "\\t"; continue;
+      case '\r': out += "\\r"; continue;
+      case '\n': out += "\\n"; continue;
+      case '\\': out += "\\\\"; continue;
+      case '"': out += "\\\""; continue;
+      case 0: out += "\\0"; continue;
+      default: break;
+    }
+    bool printable;
+    if (c < 0x80) {
+      printable = c >= 0x20 && c != 0x7F;
+    } else {
+      auto cat = static_cast<UCharCategory>(u_charType(static_cast<UChar32>(c)));
+      printable = !(cat == U_CONTROL_CHAR || cat == U_FORMAT_CHAR || cat == U_SURROGATE ||
+                    cat == U_PRIVATE_USE_CHAR || cat == U_UNASSIGNED ||
+                    cat == U_LINE_SEPARATOR || cat == U_PARAGRAPH_SEPARATOR ||
+                    cat == U_SPACE_SEPARATOR) &&
+                  !u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_GRAPHEME_EXTEND);
+    }
+    if (printable) {
+      append_utf8(out, c);
+    } else {
+      char hex[16];
+      auto r = std::to_chars(hex, hex + sizeof hex, static_cast<std::uint32_t>(c), 16);
+      out += "\\u{";
+      out.append(hex, r.ptr);
+      out += "}";
+    }
+  }
+  out += "\"";
+  return out;
 }
 
 }  // namespace tessary

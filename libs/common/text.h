@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace tessary {
@@ -44,6 +45,13 @@ char32_t decode_utf8(std::string_view text, std::size_t& pos);
 // Removes leading and trailing Unicode White_Space (bytes that are not
 // UTF-8 are never white space).
 std::string_view trim_unicode_white_space(std::string_view text);
+
+// `text` between double quotes, on one line and with every character visible:
+// backslash escapes for quotes, backslashes, tabs, line breaks and NUL, and
+// \u{hex} for every other character that does not print (controls, format
+// and bidirectional marks, separators, unassigned code points). Bytes that
+// are not UTF-8 show as U+FFFD.
+std::string quoted_for_message(std::string_view text);
 
 // Appends the UTF-8 form of `c`.
 template <class Out>

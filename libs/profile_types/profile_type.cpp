@@ -30,10 +30,4 @@ json::ReadResult<ProfileType> parse_profile_type(const json::Value& value) {
   return kAllProfileTypes[index];
 }
 
-ProfileType profile_type_or_standard(const json::Value* value) {
-  if (value == nullptr) return ProfileType::Standard;
-  auto type = parse_profile_type(*value);
-  return type.ok() ? *type : ProfileType::Standard;
-}
-
 }  // namespace tessary::profiles

@@ -39,8 +39,4 @@ json::ReadResult<ProfileType> profile_type_from_name(std::string_view name);
 // Everything else is an error (its text says what was wrong).
 json::ReadResult<ProfileType> parse_profile_type(const json::Value& value);
 
-// The type a request names in an optional parameter: standard when the
-// parameter is absent or cannot be read.
-ProfileType profile_type_or_standard(const json::Value* value);
-
 }  // namespace tessary::profiles

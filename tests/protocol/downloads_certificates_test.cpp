@@ -43,16 +43,21 @@ TEST(DownloadsClassify, VerdictsWithOptionalParametersAndPolicy) {
       {R"({"filename":"setup.exe","policy":[true,false,false]})", exe_block},
       {R"({"filename":"setup.exe","policy":{"note":1,"block_insecure_sources":false,"always_ask_destination":true,"block_dangerous":true}})",
        exe_block},
-      // Unreadable policies count as the standard preset's: nothing blocks.
+      // A policy that cannot be read is refused: the standard preset in its
+      // place would block nothing. Null is no policy.
       {R"({"filename":"setup.exe","policy":{"block_dangerous":true,"always_ask_destination":false}})",
-       exe_confirm},
-      {R"({"filename":"setup.exe","policy":[true,false]})", exe_confirm},
-      {R"({"filename":"setup.exe","policy":[true,false,false,false]})", exe_confirm},
+       invalid_line("r", "policy")},
+      {R"({"filename":"setup.exe","policy":{"block_dangerous":true}})", invalid_line("r", "policy")},
+      {R"({"filename":"setup.exe","policy":[true,false]})", invalid_line("r", "policy")},
+      {R"({"filename":"setup.exe","policy":[true,false,false,false]})", invalid_line("r", "policy")},
       {R"({"filename":"setup.exe","policy":{"block_dangerous":"true","always_ask_destination":false,"block_insecure_sources":false}})",
-       exe_confirm},
+       invalid_line("r", "policy")},
       {R"({"filename":"setup.exe","policy":{"block_dangerous":true,"block_dangerous":true,"always_ask_destination":false,"block_insecure_sources":false}})",
-       exe_confirm},
-      {R"({"filename":"setup.exe","policy":"strict"})", exe_confirm},
+       invalid_line("r", "policy")},
+      {R"({"filename":"setup.exe","policy":"strict"})", invalid_line("r", "policy")},
+      {R"({"filename":"setup.exe","policy":{}})", invalid_line("r", "policy")},
+      {R"({"filename":"setup.exe","policy":null})", exe_confirm},
+      {R"({"filename":7,"policy":"strict"})", missing_line("r", "filename")},
       // A scheme that is not a string is https; http adds insecure_source.
       {R"({"filename":"notes.txt","source_scheme":5})",
        classified("safe", "Text document", "", "none")},
@@ -131,18 +136,22 @@ TEST_F(CertificateMethods, GrantedExceptionsAreFoundByNormalizedHostPortAndKind)
             R"({"id":"r","result":{"error_kind":"unknown","expires_at":T,"granted_at":T,"host":"bank.example","port":443,"scope":"temporary"}})");
   EXPECT_EQ(check(R"(,"host":"BANK.example.","error_kind":"unknown")"), kActive);
   EXPECT_EQ(check(R"(,"host":"bank.example","error_kind":"unknown","port":443.0)"), kActive);
-  EXPECT_EQ(check(R"(,"host":"bank.example","error_kind":"unknown","port":-1)"), kActive);
+  EXPECT_EQ(check(R"(,"host":"bank.example","error_kind":"unknown","port":null)"), kActive);
   // The empty default kind matches nothing; the check does not trim.
   EXPECT_EQ(check(R"(,"host":"bank.example")"), kInactive);
   EXPECT_EQ(check(R"(,"host":"bank.example","error_kind":" unknown")"), kInactive);
   EXPECT_EQ(check(R"(,"host":"bank.example","error_kind":"unknown","port":8443)"), kInactive);
   EXPECT_EQ(check(R"(,"host":"other.example","error_kind":"unknown")"), kInactive);
 
-  // Ports are taken modulo 65,536; the kind is stored trimmed.
-  EXPECT_EQ(masked_grant(grant(R"(,"host":"a.test","port":65544,"error_kind":"\tdate_invalid ","minutes":10080,"hsts":"true")"), 604800),
+  // A port is a whole number up to 65,535; the kind is stored trimmed.
+  EXPECT_EQ(masked_grant(grant(R"(,"host":"a.test","port":8.0,"error_kind":"\tdate_invalid ","minutes":10080,"hsts":false)"), 604800),
             R"({"id":"r","result":{"error_kind":"date_invalid","expires_at":T,"granted_at":T,"host":"a.test","port":8,"scope":"temporary"}})");
   EXPECT_EQ(check(R"(,"host":"a.test","port":8,"error_kind":"date_invalid")"), kActive);
-  EXPECT_EQ(masked_grant(grant(R"(,"host":"a.test","minutes":1.5,"port":"8")"), 3600),
+  EXPECT_EQ(masked_grant(grant(R"(,"host":"a.test","port":65535,"error_kind":"x","hsts":null)"), 3600),
+            R"({"id":"r","result":{"error_kind":"x","expires_at":T,"granted_at":T,"host":"a.test","port":65535,"scope":"temporary"}})");
+  EXPECT_EQ(masked_grant(grant(R"(,"host":"[2001:DB8::1]","port":0)"), 3600),
+            R"({"id":"r","result":{"error_kind":"unknown","expires_at":T,"granted_at":T,"host":"[2001:db8::1]","port":0,"scope":"temporary"}})");
+  EXPECT_EQ(masked_grant(grant(R"(,"host":"a.test","minutes":1.5,"port":null)"), 3600),
             R"({"id":"r","result":{"error_kind":"unknown","expires_at":T,"granted_at":T,"host":"a.test","port":443,"scope":"temporary"}})");
   EXPECT_EQ(masked_grant(grant(R"(,"host":"a.test","minutes":1,"error_kind":"unknown")"), 60),
             R"({"id":"r","result":{"error_kind":"unknown","expires_at":T,"granted_at":T,"host":"a.test","port":443,"scope":"temporary"}})");
@@ -150,6 +159,9 @@ TEST_F(CertificateMethods, GrantedExceptionsAreFoundByNormalizedHostPortAndKind)
 
 TEST_F(CertificateMethods, RefusedGrantsStoreNothing) {
   const std::string seven_days = certificate_invalid("A certificate exception can last at most 7 days.");
+  const std::string not_a_host = certificate_invalid(
+      "A certificate exception needs a host name alone, without a scheme, user name, port or "
+      "path.");
   const std::string pin =
       certificate_invalid("This site does not match a certificate pin you saved, so it cannot be "
                           "bypassed. Remove the pin first if it is no longer correct.");
@@ -167,12 +179,40 @@ TEST_F(CertificateMethods, RefusedGrantsStoreNothing) {
       {R"(,"host":"x.test","error_kind":"PIN_Mismatch")", pin},
       {R"(,"host":"x.test","error_kind":" pin_mismatch\u3000")", pin},
       {R"(,"host":" .. ")", certificate_invalid("A certificate exception needs a host.")},
+      // Only a host alone names what an exception covers.
+      {R"(,"host":"https://bank.example/")", not_a_host},
+      {R"(,"host":"bank.example/login")", not_a_host},
+      {R"(,"host":"u:pw@bank.example")", not_a_host},
+      {R"(,"host":"bank.example:8443")", not_a_host},
+      {R"(,"host":"bank .example")", not_a_host},
+      {R"(,"host":")" + std::string(254, 'a') + "\"",
+       certificate_invalid("A certificate exception's host can be at most 253 bytes long.")},
+      // Parameters that cannot be read are refused, never read as absent:
+      // no wrapped port, no HSTS flag taken as false.
+      {R"(,"host":"x.test","port":65979)", invalid_line("r", "port")},
+      {R"(,"host":"x.test","port":65536)", invalid_line("r", "port")},
+      {R"(,"host":"x.test","port":-1)", invalid_line("r", "port")},
+      {R"(,"host":"x.test","port":443.5)", invalid_line("r", "port")},
+      {R"(,"host":"x.test","port":1e10)", invalid_line("r", "port")},
+      {R"(,"host":"x.test","port":"8443")", invalid_line("r", "port")},
+      {R"(,"host":"x.test","port":[443])", invalid_line("r", "port")},
+      {R"(,"host":"x.test","hsts":"true")", invalid_line("r", "hsts")},
+      {R"(,"host":"x.test","hsts":1)", invalid_line("r", "hsts")},
+      {R"(,"host":"x.test","hsts":{})", invalid_line("r", "hsts")},
+      // Parameters come before the host's form: port is read after host.
+      {R"(,"host":"https://x.test/","port":"443")", invalid_line("r", "port")},
       {R"(,"host":"x.test","error_kind":" ")",
        certificate_invalid("A certificate exception needs the error it covers.")},
   };
   for (const Row& r : rows) EXPECT_EQ(grant(r.extra), r.line) << r.extra;
   for (std::string kind : {"unknown", "PIN_Mismatch", "pin_mismatch", ""})
     EXPECT_EQ(check(R"(,"host":"x.test","error_kind":")" + kind + "\""), kInactive) << kind;
+  for (std::string host : {"https://bank.example/", "bank.example:8443", "u:pw@bank.example"})
+    EXPECT_EQ(check(R"(,"host":")" + host + R"(","error_kind":"unknown")"), kInactive) << host;
+  // The check refuses a port it cannot read just as the grant does.
+  for (std::string port : {"65979", "-1", "\"443\"", "true"})
+    EXPECT_EQ(check(R"(,"host":"x.test","error_kind":"unknown","port":)" + port), invalid_line("r", "port"))
+        << port;
 }
 
 TEST_F(CertificateMethods, PinEvaluationHasNoPinsToCheck) {
@@ -198,6 +238,9 @@ TEST_F(CertificateMethods, ParametersAreReadBeforeTheLockState) {
       {"certificates.grantException", R"({"profile_id":"nobody","host":"a.test"})", locked_line("r")},
       {"certificates.checkException", R"({"profile_id":"nobody","host":"a.test"})", locked_line("r")},
       {"certificates.evaluatePins", R"({"profile_id":"nobody","host":"a.test"})", locked_line("r")},
+      // A bad parameter is refused before the lock state is looked at.
+      {"certificates.grantException", R"({"profile_id":"nobody","host":"a.test","hsts":"yes"})", invalid_line("r", "hsts")},
+      {"certificates.checkException", R"({"profile_id":"nobody","host":"a.test","port":70000})", invalid_line("r", "port")},
   };
   for (const Row& r : rows) EXPECT_EQ(call(core_, r.method, r.params), r.line) << r.method << r.params;
 

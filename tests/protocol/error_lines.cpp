@@ -18,6 +18,10 @@ std::string missing_line(const std::string& id, const std::string& key) {
   return violation_line(id, "Missing string parameter `" + key + "`.");
 }
 
+std::string invalid_line(const std::string& id, const std::string& key) {
+  return violation_line(id, "Invalid parameter `" + key + "`.");
+}
+
 std::string locked_line(const std::string& id) {
   return error_line(id, "ProfileLocked", "This profile is locked.", "warning",
                     "Unlock the profile to continue.");

@@ -20,6 +20,8 @@ std::string error_line(const std::string& id, const std::string& code, const std
 std::string violation_line(const std::string& id, const std::string& message);
 // ProtocolViolation "Missing string parameter `{key}`.".
 std::string missing_line(const std::string& id, const std::string& key);
+// ProtocolViolation "Invalid parameter `{key}`.".
+std::string invalid_line(const std::string& id, const std::string& key);
 // ProfileLocked "This profile is locked.".
 std::string locked_line(const std::string& id);
 

@@ -161,6 +161,11 @@ TEST_F(PermissionMethods, ParameterErrorsComeFirstInReadingOrder) {
        violation_line("r", "Missing or invalid `decision`.")},
       {"permissions.recordDecision", "{" + pid + R"(,"origin":"https://a.test/","permission":"Camera","decision":1})",
        violation_line("r", "Unknown permission `Camera`.")},
+      // The unknown name is repeated without user information.
+      {"permissions.check", "{" + pid + R"(,"origin":"https://a.test/","permission":"https://u:S3CRETPW@x/"})",
+       violation_line("r", "Unknown permission `https://x/`.")},
+      {"permissions.check", "{" + pid + R"(,"origin":"https://a.test/","permission":"camera@home"})",
+       violation_line("r", "Unknown permission `home`.")},
       {"permissions.dashboard", "null", missing_line("r", "profile_id")},
   };
   for (const Row& r : rows) EXPECT_EQ(call(r.method, r.params), r.line) << r.params;

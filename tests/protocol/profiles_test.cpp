@@ -86,17 +86,41 @@ TEST(ProfileMethods, ParameterErrors) {
       {"history.addVisit", R"({"profile_id":"p"})", "Missing string parameter `url`."},
       {"history.search", R"({"profile_id":"p","query":null})", "Missing string parameter `query`."},
       {"bookmark.add", R"({"url":"https://a.test/"})", "Missing string parameter `profile_id`."},
+      // A secret, type or flag that cannot be read is refused: read as absent
+      // it would make a profile nobody can unlock, a standard profile where
+      // another was asked for, or record a visit that was to be left out.
+      {"profile.create", R"({"display_name":"x","passphrase":123456})", "Invalid parameter `passphrase`."},
+      {"profile.create", R"({"display_name":"x","passphrase":true})", "Invalid parameter `passphrase`."},
+      {"profile.create", R"({"display_name":"x","passphrase":["a"]})", "Invalid parameter `passphrase`."},
+      {"profile.create", R"({"display_name":"x","kek_b64":5})", "Invalid parameter `kek_b64`."},
+      {"profile.create", R"({"display_name":"x","passphrase":"p","kek_b64":{}})", "Invalid parameter `kek_b64`."},
+      {"profile.create", R"({"display_name":"x","profile_type":"Hardened"})", "Invalid parameter `profile_type`."},
+      {"profile.create", R"({"display_name":"x","profile_type":"bogus"})", "Invalid parameter `profile_type`."},
+      {"profile.create", R"({"display_name":"x","profile_type":7})", "Invalid parameter `profile_type`."},
+      {"profile.create", R"({"display_name":"x","profile_type":{"hardened":1}})", "Invalid parameter `profile_type`."},
+      // Read in order: the name, the type, then the secret.
+      {"profile.create", R"({"profile_type":7,"passphrase":1})", "Missing string parameter `display_name`."},
+      {"profile.create", R"({"display_name":"x","profile_type":7,"passphrase":1})", "Invalid parameter `profile_type`."},
+      {"profile.unlock", R"({"profile_id":"p","passphrase":false})", "Invalid parameter `passphrase`."},
+      {"profile.unlock", R"({"profile_id":"p","kek_b64":[]})", "Invalid parameter `kek_b64`."},
+      {"profile.unlock", R"({"passphrase":false})", "Missing string parameter `profile_id`."},
+      {"history.addVisit", R"({"profile_id":"p","url":"u","recording_enabled":"false"})", "Invalid parameter `recording_enabled`."},
+      {"history.addVisit", R"({"profile_id":"p","url":"u","recording_enabled":0})", "Invalid parameter `recording_enabled`."},
+      {"history.addVisit", R"({"profile_id":"p","recording_enabled":0})", "Missing string parameter `url`."},
   };
   for (const auto& r : rows) EXPECT_EQ(call(core, r.method, r.params), violation_line("r", r.message)) << r.params;
   // 43 characters without padding that make 32 bytes are a key.
   std::string line = call(core, "profile.create", R"({"display_name":"x","kek_b64":")" + kTestKey.substr(0, 43) + "\"}");
   EXPECT_NE(line.find("profile_id"), std::string::npos) << line;
-  // An unknown or malformed profile type falls back to standard.
-  for (std::string type : {"\"HARDENED\"", "7", "null"}) {
-    call(core, "profile.create", R"({"display_name":"t","profile_type":)" + type + "}");
-  }
+  // Null stands for no profile type, or no secret: the standard type and a
+  // random key. Refused requests created nothing.
+  std::string made = call(core, "profile.create",
+                          R"({"display_name":"t","profile_type":null,"passphrase":null,"kek_b64":null})");
+  EXPECT_NE(made.find("profile_id"), std::string::npos) << made;
   std::string listed = call(core, "profile.list", "{}");
+  EXPECT_NE(listed.find(R"("display_name":"t",)"), std::string::npos) << listed;
   EXPECT_EQ(listed.find("hardened"), std::string::npos) << listed;
+  EXPECT_EQ(listed.find(R"("display_name":"x",)"), listed.rfind(R"("display_name":"x",)")) << listed;
 }
 
 TEST(HistoryMethods, RecordSearchAndBookmark) {
@@ -110,6 +134,12 @@ TEST(HistoryMethods, RecordSearchAndBookmark) {
             R"({"id":"r","result":{"visit_id":")" + visit_id + "\"}}");
   EXPECT_EQ(call(core, "history.addVisit", "{" + pid + R"(,"url":"https://off.test/","recording_enabled":false})"),
             R"({"id":"r","result":{"visit_id":null}})");
+  // A flag that cannot be read records nothing; null is no flag.
+  EXPECT_EQ(call(core, "history.addVisit", "{" + pid + R"(,"url":"https://refused.test/","recording_enabled":"false"})"),
+            invalid_line("r", "recording_enabled"));
+  EXPECT_NE(call(core, "history.addVisit", "{" + pid + R"(,"url":"https://null.test/","recording_enabled":null,"visited_at":120})")
+                .find("\"visit_id\":\""),
+            std::string::npos);
   call(core, "history.addVisit", "{" + pid + R"(,"url":"https://other.test/","title":"Other","visited_at":150})");
 
   EXPECT_EQ(call(core, "history.search", "{" + pid + R"(,"query":"σίσυφος"})"),
@@ -118,6 +148,8 @@ TEST(HistoryMethods, RecordSearchAndBookmark) {
   std::string all = call(core, "history.search", "{" + pid + R"(,"query":"","limit":-1})");
   EXPECT_LT(all.find("news.test"), all.find("other.test")) << all;  // latest first
   EXPECT_EQ(all.find("off.test"), std::string::npos);
+  EXPECT_EQ(all.find("refused.test"), std::string::npos);
+  EXPECT_NE(all.find("null.test"), std::string::npos);
   EXPECT_EQ(call(core, "history.search", "{" + pid + R"(,"query":"","limit":0})"), R"({"id":"r","result":{"results":[]}})");
 
   std::string added = call(core, "bookmark.add", "{" + pid + R"(,"url":"https://news.test/","title":"News"})");

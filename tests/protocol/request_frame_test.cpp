@@ -85,6 +85,11 @@ std::vector<LineCase> line_cases() {
       {"unknown_method_empty", R"({"id":"1","method":""})", violation_line("1", "Unknown method: ")},
       {"unknown_method_prefix", R"({"id":"1","method":"url."})", violation_line("1", "Unknown method: url.")},
       {"unknown_method_embedded_nul", R"({"id":"1","method":"core.health\u0000"})", violation_line("1", "Unknown method: core.health\\u0000")},
+      {"unknown_method_long", R"({"id":"1","method":")" + std::string(300, 'm') + "\"}", violation_line("1", "Unknown method: " + std::string(300, 'm'))},
+      // Caller text is repeated without user information.
+      {"unknown_method_address", R"({"id":"1","method":"https://user:S3CRETPW@h/"})", violation_line("1", "Unknown method: https://h/")},
+      {"unknown_method_host_like", R"({"id":"1","method":"user:S3CRETPW@h"})", violation_line("1", "Unknown method: h")},
+      {"string_request_address", R"("https://user:S3CRETPW@h/")", malformed("invalid type: string \\\"https://h/\\\", expected struct RpcRequest at line 1 column 26")},
       // Parameters.
       {"params_ignored_by_health", R"({"id":"1",)" + h + R"(,"params":"x"})", health("1")},
       {"missing_profile_id", R"({"id":"1","method":"history.addVisit","params":{"url":"https://a.test/"}})",

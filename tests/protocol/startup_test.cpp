@@ -21,6 +21,7 @@ struct ArgsCase {
   std::vector<std::string> args;
   std::string shown;     // what the start-up line shows as the data directory
   std::string created;   // directory expected inside the working directory, or ""
+  std::string ignored = "";  // the log lines naming ignored arguments
 };
 
 class CommandLine : public ::testing::TestWithParam<ArgsCase> {};
@@ -34,7 +35,7 @@ TEST_P(CommandLine, ChoosesTheDataDirectory) {
   CoreRun run = run_core("", options);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "[core] starting (data-dir: " + c.shown + ")\n");
+  EXPECT_EQ(run.err, "[core] starting (data-dir: " + c.shown + ")\n" + c.ignored);
   std::vector<std::string> dirs;
   for (const auto& e : fs::recursive_directory_iterator(cwd.path()))
     if (e.is_directory()) dirs.push_back(fs::relative(e.path(), cwd.path()).string());
@@ -55,8 +56,26 @@ INSTANTIATE_TEST_SUITE_P(
         ArgsCase{"trailing_option_clears", {"--data-dir", "x", "--data-dir"}, "<none>", ""},
         ArgsCase{"option_as_value", {"--data-dir", "--data-dir"}, "--data-dir", "--data-dir"},
         ArgsCase{"dash_value", {"--data-dir", "-v"}, "-v", "-v"},
-        ArgsCase{"equals_form_ignored", {"--data-dir=x"}, "<none>", ""},
-        ArgsCase{"others_ignored", {"--verbose", "run", "--data-dir", "d", "extra"}, "d", "d"},
+        ArgsCase{"equals_form", {"--data-dir=x/y"}, "x/y", "x/y"},
+        ArgsCase{"equals_form_then_option", {"--data-dir=first", "--data-dir", "second"}, "second", "second"},
+        ArgsCase{"option_then_equals_form", {"--data-dir", "first", "--data-dir=second"}, "second", "second"},
+        ArgsCase{"equals_form_as_value", {"--data-dir", "--data-dir=x"}, "--data-dir=x", "--data-dir=x"},
+        ArgsCase{"equals_form_empty", {"--data-dir="}, "", ""},
+        ArgsCase{"others_ignored", {"--verbose", "run", "--data-dir", "d", "extra"}, "d", "d",
+                 "[core] ignoring argument: \"--verbose\"\n[core] ignoring argument: \"run\"\n"
+                 "[core] ignoring argument: \"extra\"\n"},
+        ArgsCase{"misspelt_option", {"--data-dirs=x", "--datadir", "x"}, "<none>", "",
+                 "[core] ignoring argument: \"--data-dirs=x\"\n[core] ignoring argument: \"--datadir\"\n"
+                 "[core] ignoring argument: \"x\"\n"},
+        // An ignored argument is shown on one line, without user
+        // information, with what does not print escaped, and cut when long.
+        ArgsCase{"ignored_shown_safely",
+                 {"a\nb\x1b[2J\"\t\xE2\x80\xAEz", "--proxy=https://u:S3CRET@h/", std::string(300, 'w'), ""},
+                 "<none>", "",
+                 "[core] ignoring argument: \"a\\nb\\u{1b}[2J\\\"\\t\\u{202e}z\"\n"
+                 "[core] ignoring argument: \"--proxy=https://h/\"\n"
+                 "[core] ignoring argument: \"" + std::string(256, 'w') + "\" and 44 more bytes\n"
+                 "[core] ignoring argument: \"\"\n"},
         ArgsCase{"empty_value_creates_nothing", {"--data-dir", ""}, "", ""}),
     [](const auto& p) { return std::string(p.param.name); });
 

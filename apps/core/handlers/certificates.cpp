@@ -1,6 +1,7 @@
 // certificates.grantException, certificates.checkException and
 // certificates.evaluatePins: certificate-error exceptions and pin checks on
 // the certificate store of an unlocked profile's session.
+#include <cmath>
 #include <limits>
 #include <variant>
 
@@ -18,12 +19,21 @@ namespace {
 constexpr std::int64_t kDefaultMinutes = 60;
 constexpr std::uint16_t kDefaultPort = 443;
 
-// A JSON integer from 0 upwards, taken modulo 65,536; 443 otherwise.
-std::uint16_t port_param(const json::Value& params) {
-  if (const json::Value* value = find_param(params, "port")) {
-    if (auto port = value->as_u64()) return static_cast<std::uint16_t>(*port & 0xFFFFu);
+// A port given must be a JSON number with a whole value from 0 to 65,535
+// (443.0 is 443); absent or null it is 443. Anything else is refused, never
+// wrapped or defaulted: an exception must cover exactly the port it names.
+Result<std::uint16_t> port_param(const json::Value& params) {
+  const json::Value* value = given_param(params, "port");
+  if (value == nullptr) return kDefaultPort;
+  if (const std::optional<std::uint64_t> whole = value->as_u64()) {
+    if (*whole <= 65'535) return static_cast<std::uint16_t>(*whole);
+  } else if (value->kind() == json::Kind::Float) {
+    const double number = *value->as_f64();
+    if (number >= 0 && number <= 65'535 && number == std::trunc(number)) {
+      return static_cast<std::uint16_t>(number);
+    }
   }
-  return kDefaultPort;
+  return invalid_param_error("port");
 }
 
 std::int64_t minutes_to_seconds(std::int64_t minutes) {
@@ -101,24 +111,26 @@ HandlerResult handle_certificates_grant_exception(CoreState& state, const json::
   TRY_ASSIGN(std::string_view host, require_str_param(params, "host"));
   certificates::ExceptionRequest request;
   request.host = host;
-  request.port = port_param(params);
+  TRY_ASSIGN(request.port, port_param(params));
   request.error_kind = optional_str_param(params, "error_kind").value_or("unknown");
   request.seconds = minutes_to_seconds(minutes);
   request.scope = certificates::ExceptionScope::Temporary;
-  const bool hsts = optional_bool_param(params, "hsts").value_or(false);
+  // Read as absent, an unreadable flag would let an HSTS site's errors be
+  // bypassed.
+  TRY_ASSIGN(const std::optional<bool> hsts, checked_bool_param(params, "hsts"));
 
   TRY_ASSIGN(const sessions::OpenSession session,
              sessions::lock_open_session(state.profiles, profile_id));
   TRY_ASSIGN(certificates::CertificateException granted,
              certificates::grant_certificate_exception(session->certificates.exceptions, request,
-                                                       unix_seconds_now(), hsts));
+                                                       unix_seconds_now(), hsts.value_or(false)));
   return certificate_exception_to_json(granted);
 }
 
 HandlerResult handle_certificates_check_exception(CoreState& state, const json::Value& params) {
   TRY_ASSIGN(std::string_view profile_id, require_str_param(params, "profile_id"));
   TRY_ASSIGN(std::string_view host, require_str_param(params, "host"));
-  const std::uint16_t port = port_param(params);
+  TRY_ASSIGN(const std::uint16_t port, port_param(params));
   const std::string_view error_kind = optional_str_param(params, "error_kind").value_or("");
 
   TRY_ASSIGN(const sessions::OpenSession session,

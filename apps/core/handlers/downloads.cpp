@@ -9,12 +9,14 @@
 namespace tessary::core {
 namespace {
 
-// The `policy` parameter when it reads as a download policy; otherwise,
-// silently, the download policy of the standard preset.
-profiles::DownloadPolicy download_policy_param(const json::Value& params) {
-  if (const json::Value* value = find_param(params, "policy")) {
-    if (auto policy = profiles::download_policy_from_value(*value)) return *policy;
-  }
+// The `policy` parameter, or when it is absent the download policy of the
+// standard preset. A policy that cannot be read is refused rather than
+// replaced: the standard preset blocks nothing.
+Result<profiles::DownloadPolicy> download_policy_param(const json::Value& params) {
+  TRY_ASSIGN(const std::optional<profiles::DownloadPolicy> policy,
+             checked_param<profiles::DownloadPolicy>(params, "policy",
+                                                     profiles::download_policy_from_value));
+  if (policy) return *policy;
   return profiles::default_policy_set(profiles::ProfileType::Standard).downloads;
 }
 
@@ -28,7 +30,7 @@ HandlerResult handle_downloads_classify(CoreState& /*state*/, const json::Value&
   if (auto mime = optional_str_param(params, "mime")) request.mime = std::string(*mime);
   request.source_had_cert_error = optional_bool_param(params, "source_had_cert_error").value_or(false);
   if (const json::Value* size = find_param(params, "size")) request.size = size->as_u64();
-  const profiles::DownloadPolicy policy = download_policy_param(params);
+  TRY_ASSIGN(const profiles::DownloadPolicy policy, download_policy_param(params));
 
   const downloads::DownloadAssessment assessment = downloads::assess_download(request, policy);
   std::vector<std::string> reasons;

@@ -54,14 +54,16 @@ HandlerResult handle_history_add_visit(CoreState& state, const json::Value& para
   std::string_view title = optional_str_param(params, "title").value_or("");
   std::optional<std::int64_t> visited_at = optional_i64_param(params, "visited_at");
   if (!visited_at) visited_at = unix_seconds_now();
-  bool recording = optional_bool_param(params, "recording_enabled").value_or(true);
+  // Read as absent, an unreadable flag would record what the caller asked to
+  // keep out of history.
+  TRY_ASSIGN(const std::optional<bool> recording, checked_bool_param(params, "recording_enabled"));
 
   return with_profile_keyring(
       state, profile_id,
       [&](sessions::ProfileSession& session, const vault::UnlockedKeyring& keyring) -> HandlerResult {
         TRY_ASSIGN(std::optional<std::string> visit_id,
                    history::record_visit(session.history(), keyring, url, title, *visited_at,
-                                         recording));
+                                         recording.value_or(true)));
         return single("visit_id", visit_id ? json::Value(std::move(*visit_id)) : json::Value());
       });
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/json_record.h"
+#include "common/redact.h"
 #include "common/time.h"
 #include "core/handlers/handlers.h"
 #include "core/params.h"
@@ -34,12 +35,13 @@ Result<PermissionScope> parse_permission_scope(const json::Value& params) {
   return PermissionScope{std::string(profile_id), std::string(container_id), std::move(origin)};
 }
 
-// `permission`, matched exactly against the kinds' texts.
+// `permission`, matched exactly against the kinds' texts. An unknown one is
+// repeated in the message without any user information it may hold.
 Result<PermissionKind> parse_permission_kind(const json::Value& params) {
   TRY_ASSIGN(std::string_view text, require_str_param(params, "permission"));
   if (auto kind = permissions::permission_kind_from_name(text)) return *kind;
   std::string message = "Unknown permission `";
-  message += text;
+  message += without_user_info(text);
   message += "`.";
   return core_error_new(ErrorCode::ProtocolViolation, message);
 }

@@ -45,7 +45,11 @@ json::Value effective_mode_result(CoreState& state) {
 }  // namespace
 
 HandlerResult handle_profile_pipeline_policy(CoreState& /*state*/, const json::Value& params) {
-  const profiles::PolicySet preset = profiles::default_policy_set(profiles::profile_type_or_standard(find_param(params, "profile_type")));
+  TRY_ASSIGN(const std::optional<profiles::ProfileType> type,
+             checked_param<profiles::ProfileType>(params, "profile_type",
+                                                  profiles::parse_profile_type));
+  const profiles::PolicySet preset =
+      profiles::default_policy_set(type.value_or(profiles::ProfileType::Standard));
   json::Object result;
   result.set("block_trackers", json::Value(true));
   insert_json_string(result, "cookie_mode", profiles::cookie_mode_name(preset.cookies.mode));

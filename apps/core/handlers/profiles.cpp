@@ -13,13 +13,17 @@ namespace {
 using profiles::ProfileSecret;
 
 // A passphrase first; else a raw key given as `kek_b64`; else 32 random bytes,
-// which nothing can name again.
+// which nothing can name again. Either secret parameter given as anything but
+// a text is refused, whichever would be used: read as absent, it would leave
+// a profile that no later request can unlock.
 Result<ProfileSecret> parse_profile_secret(const json::Value& params) {
-  if (auto passphrase = optional_str_param(params, "passphrase"))
-    return ProfileSecret::passphrase(std::string(*passphrase));
-  if (auto text = optional_str_param(params, "kek_b64")) {
+  TRY_ASSIGN(const std::optional<std::string_view> passphrase,
+             checked_str_param(params, "passphrase"));
+  TRY_ASSIGN(const std::optional<std::string_view> kek_b64, checked_str_param(params, "kek_b64"));
+  if (passphrase) return ProfileSecret::passphrase(std::string(*passphrase));
+  if (kek_b64) {
     vault::Key32 key;
-    auto decoded = decode_base64_lenient(*text, key.span());
+    auto decoded = decode_base64_lenient(*kek_b64, key.span());
     if (!decoded.ok()) {
       return core_error_new(ErrorCode::ProtocolViolation,
                             decoded.error() == LenientBase64Error::InvalidSymbol
@@ -41,12 +45,14 @@ json::Value single(std::string_view key, json::Value value) {
 
 HandlerResult handle_profile_create(CoreState& state, const json::Value& params) {
   TRY_ASSIGN(std::string_view display_name, require_str_param(params, "display_name"));
-  const profiles::ProfileType type =
-      profiles::profile_type_or_standard(find_param(params, "profile_type"));
+  TRY_ASSIGN(const std::optional<profiles::ProfileType> type,
+             checked_param<profiles::ProfileType>(params, "profile_type",
+                                                  profiles::parse_profile_type));
   TRY_ASSIGN(ProfileSecret secret, parse_profile_secret(params));
 
   const sessions::GuardedProfiles::Locked profiles = state.profiles.lock();
-  auto pending = profiles->store.begin_create(display_name, type, secret);
+  auto pending = profiles->store.begin_create(
+      display_name, type.value_or(profiles::ProfileType::Standard), secret);
   secret.wipe();
   if (!pending.ok()) return std::move(pending).error();
   // The profile is kept only once its session is open: a create that fails

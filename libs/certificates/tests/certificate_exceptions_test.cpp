@@ -44,6 +44,12 @@ TEST_F(CertificateExceptionsTest, GrantStoresNormalizedHostAndTrimmedKind) {
   // The check takes the kind as given: blanks around it do not match.
   EXPECT_FALSE(has_certificate_exception(list, "example.com", 8443, " date_invalid", kNow));
   EXPECT_FALSE(has_certificate_exception(list, "example.com", 8443, "", kNow));
+  // A text that is no host is never covered, nor one that merely contains it.
+  EXPECT_FALSE(has_certificate_exception(list, "https://example.com/", 8443, "date_invalid", kNow));
+  EXPECT_FALSE(has_certificate_exception(list, "example.com:8443", 8443, "date_invalid", kNow));
+  // Brackets keep an IPv6 literal's colons.
+  ASSERT_TRUE(grant(temporary("[2001:DB8::1]", 8443, "date_invalid", 60)).ok());
+  EXPECT_TRUE(has_certificate_exception(list, "[2001:db8::1]", 8443, "date_invalid", kNow));
 }
 
 TEST_F(CertificateExceptionsTest, RefusalsInOrderLeaveTheListUnchanged) {
@@ -56,6 +62,10 @@ TEST_F(CertificateExceptionsTest, RefusalsInOrderLeaveTheListUnchanged) {
       "pin first if it is no longer correct.";
   const std::string no_host = "A certificate exception needs a host.";
   const std::string no_kind = "A certificate exception needs the error it covers.";
+  const std::string not_a_host =
+      "A certificate exception needs a host name alone, without a scheme, user name, port or "
+      "path.";
+  const std::string too_long = "A certificate exception's host can be at most 253 bytes long.";
   const std::string seven_days = "A certificate exception can last at most 7 days.";
   const std::string one_day = "A certificate exception can last at most 1 days.";
   struct Case {
@@ -72,6 +82,14 @@ TEST_F(CertificateExceptionsTest, RefusalsInOrderLeaveTheListUnchanged) {
       {temporary("a.example", 443, " pin_mismatch\t", 60), false, pin},
       {temporary("...", 443, "", 0), false, no_host},
       {temporary(" .. \t", 443, "unknown", 60), false, no_host},
+      // A host, alone: not an address, a path, user information or a port.
+      {temporary("https://bank.example/", 443, "unknown", 60), false, not_a_host},
+      {temporary("bank.example/login", 443, "unknown", 60), false, not_a_host},
+      {temporary("u@bank.example", 443, "unknown", 60), false, not_a_host},
+      {temporary("bank.example:8443", 443, "unknown", 60), false, not_a_host},
+      {temporary("bank example", 443, "", 0), false, not_a_host},
+      {temporary(std::string(254, 'a') + "...", 443, "unknown", 60), false, too_long},
+      {temporary(std::string(1 << 20, 'a'), 443, "unknown", 60), false, too_long},
       {temporary("a.example", 443, " \u2003 ", 0), false, no_kind},
       {temporary("a.example", 443, "unknown", 0), false, seven_days},
       {temporary("a.example", 443, "unknown", -5), false, seven_days},

@@ -23,5 +23,39 @@ TEST(NormalizeHost, TrimsDropsTrailingDotsAndLowersAscii) {
   for (const Case& c : cases) EXPECT_EQ(normalize_host(c.in), c.out) << c.in;
 }
 
+TEST(HostShape, OneHostAlone) {
+  struct Case {
+    std::string normalized;
+    HostShape shape;
+  } cases[] = {
+      {"bank.example", HostShape::Host},
+      {"xn--bcher-kva.example", HostShape::Host},
+      {"b\u00fccher.example", HostShape::Host},
+      {"192.0.2.1", HostShape::Host},
+      {"[2001:db8::1]", HostShape::Host},
+      {"[::1]", HostShape::Host},
+      {"a_b-c.example", HostShape::Host},
+      {std::string(253, 'a'), HostShape::Host},
+      {std::string(254, 'a'), HostShape::TooLong},
+      {std::string(1 << 20, 'a'), HostShape::TooLong},
+      {"https://bank.example/", HostShape::NotAHost},
+      {"bank.example/login", HostShape::NotAHost},
+      {"bank.example?x", HostShape::NotAHost},
+      {"bank.example#x", HostShape::NotAHost},
+      {"user@bank.example", HostShape::NotAHost},
+      {"bank.example:443", HostShape::NotAHost},
+      {"[::1]:443", HostShape::NotAHost},
+      {"[::1", HostShape::NotAHost},
+      {"2001:db8::1", HostShape::NotAHost},
+      {"bank example", HostShape::NotAHost},
+      {"bank\texample", HostShape::NotAHost},
+      {"bank\u3000example", HostShape::NotAHost},
+      {"bank\u00a0example", HostShape::NotAHost},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(host_shape(c.normalized), c.shape) << c.normalized.substr(0, 40);
+  }
+}
+
 }  // namespace
 }  // namespace tessary::certificates

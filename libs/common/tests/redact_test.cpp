@@ -65,3 +65,69 @@ TEST(TrimWhiteSpace, AnyBytesAreSafe) {
 
 }  // namespace
 }  // namespace tessary
+
+namespace tessary {
+namespace {
+
+struct UserInfoCase {
+  const char* name;
+  std::string input;
+  std::string expected;
+};
+
+class WithoutUserInfo : public ::testing::TestWithParam<UserInfoCase> {};
+
+TEST_P(WithoutUserInfo, DropsUserInformationOnly) {
+  EXPECT_EQ(without_user_info(GetParam().input), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WithoutUserInfo,
+    ::testing::Values(
+        // Addresses: everything of the authority up to its last at sign goes.
+        UserInfoCase{"address", "https://user:S3CRETPW@h/", "https://h/"},
+        UserInfoCase{"last_at_sign", "https://u:p@ss@host:8443/x?y#z", "https://host:8443/x?y#z"},
+        UserInfoCase{"user_alone", "ftp://alice@files.test", "ftp://files.test"},
+        UserInfoCase{"empty_host", "https://u:p@", "https://"},
+        UserInfoCase{"backslashes", "x/https:\\\\u:p@h\\y", "x/https:\\\\h\\y"},
+        UserInfoCase{"no_slashes", "x/https:u:p@h", "x/https:h"},
+        // At the start of the text a scheme cannot be told from a user name:
+        // both go.
+        UserInfoCase{"no_slashes_at_start", "https:u:p@h/", "h/"},
+        UserInfoCase{"backslashes_at_start", "https:\\\\u:p@h\\x", "h\\x"},
+        UserInfoCase{"one_slash", "https:/u:p@h/", "https:/h/"},
+        UserInfoCase{"three_slashes", "https:///u:p@h", "https:///h"},
+        UserInfoCase{"tab_in_slashes", "https:/\t/u:p@h", "https:/\t/h"},
+        UserInfoCase{"backslash_in_user", "foo://u\\p:pw@h", "foo://h"},
+        UserInfoCase{"encoded_at_sign", "https://me%40mail:pw@h/", "https://h/"},
+        UserInfoCase{"space_in_user", "https://us er:pw@h", "https://h"},
+        UserInfoCase{"in_a_sentence", "open https://u:S3CRET@x/ now", "open https://x/ now"},
+        UserInfoCase{"two_addresses", "https://a:1@b/ then ftp://c:2@d", "https://b/ then ftp://d"},
+        UserInfoCase{"address_in_query", "https://h/?next=https://u:p@e/", "https://h/?next=https://e/"},
+        // Host-like text without a scheme.
+        UserInfoCase{"host_like", "u:S3CRETPW@x/", "x/"},
+        UserInfoCase{"host_and_port", "user:pw@proxy.corp:3128", "proxy.corp:3128"},
+        UserInfoCase{"at_sign_alone", "@", ""},
+        // An at sign in a path, query or fragment is not user information.
+        UserInfoCase{"path", "https://medium.test/@writer", "https://medium.test/@writer"},
+        UserInfoCase{"query", "https://h/?mail=a@b#c@d", "https://h/?mail=a@b#c@d"},
+        UserInfoCase{"at_before_colon", "x/a@b:c", "x/a@b:c"},
+        // Text without an at sign stays as it is.
+        UserInfoCase{"method", "x.unknown", "x.unknown"},
+        UserInfoCase{"no_at_sign", "https://h:8080/a:b//c", "https://h:8080/a:b//c"},
+        UserInfoCase{"empty", "", ""}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(WithoutUserInfo, ManyPossibleAuthorities) {
+  // Every colon could start an authority, and the one segment runs to the
+  // end of the text.
+  std::string colons(1 << 20, ':');
+  colons += '@';
+  EXPECT_EQ(without_user_info(colons), "");
+  std::string slashes;
+  for (int i = 0; i < (1 << 18); ++i) slashes += "a:/@";
+  EXPECT_EQ(without_user_info(slashes).size(), slashes.size() - (1 << 18));
+}
+
+}  // namespace
+}  // namespace tessary

@@ -37,5 +37,25 @@ TEST(Utf8, WellFormedAtEveryEdge) {
   }
 }
 
+// A quoted text stays on one line and shows every character it holds.
+TEST(QuotedForMessage, EscapesWhatDoesNotPrint) {
+  struct Case {
+    std::string text;
+    std::string quoted;
+  };
+  const Case cases[] = {
+      {"", "\"\""},
+      {"plain text, caf\u00e9 \u65e5\u672c", "\"plain text, caf\u00e9 \u65e5\u672c\""},
+      {"a\"b\\c", "\"a\\\"b\\\\c\""},
+      {"\t\r\n", "\"\\t\\r\\n\""},
+      {std::string("\0x", 2), "\"\\0x\""},
+      {"\x1b[31m\x7f", "\"\\u{1b}[31m\\u{7f}\""},
+      {"\u0085\u00a0\u2028\u202e\u200b", "\"\\u{85}\\u{a0}\\u{2028}\\u{202e}\\u{200b}\""},
+      {"e\u0301", "\"e\\u{301}\""},
+      {"\xff", "\"\uFFFD\""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(quoted_for_message(c.text), c.quoted) << c.quoted;
+}
+
 }  // namespace
 }  // namespace tessary
