@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/ascii.h"
+#include "common/dns_name.h"
 #include "filter_engine/seahash.h"
 #include "filter_engine/tokenizer.h"
 #include "filter_engine/url_parser.h"
@@ -21,16 +22,13 @@ void lower_host(ParsedUrl& parsed) {
       std::span(parsed.serialization).subspan(parsed.host_start, parsed.host_end - parsed.host_start));
 }
 
-// No host name is longer than this; a longer suffix cannot name one.
-constexpr std::size_t kLongestHostName = 253;
-
-// The hash of the whole host, then of every suffix after a "." that is at
-// most 253 bytes long. Hashing only the short suffixes keeps the cost linear
-// in the host's length (the whole host is hashed once).
+// The hash of the whole host, then of every suffix after a "." that could
+// name a host (at most kLongestDomainName bytes). Hashing only those keeps
+// the cost linear in the host's length (the whole host is hashed once).
 void append_suffix_hashes(std::string_view host, std::vector<std::uint64_t>& hashes) {
   hashes.push_back(seahash(host));
   const std::size_t first =
-      host.size() > kLongestHostName + 1 ? host.size() - kLongestHostName - 1 : 0;
+      host.size() > kLongestDomainName + 1 ? host.size() - kLongestDomainName - 1 : 0;
   for (std::size_t i = first; i < host.size(); ++i) {
     if (host[i] == '.' && i + 1 < host.size()) hashes.push_back(seahash(host.substr(i + 1)));
   }
@@ -47,8 +45,8 @@ void append_entity_hashes(const ParsedUrl& source, std::vector<std::uint64_t>& h
       std::string_view(source.serialization).substr(source.host_start, name_end - source.host_start);
   // A name has a registrable domain after it, so it is shorter than a host
   // name: the forms are put together in place.
-  char entity[kLongestHostName + 2];
-  if (name.size() > kLongestHostName) return;
+  char entity[kLongestDomainName + 2];
+  if (name.size() > kLongestDomainName) return;
   for (std::size_t i = 0; i < name.size(); ++i) {
     if (i != 0 && name[i - 1] != '.') continue;
     const std::size_t size = name.size() - i;

@@ -88,8 +88,8 @@ class Request {
   // The tokens of `url`, then one final 0.
   std::span<const std::uint64_t> tokens() const { return tokens_.span(); }
   // Hashes of the source host (ASCII lower case), of each of its suffixes
-  // after a "." that is at most 253 bytes long (no longer one can name a
-  // host), then of "name.*" for each such suffix of the host's part before
+  // after a "." that is at most kLongestDomainName bytes long (no longer one
+  // can name a host), then of "name.*" for each such suffix of the host's part before
   // its public suffix ("www.shop" and "shop" for www.shop.co.uk), which
   // entity entries of "domain=" are filed under; empty when the source does
   // not parse or has an empty host (a source host always gives at least

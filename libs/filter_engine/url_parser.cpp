@@ -3,17 +3,15 @@
 
 #include "filter_engine/url_parser.h"
 
-#include <libpsl.h>
-
 #include <array>
 #include <cstdint>
 #include <cstring>
 
 #include "common/ascii.h"
-#include "common/public_suffix_list.h"
-#include "common/public_suffix_table.h"
+#include "common/dns_name.h"
 #include "common/url_host.h"
 #include "filter_engine/idna.h"
+#include "public_suffix/public_suffix.h"
 
 namespace tessary::filter_engine {
 namespace {
@@ -170,28 +168,18 @@ bool is_domain_name(std::string_view host) {
 }
 
 // The registrable domain of `host` (start, length) by the suffix list, or
-// nothing. A trailing "." stays outside the lookup.
+// nothing. A trailing "." stays outside the lookup. Only a domain name is
+// looked up, in small letters as the list's rules are written; the range
+// found applies to the host as written.
 std::optional<std::pair<std::size_t, std::size_t>> find_registrable_domain(std::string_view host) {
   std::string_view lookup = host;
   if (lookup.ends_with('.')) lookup.remove_suffix(1);
-  if (lookup.size() > 253 || !is_domain_name(lookup)) return std::nullopt;
-  // The list's rules are in small letters; the range found applies to the
-  // host as written.
-  char lowered[254];
+  if (lookup.size() > kLongestDomainName || !is_domain_name(lookup)) return std::nullopt;
+  char lowered[kLongestDomainName];
   for (std::size_t i = 0; i < lookup.size(); ++i) lowered[i] = ascii_lower(lookup[i]);
-  lowered[lookup.size()] = '\0';
-  const std::string_view lowered_host(lowered, lookup.size());
-  if (const PublicSuffixTable* table = PublicSuffixTable::system()) {
-    const std::optional<std::size_t> start = table->registrable_domain_start(lowered_host);
-    if (!start) return std::nullopt;
-    return std::make_pair(*start, lookup.size() - *start);
-  }
-  const psl_ctx_t* ctx = public_suffix_list();
-  if (ctx == nullptr) return std::nullopt;
-  const char* found = psl_registrable_domain(ctx, lowered);
-  if (found == nullptr) return std::nullopt;
-  const auto start = static_cast<std::size_t>(found - lowered);
-  return std::make_pair(start, lookup.size() - start);
+  const std::optional<std::size_t> start = registrable_domain_start(std::string_view(lowered, lookup.size()));
+  if (!start) return std::nullopt;
+  return std::make_pair(*start, lookup.size() - *start);
 }
 
 // find_registrable_domain, remembered for the last few hosts per thread:

@@ -49,7 +49,7 @@ bool parse_url(std::string_view text, ParsedUrl& url);
 // The registrable domain of `host` by the Public Suffix List, as a byte
 // range of `host` (start, length): the public suffix plus the label before
 // it, or the whole host when there is none (the host is a public suffix
-// itself, is not a valid domain name, or is longer than 253 characters).
+// itself, is not a valid domain name, or is longer than kLongestDomainName).
 // A trailing "." stays outside the lookup.
 std::pair<std::size_t, std::size_t> registrable_domain_range(std::string_view host);
 
