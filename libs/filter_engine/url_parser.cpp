@@ -8,8 +8,10 @@
 #include <cstring>
 
 #include "common/ascii.h"
+#include "common/authority_scan.h"
 #include "common/dns_name.h"
 #include "common/url_host.h"
+#include "common/url_scheme.h"
 #include "filter_engine/idna.h"
 #include "public_suffix/public_suffix.h"
 
@@ -19,11 +21,6 @@ namespace {
 bool is_ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_tab_or_newline(char c) { return c == '\t' || c == '\n' || c == '\r'; }
-
-bool is_special_scheme(std::string_view scheme) {
-  return scheme == "http" || scheme == "https" || scheme == "ws" || scheme == "wss" ||
-         scheme == "ftp" || scheme == "gopher";
-}
 
 // Bytes that stop the scan for a plain host: those that may end the
 // authority, "@", ":", brackets, "%", tab, newline and bytes outside ASCII.
@@ -97,13 +94,10 @@ void append_userinfo(std::string& out, std::string_view userinfo) {
 // (for special schemes) "%"; user information before it is appended to
 // `out` and cut from `rest`.
 std::size_t find_host(std::string_view& rest, bool special, std::string& out, bool& plain) {
-  // The authority ends at "#", "/", "?" (and a backslash for special
-  // schemes); user information is everything before its last "@".
-  std::size_t authority_end = 0;
-  while (authority_end < rest.size() && !ends_authority(rest[authority_end], special)) ++authority_end;
-  std::size_t host_room = authority_end;
-  const std::size_t at = rest.substr(0, authority_end).rfind('@');
-  if (at != std::string_view::npos) {
+  // User information is everything before the authority's last "@".
+  const scan::Authority authority = scan::find_authority(rest.data(), 0, rest.size(), special);
+  std::size_t host_room = authority.end;
+  if (const std::size_t at = authority.last_at; at != scan::kNotFound) {
     append_userinfo(out, rest.substr(0, at));
     rest.remove_prefix(at + 1);
     host_room -= at + 1;
@@ -246,8 +240,11 @@ bool parse_url(std::string_view text, ParsedUrl& url) {
   ascii_lower_in_place(url.serialization);
   url.scheme_end = colon;
   const std::string_view scheme = url.scheme();
-  if (scheme == "file") return false;
-  const bool special = is_special_scheme(scheme);
+  const SchemeKind kind = scheme_kind(scheme);
+  if (kind.file) return false;
+  // Request addresses read "gopher" as special too, as the URL Standard
+  // once did.
+  const bool special = kind.special || scheme == "gopher";
 
   std::string_view rest = text.substr(colon + 1);
   if (special) {
