@@ -176,50 +176,33 @@ std::optional<std::pair<std::size_t, std::size_t>> find_registrable_domain(std::
   return std::make_pair(*start, lookup.size() - *start);
 }
 
-// find_registrable_domain, remembered for the last few hosts per thread:
-// the requests of a page go to a handful of hosts over and over, and the
-// suffix-list lookup costs more than the rest of the parse. The list is
-// loaded once per process, so an answer never goes stale.
-std::optional<std::pair<std::size_t, std::size_t>> remembered_registrable_domain(
+}  // namespace
+
+std::optional<std::pair<std::size_t, std::size_t>> RecentDomains::registrable_domain(
     std::string_view host) {
-  constexpr std::size_t kKept = 8;
-  constexpr std::size_t kLongestKept = 64;  // longer hosts are rare; looked up each time
-  struct Kept {
-    std::size_t size = 0;
-    char host[kLongestKept];
-    std::optional<std::pair<std::size_t, std::size_t>> domain;
-  };
-  thread_local std::array<Kept, kKept> kept;
-  thread_local std::size_t used = 0;  // entries filled so far, then kKept
-  thread_local std::size_t next = 0;
   if (host.size() > kLongestKept) return find_registrable_domain(host);
-  for (std::size_t i = 0; i < used; ++i) {
-    const Kept& k = kept[i];
+  for (std::size_t i = 0; i < used_; ++i) {
+    const Kept& k = kept_[i];
     if (k.size == host.size() && (host.empty() || std::memcmp(k.host, host.data(), host.size()) == 0))
       return k.domain;
   }
-  Kept& slot = kept[next];
-  next = (next + 1) % kKept;
-  if (used < kKept) ++used;
+  Kept& slot = kept_[next_];
+  next_ = (next_ + 1) % kKept;
+  if (used_ < kKept) ++used_;
   slot.size = host.size();
   if (!host.empty()) std::memcpy(slot.host, host.data(), host.size());
   slot.domain = find_registrable_domain(host);
   return slot.domain;
 }
 
-}  // namespace
-
-std::pair<std::size_t, std::size_t> registrable_domain_range(std::string_view host) {
-  return find_registrable_domain(host).value_or(std::make_pair(std::size_t{0}, host.size()));
-}
-
 std::optional<ParsedUrl> parse_url(std::string_view text) {
   ParsedUrl url;
-  if (!parse_url(text, url)) return std::nullopt;
+  RecentDomains domains;
+  if (!parse_url(text, url, domains)) return std::nullopt;
   return url;
 }
 
-bool parse_url(std::string_view text, ParsedUrl& url) {
+bool parse_url(std::string_view text, ParsedUrl& url, RecentDomains& domains) {
   url.serialization.clear();
   url.public_suffix_start.reset();
   while (!text.empty() && static_cast<unsigned char>(text.front()) <= 0x20) text.remove_prefix(1);
@@ -299,7 +282,7 @@ bool parse_url(std::string_view text, ParsedUrl& url) {
   url.host_end = url.serialization.size();
   url.serialization += rest.substr(host_len);
 
-  const auto domain = remembered_registrable_domain(url.host());
+  const auto domain = domains.registrable_domain(url.host());
   const auto [domain_offset, domain_len] =
       domain.value_or(std::make_pair(std::size_t{0}, url.host().size()));
   url.domain_start = url.host_start + domain_offset;
