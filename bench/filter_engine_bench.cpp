@@ -115,8 +115,9 @@ void BM_BuildRequestMix(benchmark::State& state) {
   for (auto _ : state) {
     const Sample& s = mix[i];
     i = (i + 1) % mix.size();
-    auto request = tessary::filter_engine::Request::create(
-        s.url, s.first_party, tessary::blocking::engine_request_type(s.type), "GET");
+    auto request = tessary::filter_engine::Request::create(s.url, s.first_party,
+                                                           tessary::blocking::engine_request_type(s.type),
+                                                           tessary::filter_engine::RequestMethod::Get);
     benchmark::DoNotOptimize(request);
   }
 }

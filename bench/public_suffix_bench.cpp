@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "common/public_suffix_list.h"
-#include "common/public_suffix_table.h"
+#include "public_suffix/public_suffix_list.h"
+#include "public_suffix/public_suffix_table.h"
 #include "test_support/corpus_hosts.h"
 #include "url/public_suffix.h"
 

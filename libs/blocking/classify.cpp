@@ -17,29 +17,30 @@ std::optional<std::string> take_rule_text(filter_engine::FilterMatchState& state
 
 }  // namespace
 
-std::string_view engine_request_type(std::string_view type) {
+filter_engine::RequestType engine_request_type(std::string_view type) {
+  using enum filter_engine::RequestType;
   struct Entry {
     std::string_view caller;
-    std::string_view engine;
+    filter_engine::RequestType engine;
   };
   static constexpr Entry kTypes[] = {
-      {"xhr", "xmlhttprequest"},       {"fetch", "xmlhttprequest"},
-      {"xmlhttprequest", "xmlhttprequest"},
-      {"font", "font"},                {"ping", "ping"},
-      {"beacon", "ping"},              {"style", "stylesheet"},
-      {"stylesheet", "stylesheet"},    {"image", "image"},
-      {"imageset", "image"},           {"media", "media"},
-      {"iframe", "subdocument"},       {"subFrame", "subdocument"},
-      {"sub_frame", "subdocument"},    {"subdocument", "subdocument"},
-      {"script", "script"},            {"object", "object"},
-      {"object_subrequest", "object"}, {"document", "document"},
-      {"mainFrame", "document"},       {"main_frame", "document"},
-      {"websocket", "websocket"},      {"webSocket", "websocket"},
-      {"cspReport", "csp_report"},     {"csp_report", "csp_report"},
+      {"xhr", XmlHttpRequest},       {"fetch", XmlHttpRequest},
+      {"xmlhttprequest", XmlHttpRequest},
+      {"font", Font},                {"ping", Ping},
+      {"beacon", Ping},              {"style", Stylesheet},
+      {"stylesheet", Stylesheet},    {"image", Image},
+      {"imageset", Image},           {"media", Media},
+      {"iframe", Subdocument},       {"subFrame", Subdocument},
+      {"sub_frame", Subdocument},    {"subdocument", Subdocument},
+      {"script", Script},            {"object", Object},
+      {"object_subrequest", Object}, {"document", Document},
+      {"mainFrame", Document},       {"main_frame", Document},
+      {"websocket", Websocket},      {"webSocket", Websocket},
+      {"cspReport", CspReport},      {"csp_report", CspReport},
   };
   for (const Entry& e : kTypes)
     if (e.caller == type) return e.engine;
-  return "other";
+  return Other;
 }
 
 Result<ClassifyResult> classify_request(const filter_engine::FilterEngine& engine,
@@ -49,7 +50,8 @@ Result<ClassifyResult> classify_request(const filter_engine::FilterEngine& engin
   const bool may_block = !document;
   const std::string_view source = document ? url : first_party;
 
-  auto request = filter_engine::Request::create(url, source, engine_request_type(request_type), method);
+  auto request = filter_engine::Request::create(url, source, engine_request_type(request_type),
+                                                filter_engine::request_method_code(method));
   if (!request.ok()) {
     CoreError error = core_error_new(ErrorCode::InvalidUrl, "The request address could not be understood.");
     error = with_diagnostic(std::move(error), "request", url);
@@ -57,7 +59,7 @@ Result<ClassifyResult> classify_request(const filter_engine::FilterEngine& engin
                            filter_engine::request_error_text(request.error()));
   }
 
-  filter_engine::CheckResult check = engine.check_request(*request, engine.resources());
+  filter_engine::CheckResult check = engine.check_request(*request);
   ClassifyResult result;
   result.matched_rule = take_rule_text(check.filter);
   if (!result.matched_rule) result.matched_rule = take_rule_text(check.exception);

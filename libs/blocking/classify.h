@@ -7,6 +7,7 @@
 
 #include "common/error.h"
 #include "filter_engine/filter_engine.h"
+#include "filter_engine/request.h"
 
 namespace tessary::blocking {
 
@@ -20,9 +21,9 @@ struct ClassifyResult {
   friend bool operator==(const ClassifyResult&, const ClassifyResult&) = default;
 };
 
-// The engine's request-type text for a caller's request type (exact,
-// case-sensitive; unknown texts give "other").
-std::string_view engine_request_type(std::string_view request_type);
+// The engine's request type for a caller's request type (exact,
+// case-sensitive; unknown texts give Other).
+filter_engine::RequestType engine_request_type(std::string_view request_type);
 
 // A document request is checked as coming from itself and is never
 // blocked; its matches are still reported. InvalidUrl when the engine

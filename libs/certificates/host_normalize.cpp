@@ -1,6 +1,7 @@
 #include "certificates/host_normalize.h"
 
 #include "common/ascii.h"
+#include "common/dns_name.h"
 #include "common/text.h"
 
 namespace tessary::certificates {
@@ -12,7 +13,7 @@ std::string normalize_host(std::string_view host) {
 }
 
 HostShape host_shape(std::string_view normalized) {
-  if (normalized.size() > kMaxHostBytes) return HostShape::TooLong;
+  if (normalized.size() > kLongestDomainName) return HostShape::TooLong;
   bool in_brackets = false;
   bool colon_in_brackets = false;
   for (std::size_t pos = 0; pos < normalized.size();) {

@@ -14,11 +14,9 @@ namespace tessary::certificates {
 // the empty text.
 std::string normalize_host(std::string_view host);
 
-inline constexpr std::size_t kMaxHostBytes = 253;
-
 enum class HostShape : std::uint8_t {
   Host,      // one host on its own
-  TooLong,   // more than kMaxHostBytes bytes
+  TooLong,   // longer than any domain name (kLongestDomainName)
   NotAHost,  // an address, a path, user information, a port or several words
 };
 

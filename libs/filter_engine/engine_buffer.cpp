@@ -1,8 +1,5 @@
 #include "filter_engine/engine_buffer.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
@@ -18,16 +15,6 @@ namespace tessary::filter_engine {
 
 namespace {
 
-std::size_t page_size() {
-  static const std::size_t size = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-  return size;
-}
-
-std::size_t whole_pages(std::size_t bytes) {
-  const std::size_t page = page_size();
-  return (bytes + page - 1) / page * page;
-}
-
 PageBuffer copy_of(std::span<const std::uint8_t> bytes) {
   PageBuffer pages(bytes.size());
   if (!bytes.empty()) std::memcpy(pages.data(), bytes.data(), bytes.size());
@@ -36,56 +23,13 @@ PageBuffer copy_of(std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
-std::uint8_t* PageBuffer::map(std::size_t bytes) {
-  void* p = mmap(nullptr, whole_pages(std::max<std::size_t>(bytes, 1)), PROT_READ | PROT_WRITE,
-                 MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (p == MAP_FAILED) std::abort();
-  return static_cast<std::uint8_t*>(p);
-}
-
-void PageBuffer::unmap(std::uint8_t* mapping, std::size_t bytes) {
-  if (mapping != nullptr) munmap(mapping, whole_pages(std::max<std::size_t>(bytes, 1)));
-}
-
-PageBuffer::PageBuffer(std::size_t bytes) : data_(map(bytes)), size_(bytes) {}
-
-PageBuffer PageBuffer::adopt(std::uint8_t* mapping, std::size_t bytes) {
-  PageBuffer pages;
-  pages.data_ = mapping;
-  pages.size_ = bytes;
-  return pages;
-}
-
-PageBuffer::PageBuffer(PageBuffer&& other) noexcept
-    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
-
-PageBuffer& PageBuffer::operator=(PageBuffer&& other) noexcept {
-  if (this != &other) {
-    unmap(data_, size_);
-    data_ = std::exchange(other.data_, nullptr);
-    size_ = std::exchange(other.size_, 0);
-  }
-  return *this;
-}
-
-PageBuffer::~PageBuffer() { unmap(data_, size_); }
-
-void PageBuffer::release_front(std::size_t offset) {
-  const std::size_t pages = std::min(offset, size_) / page_size() * page_size();
-  if (pages == 0) return;
-  munmap(data_, pages);
-  data_ += pages;
-  size_ -= pages;
-}
-
 EngineBuffer::EngineBuffer(std::span<const std::uint8_t> finished) : EngineBuffer(copy_of(finished), 0) {}
 
 EngineBuffer::EngineBuffer(PageBuffer pages, std::size_t offset) {
-  const std::size_t kept_from = offset / page_size() * page_size();
-  pages.release_front(offset);
+  const std::size_t released = pages.release_front(offset);
   pages_ = std::move(pages);
-  data_ = pages_.data() + (offset - kept_from);
-  size_ = pages_.size() - (offset - kept_from);
+  data_ = pages_.data() + (offset - released);
+  size_ = pages_.size() - (offset - released);
   // Every offset of the store is checked once here, so that the matcher can
   // read tables and vectors in place without bounds checks.
   flatbuffers::Verifier verifier(data(), size_, 64, std::numeric_limits<flatbuffers::uoffset_t>::max());
@@ -142,22 +86,6 @@ std::optional<std::uint32_t> EngineBuffer::domain_position(std::uint64_t hash) c
                              [](const auto& entry, std::uint64_t h) { return entry.first < h; });
   if (it == domain_index_.end() || it->first != hash) return std::nullopt;
   return it->second;
-}
-
-KeyDirectory::KeyDirectory(std::span<const std::uint32_t> keys) {
-  if (keys.empty()) return;
-  // Two to four keys a bucket: the scan stays within a cache line or two.
-  std::uint32_t bits = 0;
-  while (bits < 20 && (std::size_t{4} << bits) <= keys.size()) ++bits;
-  shift_ = 32 - bits;
-  const std::size_t buckets = std::size_t{1} << bits;
-  starts_.assign(buckets + 1, 0);
-  std::size_t pos = 0;
-  for (std::size_t b = 0; b < buckets; ++b) {
-    starts_[b] = static_cast<std::uint32_t>(pos);
-    while (pos < keys.size() && (bits == 0 ? 0 : keys[pos] >> shift_) == b) ++pos;
-  }
-  starts_[buckets] = static_cast<std::uint32_t>(keys.size());
 }
 
 const fb::EngineRoot* EngineBuffer::root() const { return flatbuffers::GetRoot<fb::EngineRoot>(data()); }

@@ -6,13 +6,14 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "filter_engine/key_directory.h"
+#include "filter_engine/page_buffer.h"
 
 namespace tessary::filter_engine {
 
@@ -34,59 +35,6 @@ enum class NetworkListId : std::uint8_t {
   TaggedFilters = 7,
 };
 inline constexpr std::size_t kNetworkListCount = 8;
-
-// Beside each list's sorted token index: for every value of a key's top
-// bits, where keys with those bits start in the index. Token keys are hash
-// bits, so each bucket holds a handful of keys, and finding a key's entries
-// is one directory read and a short scan instead of a binary search.
-class KeyDirectory {
- public:
-  KeyDirectory() = default;
-  // `keys` ascending, as the store's index holds them.
-  explicit KeyDirectory(std::span<const std::uint32_t> keys);
-
-  // The positions [first, last) of the index whose keys share `key`'s
-  // bucket; the caller scans them for the key itself.
-  std::pair<std::uint32_t, std::uint32_t> bucket(std::uint32_t key) const {
-    if (starts_.empty()) return {0, 0};
-    const std::uint32_t b = shift_ == 32 ? 0 : key >> shift_;
-    return {starts_[b], starts_[b + 1]};
-  }
-
-  std::size_t memory_bytes() const { return starts_.size() * sizeof(std::uint32_t); }
-
- private:
-  std::vector<std::uint32_t> starts_;  // one more than the buckets
-  std::uint32_t shift_ = 32;
-};
-
-// Memory mapped straight from the system in whole pages: a page never
-// written takes no memory, and nothing of the heap is left behind when it
-// goes. The store is written into one and kept in it.
-class PageBuffer {
- public:
-  PageBuffer() = default;
-  // Fresh pages for `bytes` bytes; the system refusing ends the process.
-  explicit PageBuffer(std::size_t bytes);
-  // Takes over a mapping made by `map`.
-  static PageBuffer adopt(std::uint8_t* mapping, std::size_t bytes);
-  static std::uint8_t* map(std::size_t bytes);
-  static void unmap(std::uint8_t* mapping, std::size_t bytes);
-
-  PageBuffer(PageBuffer&& other) noexcept;
-  PageBuffer& operator=(PageBuffer&& other) noexcept;
-  ~PageBuffer();
-
-  std::uint8_t* data() const { return data_; }
-  std::size_t size() const { return size_; }
-  // Hands the whole pages before `offset` back to the system; `data()`
-  // then starts at the first page kept.
-  void release_front(std::size_t offset);
-
- private:
-  std::uint8_t* data_ = nullptr;
-  std::size_t size_ = 0;
-};
 
 class EngineBuffer {
  public:

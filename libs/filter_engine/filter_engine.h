@@ -53,12 +53,12 @@ class FilterEngine {
   FilterEngine(FilterEngine&&) noexcept = default;
   FilterEngine& operator=(FilterEngine&&) noexcept = default;
 
-  // Decides what the engine says about one request (see blocker.cpp).
-  CheckResult check_request(const Request& request, const ResourceStorage& resources,
-                            CheckOptions options = {}) const;
+  // Decides what the engine says about one request (see check_request.cpp);
+  // a redirect names one of the engine's own resources.
+  CheckResult check_request(const Request& request, CheckOptions options = {}) const;
 
   const EngineBuffer& storage() const { return *storage_; }
-  const ResourceStorage& resources() const { return resources_; }
+  // The redirect resources; empty unless a caller adds some.
   InMemoryResourceStorage& resources() { return resources_; }
 
   // Runs `f` with the regular-expression cache, under the engine's mutex.

@@ -185,11 +185,11 @@ bool match_right_anchored_plain(std::uint32_t mask, const std::vector<std::strin
 bool match_network_filter(const EngineBuffer& storage, const fb::NetworkFilterTable& filter,
                           const Request& request, RegexManager& regex_manager) {
   const std::uint32_t mask = filter.mask();
-  if (!type_allowed(mask, request.request_type)) return false;
-  if (!(mask & (request.is_third_party ? Mask::ThirdParty : Mask::FirstParty))) return false;
-  if (request.is_https && !(mask & Mask::FromHttps)) return false;
-  if (request.is_http && !(mask & Mask::FromHttp)) return false;
-  if (!method_allowed(mask, request.method)) return false;
+  if (!type_allowed(mask, request.request_type())) return false;
+  if (!(mask & (request.is_third_party() ? Mask::ThirdParty : Mask::FirstParty))) return false;
+  if (request.is_https() && !(mask & Mask::FromHttps)) return false;
+  if (request.is_http() && !(mask & Mask::FromHttp)) return false;
+  if (!method_allowed(mask, request.method())) return false;
   if (!domains_allowed(storage, filter, request)) return false;
 
   const std::string_view url = (mask & Mask::MatchCase) ? request.case_kept_url() : request.url();
@@ -234,7 +234,7 @@ bool match_network_filter(const EngineBuffer& storage, const fb::NetworkFilterTa
   // the last occurrence can leave.
   auto rest_matches = [&](std::size_t pos) {
     // An empty filter host stands before the whole address.
-    const std::size_t start = host.empty() ? 0 : request.hostname_start + pos + host.size();
+    const std::size_t start = host.empty() ? 0 : request.hostname_start() + pos + host.size();
     if (mask & Mask::IsRegex) return regex_matches(start);
     const std::string_view rest = start <= url.size() ? url.substr(start) : std::string_view();
     if (right && left) return pattern.any([&](std::string_view p) { return rest == p; });
@@ -288,7 +288,7 @@ void NetworkFilterListView::walk(const Request& request, const std::set<std::str
       // A host that is no run of the request host's labels cannot match:
       // turned down without reading the filter.
       const std::uint8_t host_bit = host_bits[pos];
-      if (host_bit != EngineBuffer::kAnyHost && ((request.host_label_bits >> host_bit) & 1) == 0) continue;
+      if (host_bit != EngineBuffer::kAnyHost && ((request.host_label_bits() >> host_bit) & 1) == 0) continue;
       const fb::NetworkFilterTable& filter = *values->Get(pos);
       if (!match_network_filter(storage_, filter, request, regex_manager)) continue;
       if (const auto* tag = filter.tag(); tag != nullptr && !tags.contains(tag->str())) continue;

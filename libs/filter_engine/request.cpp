@@ -2,11 +2,12 @@
 
 #include <array>
 #include <cstring>
-#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/ascii.h"
+#include "common/dns_name.h"
 #include "filter_engine/seahash.h"
 #include "filter_engine/tokenizer.h"
 #include "filter_engine/url_parser.h"
@@ -21,16 +22,13 @@ void lower_host(ParsedUrl& parsed) {
       std::span(parsed.serialization).subspan(parsed.host_start, parsed.host_end - parsed.host_start));
 }
 
-// No host name is longer than this; a longer suffix cannot name one.
-constexpr std::size_t kLongestHostName = 253;
-
-// The hash of the whole host, then of every suffix after a "." that is at
-// most 253 bytes long. Hashing only the short suffixes keeps the cost linear
-// in the host's length (the whole host is hashed once).
+// The hash of the whole host, then of every suffix after a "." that could
+// name a host (at most kLongestDomainName bytes). Hashing only those keeps
+// the cost linear in the host's length (the whole host is hashed once).
 void append_suffix_hashes(std::string_view host, std::vector<std::uint64_t>& hashes) {
   hashes.push_back(seahash(host));
   const std::size_t first =
-      host.size() > kLongestHostName + 1 ? host.size() - kLongestHostName - 1 : 0;
+      host.size() > kLongestDomainName + 1 ? host.size() - kLongestDomainName - 1 : 0;
   for (std::size_t i = first; i < host.size(); ++i) {
     if (host[i] == '.' && i + 1 < host.size()) hashes.push_back(seahash(host.substr(i + 1)));
   }
@@ -47,8 +45,8 @@ void append_entity_hashes(const ParsedUrl& source, std::vector<std::uint64_t>& h
       std::string_view(source.serialization).substr(source.host_start, name_end - source.host_start);
   // A name has a registrable domain after it, so it is shorter than a host
   // name: the forms are put together in place.
-  char entity[kLongestHostName + 2];
-  if (name.size() > kLongestHostName) return;
+  char entity[kLongestDomainName + 2];
+  if (name.size() > kLongestDomainName) return;
   for (std::size_t i = 0; i < name.size(); ++i) {
     if (i != 0 && name[i - 1] != '.') continue;
     const std::size_t size = name.size() - i;
@@ -67,54 +65,80 @@ void release_if_large(std::string& buffer) {
   if (buffer.capacity() > kRoomKept) buffer = std::string();
 }
 
-// What a request needs of its source page. The pages of a browser make
-// many requests in a row, a few pages (tabs, frames) at a time, so the last
-// few sources read are kept, per thread. Requests share the host hashes
-// with the kept page, so that a page dropped from here stays whole for the
-// requests made from it.
+// What a request needs of its source page.
 struct SourcePage {
   std::string text;  // the source URL as given
   bool parsed = false;
   std::string domain;  // registrable domain, in ASCII lower case
-  // Null when there are none. Only requests read them; the page refills
-  // them in place once no request holds them.
-  std::shared_ptr<std::vector<std::uint64_t>> host_hashes;
+  // Empty when the source does not parse or has an empty host.
+  std::vector<std::uint64_t> host_hashes;
 };
 
-// Fills `page` for `source_url`, reusing what it holds.
-void read_source_page(std::string_view source_url, SourcePage& page) {
-  thread_local ParsedUrl source;
-  release_if_large(source.serialization);
-  release_if_large(page.text);
-  page.text.assign(source_url);
-  page.parsed = false;
-  page.domain.clear();
-  std::shared_ptr<std::vector<std::uint64_t>> hashes = std::move(page.host_hashes);
-  if (!parse_url(source_url, source)) return;
-  lower_host(source);
-  page.parsed = true;
-  page.domain.assign(source.domain());
-  if (source.host().empty()) return;
-  // Requests made from the page before may still read its hashes.
-  if (!hashes || hashes.use_count() != 1) hashes = std::make_shared<std::vector<std::uint64_t>>();
-  hashes->clear();
-  append_suffix_hashes(source.host(), *hashes);
-  append_entity_hashes(source, *hashes);
-  page.host_hashes = std::move(hashes);
-}
+// What building requests on one thread keeps from one request to the next.
+// Each piece saves work that the requests of a page repeat, and none can go
+// stale: a parse buffer holds no answer (each parse overwrites it whole; only
+// its room is kept), and every answer kept is keyed by the whole text it was
+// made from and depends on nothing else but the suffix list, which is loaded
+// once per process and never changes.
+class RequestContext {
+ public:
+  // The one context of the calling thread.
+  static RequestContext& of_this_thread() {
+    thread_local RequestContext context;
+    return context;
+  }
 
-const SourcePage& source_page(std::string_view source_url) {
-  constexpr std::size_t kKept = 4;
-  thread_local std::array<std::optional<SourcePage>, kKept> kept;
-  thread_local std::size_t next = 0;
-  for (const std::optional<SourcePage>& page : kept)
-    if (page && page->text == source_url) return *page;
-  std::optional<SourcePage>& slot = kept[next];
-  next = (next + 1) % kKept;
-  if (!slot) slot.emplace();
-  read_source_page(source_url, *slot);
-  return *slot;
-}
+  // The request address parsed (in the kept buffer), or null when it does
+  // not parse.
+  ParsedUrl* parse_request_address(std::string_view url) {
+    release_if_large(request_address_.serialization);
+    return parse_url(url, request_address_, domains_) ? &request_address_ : nullptr;
+  }
+
+  // What a request needs of its page, read from `source_url` unless one of
+  // the last few pages came from the very same text; a page read anew takes
+  // the oldest slot and reuses its room.
+  const SourcePage& source_page(std::string_view source_url) {
+    for (const std::optional<SourcePage>& page : source_pages_)
+      if (page && page->text == source_url) return *page;
+    std::optional<SourcePage>& slot = source_pages_[next_page_];
+    next_page_ = (next_page_ + 1) % source_pages_.size();
+    if (!slot) slot.emplace();
+    read_source_page(source_url, *slot);
+    return *slot;
+  }
+
+ private:
+  void read_source_page(std::string_view source_url, SourcePage& page) {
+    release_if_large(source_address_.serialization);
+    release_if_large(page.text);
+    page.text.assign(source_url);
+    page.parsed = false;
+    page.domain.clear();
+    page.host_hashes.clear();
+    if (!parse_url(source_url, source_address_, domains_)) return;
+    lower_host(source_address_);
+    page.parsed = true;
+    page.domain.assign(source_address_.domain());
+    if (source_address_.host().empty()) return;
+    append_suffix_hashes(source_address_.host(), page.host_hashes);
+    append_entity_hashes(source_address_, page.host_hashes);
+  }
+
+  // The request address and the source address parsed last: their room
+  // saves an allocation per parse.
+  ParsedUrl request_address_;
+  ParsedUrl source_address_;
+  // The last four source pages read, by their URL text: a browser's pages
+  // make many requests in a row, a few pages (tabs, frames) at a time, and
+  // a page kept saves parsing its address and hashing its host again.
+  std::array<std::optional<SourcePage>, 4> source_pages_;
+  std::size_t next_page_ = 0;
+  // The registrable domains of the last hosts of both kinds of address, by
+  // host: they save the suffix-list lookup, which costs more than the rest
+  // of a parse.
+  RecentDomains domains_;
+};
 
 }  // namespace
 
@@ -194,28 +218,6 @@ std::string_view request_error_text(RequestError error) {
   return "hostname parsing failed";
 }
 
-RequestType request_type_code(std::string_view text) {
-  struct Entry {
-    std::string_view text;
-    RequestType type;
-  };
-  static constexpr Entry kTypes[] = {
-      {"csp_report", RequestType::CspReport},   {"document", RequestType::Document},
-      {"main_frame", RequestType::Document},    {"font", RequestType::Font},
-      {"image", RequestType::Image},            {"imageset", RequestType::Image},
-      {"media", RequestType::Media},            {"object", RequestType::Object},
-      {"object_subrequest", RequestType::Object}, {"other", RequestType::Other},
-      {"ping", RequestType::Ping},              {"beacon", RequestType::Ping},
-      {"script", RequestType::Script},          {"stylesheet", RequestType::Stylesheet},
-      {"subdocument", RequestType::Subdocument}, {"sub_frame", RequestType::Subdocument},
-      {"websocket", RequestType::Websocket},    {"xmlhttprequest", RequestType::XmlHttpRequest},
-      {"xhr", RequestType::XmlHttpRequest},
-  };
-  for (const Entry& e : kTypes)
-    if (e.text == text) return e.type;
-  return RequestType::Other;
-}
-
 RequestMethod request_method_code(std::string_view text) {
   if (text.empty()) return RequestMethod::Empty;
   struct Entry {
@@ -234,34 +236,31 @@ RequestMethod request_method_code(std::string_view text) {
 }
 
 Expected<Request, RequestError> Request::create(std::string_view url, std::string_view source_url,
-                                                std::string_view request_type,
-                                                std::string_view method) {
-  // The parse goes through one buffer per thread, which keeps its room from
-  // one request to the next; the request copies what it keeps.
-  thread_local ParsedUrl parsed;
-  release_if_large(parsed.serialization);
-  if (!parse_url(url, parsed)) return unexpected(RequestError::HostnameParse);
+                                                RequestType type, RequestMethod method) {
+  RequestContext& context = RequestContext::of_this_thread();
+  ParsedUrl* const address = context.parse_request_address(url);
+  if (address == nullptr) return unexpected(RequestError::HostnameParse);
+  ParsedUrl& parsed = *address;
   lower_host(parsed);
 
   Request request;
-  request.method = request_method_code(method);
+  request.method_ = method;
 
-  const SourcePage& source = source_page(source_url);
-  request.is_third_party = !source.parsed || source.domain != parsed.domain();
+  const SourcePage& source = context.source_page(source_url);
+  request.is_third_party_ = !source.parsed || source.domain != parsed.domain();
+  request.source_hashes_.append(source.host_hashes.data(), source.host_hashes.size());
 
   const std::string_view scheme = parsed.scheme();
   bool websocket = false;
   if (scheme == "http") {
-    request.is_http = request.is_supported = true;
+    request.is_http_ = request.is_supported_ = true;
   } else if (scheme == "https") {
-    request.is_https = request.is_supported = true;
+    request.is_https_ = request.is_supported_ = true;
   } else if (scheme == "ws" || scheme == "wss") {
-    request.is_supported = true;
+    request.is_supported_ = true;
     websocket = true;
   }
-  request.request_type = websocket ? RequestType::Websocket : request_type_code(request_type);
-
-  request.source_hostname_hashes_ = source.host_hashes;
+  request.request_type_ = websocket ? RequestType::Websocket : type;
 
   const std::string_view case_kept = parsed.serialization;
   const bool raw_is_case_kept = url == case_kept;
@@ -277,7 +276,7 @@ Expected<Request, RequestError> Request::create(std::string_view url, std::strin
     request.text_.append(url.data(), url.size());
   }
   request.raw_size_ = url.size();
-  request.hostname_start = parsed.host_start;
+  request.hostname_start_ = parsed.host_start;
   request.hostname_size_ = parsed.host_end - parsed.host_start;
 
   TokenBuffer buffer;
@@ -285,7 +284,7 @@ Expected<Request, RequestError> Request::create(std::string_view url, std::strin
   request.tokens_.reserve(buffer.size() + 1);
   request.tokens_.append(buffer.begin(), buffer.size());
   request.tokens_.push_back(0);
-  request.host_label_bits = host_label_run_bits(request.hostname());
+  request.host_label_bits_ = host_label_run_bits(request.hostname());
   return request;
 }
 

@@ -3,17 +3,17 @@
 
 #include "filter_engine/url_parser.h"
 
-#include <libpsl.h>
-
 #include <array>
 #include <cstdint>
 #include <cstring>
 
 #include "common/ascii.h"
-#include "common/public_suffix_list.h"
-#include "common/public_suffix_table.h"
+#include "common/authority_scan.h"
+#include "common/dns_name.h"
 #include "common/url_host.h"
+#include "common/url_scheme.h"
 #include "filter_engine/idna.h"
+#include "public_suffix/public_suffix.h"
 
 namespace tessary::filter_engine {
 namespace {
@@ -21,11 +21,6 @@ namespace {
 bool is_ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_tab_or_newline(char c) { return c == '\t' || c == '\n' || c == '\r'; }
-
-bool is_special_scheme(std::string_view scheme) {
-  return scheme == "http" || scheme == "https" || scheme == "ws" || scheme == "wss" ||
-         scheme == "ftp" || scheme == "gopher";
-}
 
 // Bytes that stop the scan for a plain host: those that may end the
 // authority, "@", ":", brackets, "%", tab, newline and bytes outside ASCII.
@@ -99,13 +94,10 @@ void append_userinfo(std::string& out, std::string_view userinfo) {
 // (for special schemes) "%"; user information before it is appended to
 // `out` and cut from `rest`.
 std::size_t find_host(std::string_view& rest, bool special, std::string& out, bool& plain) {
-  // The authority ends at "#", "/", "?" (and a backslash for special
-  // schemes); user information is everything before its last "@".
-  std::size_t authority_end = 0;
-  while (authority_end < rest.size() && !ends_authority(rest[authority_end], special)) ++authority_end;
-  std::size_t host_room = authority_end;
-  const std::size_t at = rest.substr(0, authority_end).rfind('@');
-  if (at != std::string_view::npos) {
+  // User information is everything before the authority's last "@".
+  const scan::Authority authority = scan::find_authority(rest.data(), 0, rest.size(), special);
+  std::size_t host_room = authority.end;
+  if (const std::size_t at = authority.last_at; at != scan::kNotFound) {
     append_userinfo(out, rest.substr(0, at));
     rest.remove_prefix(at + 1);
     host_room -= at + 1;
@@ -170,74 +162,47 @@ bool is_domain_name(std::string_view host) {
 }
 
 // The registrable domain of `host` (start, length) by the suffix list, or
-// nothing. A trailing "." stays outside the lookup.
+// nothing. A trailing "." stays outside the lookup. Only a domain name is
+// looked up, in small letters as the list's rules are written; the range
+// found applies to the host as written.
 std::optional<std::pair<std::size_t, std::size_t>> find_registrable_domain(std::string_view host) {
   std::string_view lookup = host;
   if (lookup.ends_with('.')) lookup.remove_suffix(1);
-  if (lookup.size() > 253 || !is_domain_name(lookup)) return std::nullopt;
-  // The list's rules are in small letters; the range found applies to the
-  // host as written.
-  char lowered[254];
+  if (lookup.size() > kLongestDomainName || !is_domain_name(lookup)) return std::nullopt;
+  char lowered[kLongestDomainName];
   for (std::size_t i = 0; i < lookup.size(); ++i) lowered[i] = ascii_lower(lookup[i]);
-  lowered[lookup.size()] = '\0';
-  const std::string_view lowered_host(lowered, lookup.size());
-  if (const PublicSuffixTable* table = PublicSuffixTable::system()) {
-    const std::optional<std::size_t> start = table->registrable_domain_start(lowered_host);
-    if (!start) return std::nullopt;
-    return std::make_pair(*start, lookup.size() - *start);
-  }
-  const psl_ctx_t* ctx = public_suffix_list();
-  if (ctx == nullptr) return std::nullopt;
-  const char* found = psl_registrable_domain(ctx, lowered);
-  if (found == nullptr) return std::nullopt;
-  const auto start = static_cast<std::size_t>(found - lowered);
-  return std::make_pair(start, lookup.size() - start);
+  const std::optional<std::size_t> start = registrable_domain_start(std::string_view(lowered, lookup.size()));
+  if (!start) return std::nullopt;
+  return std::make_pair(*start, lookup.size() - *start);
 }
 
-// find_registrable_domain, remembered for the last few hosts per thread:
-// the requests of a page go to a handful of hosts over and over, and the
-// suffix-list lookup costs more than the rest of the parse. The list is
-// loaded once per process, so an answer never goes stale.
-std::optional<std::pair<std::size_t, std::size_t>> remembered_registrable_domain(
+}  // namespace
+
+std::optional<std::pair<std::size_t, std::size_t>> RecentDomains::registrable_domain(
     std::string_view host) {
-  constexpr std::size_t kKept = 8;
-  constexpr std::size_t kLongestKept = 64;  // longer hosts are rare; looked up each time
-  struct Kept {
-    std::size_t size = 0;
-    char host[kLongestKept];
-    std::optional<std::pair<std::size_t, std::size_t>> domain;
-  };
-  thread_local std::array<Kept, kKept> kept;
-  thread_local std::size_t used = 0;  // entries filled so far, then kKept
-  thread_local std::size_t next = 0;
   if (host.size() > kLongestKept) return find_registrable_domain(host);
-  for (std::size_t i = 0; i < used; ++i) {
-    const Kept& k = kept[i];
+  for (std::size_t i = 0; i < used_; ++i) {
+    const Kept& k = kept_[i];
     if (k.size == host.size() && (host.empty() || std::memcmp(k.host, host.data(), host.size()) == 0))
       return k.domain;
   }
-  Kept& slot = kept[next];
-  next = (next + 1) % kKept;
-  if (used < kKept) ++used;
+  Kept& slot = kept_[next_];
+  next_ = (next_ + 1) % kKept;
+  if (used_ < kKept) ++used_;
   slot.size = host.size();
   if (!host.empty()) std::memcpy(slot.host, host.data(), host.size());
   slot.domain = find_registrable_domain(host);
   return slot.domain;
 }
 
-}  // namespace
-
-std::pair<std::size_t, std::size_t> registrable_domain_range(std::string_view host) {
-  return find_registrable_domain(host).value_or(std::make_pair(std::size_t{0}, host.size()));
-}
-
 std::optional<ParsedUrl> parse_url(std::string_view text) {
   ParsedUrl url;
-  if (!parse_url(text, url)) return std::nullopt;
+  RecentDomains domains;
+  if (!parse_url(text, url, domains)) return std::nullopt;
   return url;
 }
 
-bool parse_url(std::string_view text, ParsedUrl& url) {
+bool parse_url(std::string_view text, ParsedUrl& url, RecentDomains& domains) {
   url.serialization.clear();
   url.public_suffix_start.reset();
   while (!text.empty() && static_cast<unsigned char>(text.front()) <= 0x20) text.remove_prefix(1);
@@ -258,8 +223,11 @@ bool parse_url(std::string_view text, ParsedUrl& url) {
   ascii_lower_in_place(url.serialization);
   url.scheme_end = colon;
   const std::string_view scheme = url.scheme();
-  if (scheme == "file") return false;
-  const bool special = is_special_scheme(scheme);
+  const SchemeKind kind = scheme_kind(scheme);
+  if (kind.file) return false;
+  // Request addresses read "gopher" as special too, as the URL Standard
+  // once did.
+  const bool special = kind.special || scheme == "gopher";
 
   std::string_view rest = text.substr(colon + 1);
   if (special) {
@@ -314,7 +282,7 @@ bool parse_url(std::string_view text, ParsedUrl& url) {
   url.host_end = url.serialization.size();
   url.serialization += rest.substr(host_len);
 
-  const auto domain = remembered_registrable_domain(url.host());
+  const auto domain = domains.registrable_domain(url.host());
   const auto [domain_offset, domain_len] =
       domain.value_or(std::make_pair(std::size_t{0}, url.host().size()));
   url.domain_start = url.host_start + domain_offset;

@@ -6,10 +6,12 @@
 // case of an ASCII host is kept.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace tessary::filter_engine {
 
@@ -37,20 +39,42 @@ struct ParsedUrl {
   }
 };
 
+// The registrable domains of the last few hosts looked up, for a parser
+// called over and over on one thread: the requests of a page go to a handful
+// of hosts again and again, and the suffix-list lookup costs more than the
+// rest of the parse. An answer depends on nothing but the host and the
+// process's suffix list, which is loaded once and never changes, so a kept
+// answer never goes stale.
+class RecentDomains {
+ public:
+  // The registrable domain of `host` (start, length) by the suffix list:
+  // the public suffix plus the label before it. Nothing when there is none:
+  // the host is a public suffix itself, is not a valid domain name, or is
+  // longer than kLongestDomainName. A trailing "." stays outside the
+  // lookup.
+  std::optional<std::pair<std::size_t, std::size_t>> registrable_domain(std::string_view host);
+
+ private:
+  static constexpr std::size_t kKept = 8;
+  static constexpr std::size_t kLongestKept = 64;  // longer hosts are rare; looked up each time
+  struct Kept {
+    std::size_t size = 0;
+    char host[kLongestKept];
+    std::optional<std::pair<std::size_t, std::size_t>> domain;
+  };
+  std::array<Kept, kKept> kept_;
+  std::size_t used_ = 0;  // entries filled so far, then kKept
+  std::size_t next_ = 0;
+};
+
 // Nothing when the text has no valid scheme, has the "file" scheme, has a
 // non-ASCII host that IDNA rejects, or has an escaped host that the URL
 // Standard's host parser refuses once decoded.
 std::optional<ParsedUrl> parse_url(std::string_view text);
 // The same into `url`, whose buffer is reused (a parser called once per
 // request keeps one ParsedUrl and allocates only for a longer address than
-// it has seen); false where the above gives nothing, `url` then unspecified.
-bool parse_url(std::string_view text, ParsedUrl& url);
-
-// The registrable domain of `host` by the Public Suffix List, as a byte
-// range of `host` (start, length): the public suffix plus the label before
-// it, or the whole host when there is none (the host is a public suffix
-// itself, is not a valid domain name, or is longer than 253 characters).
-// A trailing "." stays outside the lookup.
-std::pair<std::size_t, std::size_t> registrable_domain_range(std::string_view host);
+// it has seen), looking registrable domains up through `domains`; false
+// where the above gives nothing, `url` then unspecified.
+bool parse_url(std::string_view text, ParsedUrl& url, RecentDomains& domains);
 
 }  // namespace tessary::filter_engine

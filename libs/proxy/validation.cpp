@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "common/dns_name.h"
 #include "common/text.h"
 #include "url/ip_address.h"
 
@@ -98,7 +99,7 @@ std::optional<std::string_view> bypass_rule_problem(const ProxyBypassRule& rule)
 std::optional<std::string_view> bypass_host_problem(std::string_view text) {
   while (!text.empty() && text.back() == '.') text.remove_suffix(1);
   if (text.empty()) return "the host is empty";
-  if (text.size() > 253) return "the host is longer than 253 characters";
+  if (text.size() > kLongestDomainName) return "the host is longer than 253 characters";
   if (text.find(':') != std::string_view::npos) {
     return "a bypass rule must not carry a port; write the host on its own";
   }

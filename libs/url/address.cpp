@@ -4,11 +4,11 @@
 
 #include "common/ascii.h"
 #include "common/text.h"
+#include "common/url_scheme.h"
 #include "url/encoding.h"
 #include "url/host_display.h"
 #include "url/host_tests.h"
 #include "url/public_suffix.h"
-#include "url/scheme.h"
 #include "url/url.h"
 
 namespace tessary::url {

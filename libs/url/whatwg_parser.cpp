@@ -11,11 +11,11 @@
 #include <cstring>
 
 #include "common/text.h"
+#include "common/url_scheme.h"
 #include "url/ascii.h"
 #include "url/encoding.h"
 #include "url/host_append.h"
 #include "url/scan.h"
-#include "url/scheme.h"
 #include "url/url.h"
 
 namespace tessary::url {

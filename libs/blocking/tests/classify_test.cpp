@@ -82,13 +82,19 @@ TEST(ClassifyRequest, UnparsableAddress) {
   EXPECT_TRUE(classify_request(starter_engine(), "https://a.example/", "::", "script", "GET").ok());
 }
 
+// The caller's words for request types, read straight into the engine's
+// types: exact and case-sensitive, anything else Other.
 TEST(EngineRequestType, Table) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"xhr", "xmlhttprequest"},   {"fetch", "xmlhttprequest"}, {"beacon", "ping"},
-      {"style", "stylesheet"},     {"imageset", "image"},       {"iframe", "subdocument"},
-      {"subFrame", "subdocument"}, {"object_subrequest", "object"}, {"mainFrame", "document"},
-      {"webSocket", "websocket"},  {"cspReport", "csp_report"}, {"Script", "other"},
-      {"", "other"},               {"manifest", "other"},
+  using enum filter_engine::RequestType;
+  const std::pair<const char*, filter_engine::RequestType> cases[] = {
+      {"xhr", XmlHttpRequest},     {"fetch", XmlHttpRequest},     {"xmlhttprequest", XmlHttpRequest},
+      {"beacon", Ping},            {"ping", Ping},                {"style", Stylesheet},
+      {"imageset", Image},         {"iframe", Subdocument},       {"subFrame", Subdocument},
+      {"sub_frame", Subdocument},  {"object_subrequest", Object}, {"mainFrame", Document},
+      {"main_frame", Document},    {"webSocket", Websocket},      {"cspReport", CspReport},
+      {"csp_report", CspReport},   {"font", Font},                {"media", Media},
+      {"Script", Other},           {"other", Other},              {"", Other},
+      {"manifest", Other},
   };
   for (const auto& [caller, engine] : cases) EXPECT_EQ(engine_request_type(caller), engine) << caller;
 }

@@ -208,12 +208,7 @@ TEST(Tokenize, StopsAt255Tokens) {
   EXPECT_EQ(buffer[254], seahash("t254"));
 }
 
-TEST(RequestCodes, TypesAndMethods) {
-  EXPECT_EQ(request_type_code("main_frame"), RequestType::Document);
-  EXPECT_EQ(request_type_code("xhr"), RequestType::XmlHttpRequest);
-  EXPECT_EQ(request_type_code("beacon"), RequestType::Ping);
-  EXPECT_EQ(request_type_code("Script"), RequestType::Other);
-  EXPECT_EQ(request_type_code("fetch"), RequestType::Other);
+TEST(RequestCodes, MethodsAndErrors) {
   EXPECT_EQ(request_method_code("GeT"), RequestMethod::Get);
   EXPECT_EQ(request_method_code("POST"), RequestMethod::Post);
   EXPECT_EQ(request_method_code("propfind"), RequestMethod::Other);
@@ -225,13 +220,13 @@ TEST(RequestCodes, TypesAndMethods) {
 
 TEST(Request, FieldsOfAThirdPartyRequest) {
   auto made = Request::create("https://Ads.Tracker.NET/Pixel.gif?x=1", "https://www.news.example.org/a",
-                              "image", "get");
+                              RequestType::Image, RequestMethod::Get);
   ASSERT_TRUE(made.ok());
   const Request& r = *made;
   // The host is in lower case in every form; the path keeps its case.
   EXPECT_EQ(r.case_kept_url(), "https://ads.tracker.net/Pixel.gif?x=1");
   EXPECT_EQ(r.hostname(), "ads.tracker.net");
-  EXPECT_EQ(r.hostname_start, 8u);
+  EXPECT_EQ(r.hostname_start(), 8u);
   EXPECT_EQ(r.url(), "https://ads.tracker.net/pixel.gif?x=1");
   EXPECT_EQ(r.raw_url(), "https://Ads.Tracker.NET/Pixel.gif?x=1");
   std::vector<std::uint64_t> expected = hashes({"https", "ads", "tracker", "net", "pixel", "gif"});
@@ -240,49 +235,49 @@ TEST(Request, FieldsOfAThirdPartyRequest) {
   EXPECT_EQ(as_vector(r.source_hostname_hashes()),
             hashes({"www.news.example.org", "news.example.org", "example.org", "org",
                     "www.news.example.*", "news.example.*", "example.*"}));
-  EXPECT_TRUE(r.is_https);
-  EXPECT_FALSE(r.is_http);
-  EXPECT_TRUE(r.is_supported);
-  EXPECT_TRUE(r.is_third_party);
-  EXPECT_EQ(r.method, RequestMethod::Get);
-  EXPECT_EQ(r.request_type, RequestType::Image);
+  EXPECT_TRUE(r.is_https());
+  EXPECT_FALSE(r.is_http());
+  EXPECT_TRUE(r.is_supported());
+  EXPECT_TRUE(r.is_third_party());
+  EXPECT_EQ(r.method(), RequestMethod::Get);
+  EXPECT_EQ(r.request_type(), RequestType::Image);
 }
 
 TEST(Request, PartySchemeAndSource) {
   struct Case {
     const char* url;
     const char* source;
-    const char* type;
+    RequestType type;
     bool third_party;
     bool supported;
     bool has_source_hashes;
     RequestType request_type;
   };
   const Case cases[] = {
-      {"https://cdn.example.com/a.js", "https://www.example.com/", "script", false, true, true,
+      {"https://cdn.example.com/a.js", "https://www.example.com/", RequestType::Script, false, true, true,
        RequestType::Script},
-      {"https://cdn.example.com/a.js", "https://www.other.com/", "script", true, true, true,
+      {"https://cdn.example.com/a.js", "https://www.other.com/", RequestType::Script, true, true, true,
        RequestType::Script},
-      {"https://cdn.example.com/a.js", "https://www.EXAMPLE.com/", "script", false, true, true,
+      {"https://cdn.example.com/a.js", "https://www.EXAMPLE.com/", RequestType::Script, false, true, true,
        RequestType::Script},
-      {"https://CDN.Example.COM/a.js", "https://www.other.com/", "script", true, true, true,
+      {"https://CDN.Example.COM/a.js", "https://www.other.com/", RequestType::Script, true, true, true,
        RequestType::Script},
-      {"https://cdn.example.com/a.js", "", "script", true, true, false, RequestType::Script},
-      {"https://cdn.example.com/a.js", "not a url", "script", true, true, false, RequestType::Script},
-      {"https://cdn.example.com/a.js", "about:blank", "script", true, true, false, RequestType::Script},
-      {"wss://live.example.com/s", "https://example.com/", "image", false, true, true,
+      {"https://cdn.example.com/a.js", "", RequestType::Script, true, true, false, RequestType::Script},
+      {"https://cdn.example.com/a.js", "not a url", RequestType::Script, true, true, false, RequestType::Script},
+      {"https://cdn.example.com/a.js", "about:blank", RequestType::Script, true, true, false, RequestType::Script},
+      {"wss://live.example.com/s", "https://example.com/", RequestType::Image, false, true, true,
        RequestType::Websocket},
-      {"ftp://files.example.com/f", "https://example.com/", "other", false, false, true,
+      {"ftp://files.example.com/f", "https://example.com/", RequestType::Other, false, false, true,
        RequestType::Other},
-      {"http://example.com/", "http://example.com/", "document", false, true, true,
+      {"http://example.com/", "http://example.com/", RequestType::Document, false, true, true,
        RequestType::Document},
       // Escaped hosts, in the request and in the source, count decoded; a
       // source host refused once decoded is no source.
-      {"https://cdn.ex%41mple.com/a.js", "https://www.example.com/", "script", false, true, true,
+      {"https://cdn.ex%41mple.com/a.js", "https://www.example.com/", RequestType::Script, false, true, true,
        RequestType::Script},
-      {"https://cdn.example.com/a.js", "https://www.example%2Ecom/", "script", false, true, true,
+      {"https://cdn.example.com/a.js", "https://www.example%2Ecom/", RequestType::Script, false, true, true,
        RequestType::Script},
-      {"https://cdn.example.com/a.js", "https://www.example%2Fcom/", "script", true, true, false,
+      {"https://cdn.example.com/a.js", "https://www.example%2Fcom/", RequestType::Script, true, true, false,
        RequestType::Script},
   };
   // Forwards, then backwards: the source page kept from one request must
@@ -291,12 +286,12 @@ TEST(Request, PartySchemeAndSource) {
   order.insert(order.end(), std::rbegin(cases), std::rend(cases));
   for (const Case& c : order) {
     SCOPED_TRACE(std::string(c.url) + " from " + c.source);
-    auto made = Request::create(c.url, c.source, c.type, "GET");
+    auto made = Request::create(c.url, c.source, c.type, RequestMethod::Get);
     ASSERT_TRUE(made.ok());
-    EXPECT_EQ(made->is_third_party, c.third_party);
-    EXPECT_EQ(made->is_supported, c.supported);
+    EXPECT_EQ(made->is_third_party(), c.third_party);
+    EXPECT_EQ(made->is_supported(), c.supported);
     EXPECT_EQ(!made->source_hostname_hashes().empty(), c.has_source_hashes);
-    EXPECT_EQ(made->request_type, c.request_type);
+    EXPECT_EQ(made->request_type(), c.request_type);
   }
 }
 
@@ -316,7 +311,7 @@ TEST(Request, SourceHashesInLowerCaseWithEntityForms) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
-    auto made = Request::create("https://t.example/", c.source, "image", "GET");
+    auto made = Request::create("https://t.example/", c.source, RequestType::Image, RequestMethod::Get);
     ASSERT_TRUE(made.ok());
     EXPECT_EQ(as_vector(made->source_hostname_hashes()), c.expected);
   }
@@ -327,7 +322,7 @@ TEST(Request, SourceHashesOfAVeryLongHostStopAtHostNameLength) {
   std::string host;
   for (int i = 0; i < 524288; ++i) host += "a.";
   host += "com";
-  auto made = Request::create("https://t.example/", "https://" + host + "/", "image", "GET");
+  auto made = Request::create("https://t.example/", "https://" + host + "/", RequestType::Image, RequestMethod::Get);
   ASSERT_TRUE(made.ok());
   const std::vector<std::uint64_t> got = as_vector(made->source_hostname_hashes());
   ASSERT_EQ(got.size(), 1u + 126u);  // the host, then "a." * 125 + "com" down to "com"
@@ -337,14 +332,14 @@ TEST(Request, SourceHashesOfAVeryLongHostStopAtHostNameLength) {
 }
 
 TEST(Request, KeepsItsSourceHashesWhenTheSourcePageIsNoLongerKept) {
-  auto made = Request::create("https://t.example/", "https://www.first.example/", "image", "GET");
+  auto made = Request::create("https://t.example/", "https://www.first.example/", RequestType::Image, RequestMethod::Get);
   ASSERT_TRUE(made.ok());
   const std::vector<std::uint64_t> expected =
       hashes({"www.first.example", "first.example", "example", "www.first.*", "first.*"});
   // Enough other source pages to push the first one out of the kept few.
   for (int i = 0; i < 8; ++i) {
     const std::string other = "https://www.other" + std::to_string(i) + ".example/";
-    ASSERT_TRUE(Request::create("https://t.example/", other, "image", "GET").ok());
+    ASSERT_TRUE(Request::create("https://t.example/", other, RequestType::Image, RequestMethod::Get).ok());
   }
   EXPECT_EQ(as_vector(made->source_hostname_hashes()), expected);
 }
@@ -363,7 +358,7 @@ TEST(Request, AddressFormsOfShortAndLongAddressesSurviveCopyAndMove) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.raw.substr(0, 40));
-    auto made = Request::create(c.raw, "https://page.example/", "script", "GET");
+    auto made = Request::create(c.raw, "https://page.example/", RequestType::Script, RequestMethod::Get);
     ASSERT_TRUE(made.ok());
     const Request copied = *made;
     Request moved = std::move(*made);
@@ -374,7 +369,7 @@ TEST(Request, AddressFormsOfShortAndLongAddressesSurviveCopyAndMove) {
       EXPECT_EQ(r->case_kept_url(), c.case_kept);
       EXPECT_EQ(r->url(), ascii_lowered(c.case_kept));
       EXPECT_EQ(r->hostname(), "ads.example.com");
-      EXPECT_EQ(r->url().substr(r->hostname_start, r->hostname().size()), "ads.example.com");
+      EXPECT_EQ(r->url().substr(r->hostname_start(), r->hostname().size()), "ads.example.com");
       EXPECT_EQ(as_vector(r->tokens()), as_vector(copied.tokens()));
       EXPECT_EQ(r->tokens().back(), 0u);
     }
@@ -388,10 +383,11 @@ TEST(ParseUrl, AReusedResultMatchesAFreshOne) {
                           "https://b.example.com/", "file:///x", "data:text/plain,AB",
                           "https://b\xc3\xbc" "cher.example/", "wss://h.example.net", "https://co.uk/"};
   ParsedUrl reused;
+  RecentDomains domains;
   for (const char* input : inputs) {
     SCOPED_TRACE(input);
     const std::optional<ParsedUrl> fresh = parse_url(input);
-    ASSERT_EQ(parse_url(input, reused), fresh.has_value());
+    ASSERT_EQ(parse_url(input, reused, domains), fresh.has_value());
     if (!fresh) continue;
     EXPECT_EQ(reused.serialization, fresh->serialization);
     EXPECT_EQ(reused.scheme(), fresh->scheme());
@@ -404,7 +400,7 @@ TEST(ParseUrl, AReusedResultMatchesAFreshOne) {
 TEST(Request, FailsOnlyForTheRequestAddress) {
   for (const char* bad : {"file:///tmp/x", "tracker.example.com/p", "", "https://a\xe2\x80\x8d" "b.x/",
                           "https://doubleclick%2Fnet/x.js"}) {
-    auto made = Request::create(bad, "https://example.com/", "script", "GET");
+    auto made = Request::create(bad, "https://example.com/", RequestType::Script, RequestMethod::Get);
     ASSERT_FALSE(made.ok()) << bad;
     EXPECT_EQ(made.error(), RequestError::HostnameParse);
   }
@@ -413,7 +409,7 @@ TEST(Request, FailsOnlyForTheRequestAddress) {
 TEST(Request, KeepsTheFirst255TokensThenZero) {
   std::string url = "https://example.com/";
   for (int i = 0; i < 300; ++i) url += "p" + std::to_string(i) + "/";
-  auto made = Request::create(url, "", "other", "GET");
+  auto made = Request::create(url, "", RequestType::Other, RequestMethod::Get);
   ASSERT_TRUE(made.ok());
   ASSERT_EQ(made->tokens().size(), 256u);
   EXPECT_EQ(made->tokens()[0], seahash("https"));

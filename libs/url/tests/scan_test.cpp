@@ -11,7 +11,8 @@ namespace {
 // Texts whose interesting bytes fall on either side of the sixteen-byte
 // blocks, read from every start and cut at every length, so that the scans'
 // full blocks, their last blocks read from the end, and their copied short
-// blocks are all compared with the plain loops.
+// blocks are all compared with the plain loops. (The authority scan is
+// compared in common's tests.)
 const char* const kTexts[] = {
     "user:pass@www.Example-Site.COM:8080/path/to/file.html?query=1#frag",
     "a@b@c:1/x\\y",
@@ -37,14 +38,6 @@ TEST(Scan, BlockScansAgreeWithThePlainLoops) {
       const std::string text(full.substr(0, size));
       for (std::size_t from = 0; from <= size; ++from) {
         SCOPED_TRACE(testing::Message() << '"' << text << "\" from " << from);
-        for (bool special : {false, true}) {
-          const Authority a = find_authority(text.data(), from, size, special);
-          const Authority b = find_authority_scalar(text.data(), from, size, special);
-          EXPECT_EQ(a.end, b.end);
-          EXPECT_EQ(a.last_at, b.last_at);
-          EXPECT_EQ(a.port_colon, b.port_colon);
-          EXPECT_EQ(a.has_bracket, b.has_bracket);
-        }
         EXPECT_EQ(is_printable_ascii(text.data() + from, size - from),
                   is_printable_ascii_scalar(text.data() + from, size - from));
         EXPECT_EQ(find_plain_path_end(text.data(), from, size),
@@ -64,34 +57,6 @@ TEST(Scan, BlockScansAgreeWithThePlainLoops) {
         }
       }
     }
-  }
-}
-
-TEST(Scan, MarksOfAnAuthority) {
-  struct Row {
-    const char* text;
-    bool special;
-    std::size_t end, last_at, port_colon;
-    bool has_bracket;
-  };
-  const Row rows[] = {
-      {"h.example", true, 9, kNotFound, kNotFound, false},
-      {"u:p@h:81/x", true, 8, 3, 5, false},
-      {"a@b@c:1?q", true, 7, 3, 5, false},
-      {"u:p@h/x:y@z", true, 5, 3, kNotFound, false},
-      {"h\\x", true, 1, kNotFound, kNotFound, false},
-      {"h\\x", false, 3, kNotFound, kNotFound, false},
-      {"[::1]:8#f", true, 7, kNotFound, 1, true},
-      // The "@" and ":" of the second block count from the first.
-      {"0123456789abcdef@0123456789abcdef:1/", true, 35, 16, 33, false},
-  };
-  for (const Row& row : rows) {
-    const std::string_view text = row.text;
-    const Authority found = find_authority(text.data(), 0, text.size(), row.special);
-    EXPECT_EQ(found.end, row.end) << row.text;
-    EXPECT_EQ(found.last_at, row.last_at) << row.text;
-    EXPECT_EQ(found.port_colon, row.port_colon) << row.text;
-    EXPECT_EQ(found.has_bracket, row.has_bracket) << row.text;
   }
 }
 

@@ -1,5 +1,5 @@
 // The public-suffix rules in a hashed table of our own, read once from the
-// text file of the process's list (common/public_suffix_list.h), so that
+// text file of the process's list (public_suffix/public_suffix_list.h), so that
 // finding the public suffix or the registrable domain of a host costs a few
 // hash probes rather than a libpsl call with its own conversions and copies.
 // Answers are libpsl's for every ASCII name over the same list.

@@ -1,5 +1,3 @@
-#include "common/public_suffix_table.h"
-
 #include <gtest/gtest.h>
 #include <libpsl.h>
 #include <unistd.h>
@@ -12,7 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "common/public_suffix_list.h"
+#include "public_suffix/public_suffix.h"
+#include "public_suffix/public_suffix_list.h"
+#include "public_suffix/public_suffix_table.h"
 #include "test_support/corpus_hosts.h"
 
 namespace tessary {
@@ -198,6 +198,57 @@ TEST(PublicSuffixTable, SystemTableAgreesWithTheSuffixLibrary) {
   for (const std::string& host : hosts) {
     EXPECT_EQ(public_suffix(*table, host), public_suffix(latest.get(), host)) << host;
     EXPECT_EQ(registrable(*table, host), registrable(latest.get(), host)) << host;
+  }
+}
+
+// The registrable domains of domain names, as the filter engine asks for
+// them (small letters, no empty label, no final dot).
+TEST(PublicSuffixDecision, RegistrableDomainsOfDomainNames) {
+  const struct {
+    const char* name;
+    const char* registrable;
+  } cases[] = {
+      {"example.com", "example.com"},       {"www.example.com", "example.com"},
+      {"news.bbc.co.uk", "bbc.co.uk"},      {"co.uk", "(none)"},
+      {"com", "(none)"},                    {"localhost", "(none)"},
+      {"a.b.ck", "a.b.ck"},                 {"b.ck", "(none)"},
+      {"x.www.ck", "www.ck"},               {"a.city.kawasaki.jp", "city.kawasaki.jp"},
+      {"user.github.io", "user.github.io"}, {"a.b.unlisted", "b.unlisted"},
+      {"shop.xn--55qx5d.cn", "shop.xn--55qx5d.cn"},
+  };
+  for (const auto& c : cases) {
+    const std::string_view name = c.name;
+    const std::optional<std::size_t> start = registrable_domain_start(name);
+    EXPECT_EQ(start ? std::string(name.substr(*start)) : "(none)", c.registrable) << c.name;
+  }
+}
+
+// Where the table is not there, the engine's names are looked up through
+// libpsl tail by tail; for every name the engine can ask about that gives
+// what libpsl's own registrable-domain lookup gives.
+TEST(PublicSuffixDecision, LibpslTailByTailAsLibpslsRegistrableDomain) {
+  const psl_ctx_t* list = public_suffix_list();
+  ASSERT_NE(list, nullptr);
+  std::vector<std::string> names = {"com", "example.com", "a.b.ck", "b.ck", "a.www.ck", "x.kawasaki.jp",
+                                    "a.city.kawasaki.jp", "a.b.unlisted", "user.github.io"};
+  if (const char* file = public_suffix_list_file()) {
+    for (std::string& host : hosts_from_rules(read_file(file))) names.push_back(std::move(host));
+  }
+  for (std::string& host : testing::benchmark_corpus_hosts()) names.push_back(std::move(host));
+  for (const std::string& name : names) {
+    // Only domain names in small letters reach the lookup.
+    if (name.empty() || name.find("..") != std::string::npos || name.front() == '.' ||
+        name.back() == '.' || name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-_.") !=
+                                  std::string::npos)
+      continue;
+    const std::size_t suffix = library_public_suffix_start(name);
+    std::string by_tails = "(none)";
+    if (suffix >= 2) {
+      const std::size_t dot = name.rfind('.', suffix - 2);
+      by_tails = name.substr(dot == std::string::npos ? 0 : dot + 1);
+    }
+    EXPECT_EQ(by_tails, registrable(list, name)) << name;
+    EXPECT_EQ(suffix, public_suffix_start(name)) << name;
   }
 }
 

@@ -1,6 +1,8 @@
-#include "common/public_suffix_list.h"
+#include "public_suffix/public_suffix_list.h"
 
 #include <sys/stat.h>
+
+#include <string>
 
 namespace tessary {
 namespace {
@@ -37,5 +39,25 @@ const ListSource& source() {
 const psl_ctx_t* public_suffix_list() { return source().list; }
 
 const char* public_suffix_list_file() { return source().text_file; }
+
+std::size_t library_public_suffix_start(std::string_view name) {
+  const psl_ctx_t* list = public_suffix_list();
+  // Tails that start after the last NUL hold none.
+  const std::size_t last_nul = name.rfind('\0');
+  const std::string terminated(name);  // libpsl reads a name up to its NUL
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t dot = terminated.find('.', start);
+    if (dot == std::string::npos) return start;
+    // libpsl compares labels byte for byte, applies wildcard and exception
+    // rules, and takes a single unknown label for a suffix; no rule holds
+    // an empty first label or a NUL.
+    const bool holds_nul = last_nul != std::string_view::npos && last_nul >= start;
+    if (dot != start && !holds_nul && list != nullptr &&
+        psl_is_public_suffix2(list, terminated.c_str() + start, PSL_TYPE_ANY) != 0)
+      return start;
+    start = dot + 1;
+  }
+}
 
 }  // namespace tessary

@@ -1,4 +1,4 @@
-#include "common/public_suffix_table.h"
+#include "public_suffix/public_suffix_table.h"
 
 #include <libpsl.h>
 
@@ -7,7 +7,7 @@
 
 #include "common/ascii.h"
 #include "common/idna.h"
-#include "common/public_suffix_list.h"
+#include "public_suffix/public_suffix_list.h"
 
 namespace tessary {
 namespace {

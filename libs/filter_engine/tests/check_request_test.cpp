@@ -11,8 +11,10 @@ namespace {
 using testing::engine_of;
 using Strings = std::vector<std::string>;
 
+using enum RequestType;
+
 Request request_of(std::string_view url, std::string_view source = "https://page.example/",
-                   std::string_view type = "script", std::string_view method = "GET") {
+                   RequestType type = Script, RequestMethod method = RequestMethod::Get) {
   auto made = Request::create(url, source, type, method);
   if (!made.ok()) ADD_FAILURE() << "request did not parse: " << url;
   return std::move(made).value();
@@ -20,7 +22,7 @@ Request request_of(std::string_view url, std::string_view source = "https://page
 
 CheckResult check(const FilterEngine& engine, const Request& request, bool already_matched = false,
                   bool force_exceptions = false) {
-  return engine.check_request(request, engine.resources(),
+  return engine.check_request(request,
                               {.already_matched = already_matched, .force_check_exceptions = force_exceptions});
 }
 
@@ -34,9 +36,9 @@ struct MatchCase {
   Strings rules;
   const char* url;
   const char* source;
-  const char* type;
-  const char* method;
+  RequestType type;
   const char* expected;  // rule text, or "<none>"
+  RequestMethod method = RequestMethod::Get;
 };
 
 void expect_verdicts(std::span<const MatchCase> cases) {
@@ -51,98 +53,91 @@ void expect_verdicts(std::span<const MatchCase> cases) {
 TEST(NetworkMatching, GatesAndPatterns) {
   const MatchCase cases[] = {
       // Hostname anchors: equal host, subdomains, not part of a label.
-      {{"||tracker.example^"}, "https://tracker.example/p", "", "script", "GET", "||tracker.example^"},
-      {{"||tracker.example^"}, "https://a.b.tracker.example/p", "", "script", "GET",
-       "||tracker.example^"},
-      {{"||tracker.example^"}, "https://nottracker.example/p", "", "script", "GET", "<none>"},
-      {{"||tracker.example^"}, "https://tracker.example.org/p", "", "script", "GET", "<none>"},
-      {{"||tracker.example^"}, "https://tracker.examples.org/p", "", "script", "GET", "<none>"},
-      {{"||tracker.example^"}, "https://TRACKER.example/p", "", "script", "GET", "||tracker.example^"},
+      {{"||tracker.example^"}, "https://tracker.example/p", "", Script, "||tracker.example^"},
+      {{"||tracker.example^"}, "https://a.b.tracker.example/p", "", Script, "||tracker.example^"},
+      {{"||tracker.example^"}, "https://nottracker.example/p", "", Script, "<none>"},
+      {{"||tracker.example^"}, "https://tracker.example.org/p", "", Script, "<none>"},
+      {{"||tracker.example^"}, "https://tracker.examples.org/p", "", Script, "<none>"},
+      {{"||tracker.example^"}, "https://TRACKER.example/p", "", Script, "||tracker.example^"},
       // Host and path, with and without a final separator.
-      {{"||cdn.example/px/"}, "https://cdn.example/px/1.gif", "", "image", "GET", "||cdn.example/px/"},
-      {{"||cdn.example/px/"}, "https://cdn.example/other/px/", "", "image", "GET", "<none>"},
-      {{"||cdn.example/collect^"}, "https://cdn.example/collect?v=1", "", "ping", "GET",
-       "||cdn.example/collect^"},
-      {{"||cdn.example/collect^"}, "https://cdn.example/collector", "", "ping", "GET", "<none>"},
-      {{"||cdn.example/collect^"}, "https://cdn.example/collect", "", "ping", "GET",
-       "||cdn.example/collect^"},
+      {{"||cdn.example/px/"}, "https://cdn.example/px/1.gif", "", Image, "||cdn.example/px/"},
+      {{"||cdn.example/px/"}, "https://cdn.example/other/px/", "", Image, "<none>"},
+      {{"||cdn.example/collect^"}, "https://cdn.example/collect?v=1", "", Ping, "||cdn.example/collect^"},
+      {{"||cdn.example/collect^"}, "https://cdn.example/collector", "", Ping, "<none>"},
+      {{"||cdn.example/collect^"}, "https://cdn.example/collect", "", Ping, "||cdn.example/collect^"},
       // Plain fragments and anchors.
-      {{"/coinminer.js"}, "https://x.example/lib/coinminer.js?v=2", "", "script", "GET", "/coinminer.js"},
-      {{"|https://x.example/a|"}, "https://x.example/a", "", "script", "GET", "|https://x.example/a|"},
-      {{"|https://x.example/a|"}, "https://x.example/ab", "", "script", "GET", "<none>"},
-      {{"|https://x.example/"}, "https://x.example/any", "", "script", "GET", "|https://x.example/"},
-      {{"banner.gif|"}, "https://x.example/banner.gif", "", "image", "GET", "banner.gif|"},
-      {{"/ads/*/track"}, "https://x.example/ads/v2/track", "", "image", "GET", "/ads/*/track"},
-      {{"/ads[0-9]+\\.example\\//"}, "https://x.example/?ads42.example/", "", "image", "GET",
+      {{"/coinminer.js"}, "https://x.example/lib/coinminer.js?v=2", "", Script, "/coinminer.js"},
+      {{"|https://x.example/a|"}, "https://x.example/a", "", Script, "|https://x.example/a|"},
+      {{"|https://x.example/a|"}, "https://x.example/ab", "", Script, "<none>"},
+      {{"|https://x.example/"}, "https://x.example/any", "", Script, "|https://x.example/"},
+      {{"banner.gif|"}, "https://x.example/banner.gif", "", Image, "banner.gif|"},
+      {{"/ads/*/track"}, "https://x.example/ads/v2/track", "", Image, "/ads/*/track"},
+      {{"/ads[0-9]+\\.example\\//"}, "https://x.example/?ads42.example/", "", Image,
        "/ads[0-9]+\\.example\\//"},
-      {{"/^ads[0-9]+\\.example\\//"}, "https://x.example/?ads42.example/", "", "image", "GET",
-       "<none>"},
+      {{"/^ads[0-9]+\\.example\\//"}, "https://x.example/?ads42.example/", "", Image, "<none>"},
       // Request types: a document is matched only by document filters.
-      {{"||tracker.example/x"}, "https://tracker.example/x", "", "document", "GET", "<none>"},
-      {{"||tracker.example^"}, "https://tracker.example/x", "", "document", "GET",
-       "||tracker.example^"},
-      {{"||tracker.example/x$image"}, "https://tracker.example/x", "", "script", "GET", "<none>"},
+      {{"||tracker.example/x"}, "https://tracker.example/x", "", Document, "<none>"},
+      {{"||tracker.example^"}, "https://tracker.example/x", "", Document, "||tracker.example^"},
+      {{"||tracker.example/x$image"}, "https://tracker.example/x", "", Script, "<none>"},
       // Party.
       {{"||tracker.example^$third-party"}, "https://tracker.example/x", "https://tracker.example/",
-       "script", "GET", "<none>"},
+       Script, "<none>"},
       {{"||tracker.example^$third-party"}, "https://tracker.example/x", "https://news.example/",
-       "script", "GET", "||tracker.example^$third-party"},
+       Script, "||tracker.example^$third-party"},
       {{"||tracker.example^$first-party"}, "https://tracker.example/x", "https://news.example/",
-       "script", "GET", "<none>"},
+       Script, "<none>"},
       // Scheme-only rules.
-      {{"|http://$image"}, "http://x.example/a.png", "", "image", "GET", "|http://$image"},
-      {{"|http://$image"}, "https://x.example/a.png", "", "image", "GET", "<none>"},
+      {{"|http://$image"}, "http://x.example/a.png", "", Image, "|http://$image"},
+      {{"|http://$image"}, "https://x.example/a.png", "", Image, "<none>"},
       // Methods: the empty method fails a method-restricted filter.
-      {{"||x.example/api$method=get"}, "https://x.example/api", "", "xhr", "get", "||x.example/api$method=get"},
-      {{"||x.example/api$method=get"}, "https://x.example/api", "", "xhr", "", "<none>"},
-      {{"||x.example/api$method=get"}, "https://x.example/api", "", "xhr", "POST", "<none>"},
+      {{"||x.example/api$method=get"}, "https://x.example/api", "", XmlHttpRequest,
+       "||x.example/api$method=get"},
+      {{"||x.example/api$method=get"}, "https://x.example/api", "", XmlHttpRequest, "<none>",
+       RequestMethod::Empty},
+      {{"||x.example/api$method=get"}, "https://x.example/api", "", XmlHttpRequest, "<none>",
+       RequestMethod::Post},
       // Domain options.
-      {{"/px.gif$domain=news.example"}, "https://t.example/px.gif", "https://www.news.example/", "image",
-       "GET", "/px.gif$domain=news.example"},
-      {{"/px.gif$domain=news.example"}, "https://t.example/px.gif", "", "image", "GET", "<none>"},
-      {{"/px.gif$domain=~news.example"}, "https://t.example/px.gif", "https://news.example/", "image",
-       "GET", "<none>"},
-      {{"/px.gif$domain=~news.example"}, "https://t.example/px.gif", "", "image", "GET",
+      {{"/px.gif$domain=news.example"}, "https://t.example/px.gif", "https://www.news.example/", Image,
+       "/px.gif$domain=news.example"},
+      {{"/px.gif$domain=news.example"}, "https://t.example/px.gif", "", Image, "<none>"},
+      {{"/px.gif$domain=~news.example"}, "https://t.example/px.gif", "https://news.example/", Image,
+       "<none>"},
+      {{"/px.gif$domain=~news.example"}, "https://t.example/px.gif", "", Image,
        "/px.gif$domain=~news.example"},
       // A token-less filter is a candidate for every request.
-      {{"/ab"}, "https://x.example/ab", "", "image", "GET", "/ab"},
+      {{"/ab"}, "https://x.example/ab", "", Image, "/ab"},
   };
   expect_verdicts(cases);
 }
 
 TEST(NetworkMatching, HostNamesIgnoreLetterCase) {
   const MatchCase cases[] = {
-      {{"||doubleclick.net^"}, "https://DoubleClick.NET/x", "", "script", "GET", "||doubleclick.net^"},
+      {{"||doubleclick.net^"}, "https://DoubleClick.NET/x", "", Script, "||doubleclick.net^"},
       {{"/px.gif$domain=publisher.com"}, "https://t.example/px.gif", "https://WWW.Publisher.COM/",
-       "image", "GET", "/px.gif$domain=publisher.com"},
+       Image, "/px.gif$domain=publisher.com"},
       {{"/px.gif$domain=Publisher.COM"}, "https://t.example/px.gif", "https://www.publisher.com/",
-       "image", "GET", "/px.gif$domain=Publisher.COM"},
+       Image, "/px.gif$domain=Publisher.COM"},
       {{"/px.gif$domain=~publisher.com"}, "https://t.example/px.gif", "https://Publisher.com/",
-       "image", "GET", "<none>"},
+       Image, "<none>"},
       // The party compares registrable domains without case.
-      {{"||cdn.example^$third-party"}, "https://CDN.Example/a", "https://www.cdn.example/", "script",
-       "GET", "<none>"},
+      {{"||cdn.example^$third-party"}, "https://CDN.Example/a", "https://www.cdn.example/", Script, "<none>"},
       // The path keeps its case for "match-case".
-      {{"/\\/Px\\.gif/$match-case"}, "https://CDN.example/Px.gif", "", "image", "GET",
-       "/\\/Px\\.gif/$match-case"},
-      {{"/\\/Px\\.gif/$match-case"}, "https://cdn.example/px.gif", "", "image", "GET", "<none>"},
+      {{"/\\/Px\\.gif/$match-case"}, "https://CDN.example/Px.gif", "", Image, "/\\/Px\\.gif/$match-case"},
+      {{"/\\/Px\\.gif/$match-case"}, "https://cdn.example/px.gif", "", Image, "<none>"},
   };
   expect_verdicts(cases);
 }
 
 TEST(NetworkMatching, RegexRulesKeepTheirMeaning) {
   const MatchCase cases[] = {
-      {{"/\\/track\\W\\d+/"}, "https://x.example/track/42", "", "image", "GET",
-       "/\\/track\\W\\d+/"},
-      {{"/\\/track\\W\\d+/"}, "https://x.example/tracka42", "", "image", "GET", "<none>"},
-      {{"/\\/track\\D/"}, "https://x.example/track/", "", "image", "GET", "/\\/track\\D/"},
-      {{"/\\/track\\D/"}, "https://x.example/track4", "", "image", "GET", "<none>"},
+      {{"/\\/track\\W\\d+/"}, "https://x.example/track/42", "", Image, "/\\/track\\W\\d+/"},
+      {{"/\\/track\\W\\d+/"}, "https://x.example/tracka42", "", Image, "<none>"},
+      {{"/\\/track\\D/"}, "https://x.example/track/", "", Image, "/\\/track\\D/"},
+      {{"/\\/track\\D/"}, "https://x.example/track4", "", Image, "<none>"},
       // Without "match-case" letters match in either case.
-      {{"/\\/Track\\/[0-9]+/"}, "https://x.example/TRACK/42", "", "image", "GET",
-       "/\\/Track\\/[0-9]+/"},
-      {{"/\\/Track\\/[0-9]+/$match-case"}, "https://x.example/track/42", "", "image", "GET",
-       "<none>"},
-      {{"/\\/Track\\/[0-9]+/$match-case"}, "https://x.example/Track/42", "", "image", "GET",
+      {{"/\\/Track\\/[0-9]+/"}, "https://x.example/TRACK/42", "", Image, "/\\/Track\\/[0-9]+/"},
+      {{"/\\/Track\\/[0-9]+/$match-case"}, "https://x.example/track/42", "", Image, "<none>"},
+      {{"/\\/Track\\/[0-9]+/$match-case"}, "https://x.example/Track/42", "", Image,
        "/\\/Track\\/[0-9]+/$match-case"},
   };
   expect_verdicts(cases);
@@ -150,22 +145,19 @@ TEST(NetworkMatching, RegexRulesKeepTheirMeaning) {
 
 TEST(NetworkMatching, HostRulesWithAPort) {
   const MatchCase cases[] = {
-      {{"||etwun.com:8080/counter.php?"}, "http://etwun.com:8080/counter.php?x=1", "", "script", "GET",
+      {{"||etwun.com:8080/counter.php?"}, "http://etwun.com:8080/counter.php?x=1", "", Script,
        "||etwun.com:8080/counter.php?"},
-      {{"||etwun.com:8080/counter.php?"}, "http://etwun.com/counter.php?x=1", "", "script", "GET",
-       "<none>"},
-      {{"||etwun.com:8080/counter.php?"}, "http://etwun.com:80800/counter.php?x=1", "", "script", "GET",
-       "<none>"},
-      {{"||etwun.com:8080/counter.php?"}, "http://www.etwun.com:8080/counter.php?x=1", "", "script",
-       "GET", "||etwun.com:8080/counter.php?"},
-      {{"||etwun.com:8080^"}, "http://etwun.com:8080/x", "", "script", "GET", "||etwun.com:8080^"},
-      {{"||etwun.com:8080^"}, "http://etwun.com:80801/x", "", "script", "GET", "<none>"},
-      {{"||etwun.com:8080^"}, "http://etwun.com/x", "", "script", "GET", "<none>"},
-      {{"||etwun.com:8080"}, "http://etwun.com:8080", "", "script", "GET", "||etwun.com:8080"},
-      {{"||etwun.com:8080"}, "http://etwun.com:80801/x", "", "script", "GET", "<none>"},
-      {{"||etwun.com:8080/*.php"}, "http://etwun.com:8080/a/b.php", "", "script", "GET",
-       "||etwun.com:8080/*.php"},
-      {{"||etwun.com:8080/*.php"}, "http://etwun.com:9090/a/b.php", "", "script", "GET", "<none>"},
+      {{"||etwun.com:8080/counter.php?"}, "http://etwun.com/counter.php?x=1", "", Script, "<none>"},
+      {{"||etwun.com:8080/counter.php?"}, "http://etwun.com:80800/counter.php?x=1", "", Script, "<none>"},
+      {{"||etwun.com:8080/counter.php?"}, "http://www.etwun.com:8080/counter.php?x=1", "", Script,
+       "||etwun.com:8080/counter.php?"},
+      {{"||etwun.com:8080^"}, "http://etwun.com:8080/x", "", Script, "||etwun.com:8080^"},
+      {{"||etwun.com:8080^"}, "http://etwun.com:80801/x", "", Script, "<none>"},
+      {{"||etwun.com:8080^"}, "http://etwun.com/x", "", Script, "<none>"},
+      {{"||etwun.com:8080"}, "http://etwun.com:8080", "", Script, "||etwun.com:8080"},
+      {{"||etwun.com:8080"}, "http://etwun.com:80801/x", "", Script, "<none>"},
+      {{"||etwun.com:8080/*.php"}, "http://etwun.com:8080/a/b.php", "", Script, "||etwun.com:8080/*.php"},
+      {{"||etwun.com:8080/*.php"}, "http://etwun.com:9090/a/b.php", "", Script, "<none>"},
   };
   expect_verdicts(cases);
 }
@@ -174,48 +166,46 @@ TEST(NetworkMatching, EntityDomains) {
   const char* positive = "/px.gif$domain=publisher.*";
   const char* negated = "/px.gif$domain=~publisher.*";
   const MatchCase cases[] = {
-      {{positive}, "https://t.example/px.gif", "https://www.publisher.de/", "image", "GET", positive},
-      {{positive}, "https://t.example/px.gif", "https://publisher.co.uk/", "image", "GET", positive},
-      {{positive}, "https://t.example/px.gif", "https://Publisher.COM/", "image", "GET", positive},
-      {{positive}, "https://t.example/px.gif", "https://publisher.evil.com/", "image", "GET", "<none>"},
-      {{positive}, "https://t.example/px.gif", "https://notpublisher.de/", "image", "GET", "<none>"},
-      {{positive}, "https://t.example/px.gif", "", "image", "GET", "<none>"},
+      {{positive}, "https://t.example/px.gif", "https://www.publisher.de/", Image, positive},
+      {{positive}, "https://t.example/px.gif", "https://publisher.co.uk/", Image, positive},
+      {{positive}, "https://t.example/px.gif", "https://Publisher.COM/", Image, positive},
+      {{positive}, "https://t.example/px.gif", "https://publisher.evil.com/", Image, "<none>"},
+      {{positive}, "https://t.example/px.gif", "https://notpublisher.de/", Image, "<none>"},
+      {{positive}, "https://t.example/px.gif", "", Image, "<none>"},
       {{"/px.gif$domain=shop.publisher.*"}, "https://t.example/px.gif", "https://a.shop.publisher.fr/",
-       "image", "GET", "/px.gif$domain=shop.publisher.*"},
-      {{"/px.gif$domain=shop.publisher.*"}, "https://t.example/px.gif", "https://publisher.fr/", "image",
-       "GET", "<none>"},
-      {{negated}, "https://t.example/px.gif", "https://www.publisher.de/", "image", "GET", "<none>"},
-      {{negated}, "https://t.example/px.gif", "https://publisher.co.uk/", "image", "GET", "<none>"},
-      {{negated}, "https://t.example/px.gif", "https://publisher.evil.com/", "image", "GET", negated},
-      {{negated}, "https://t.example/px.gif", "https://news.example/", "image", "GET", negated},
+       Image, "/px.gif$domain=shop.publisher.*"},
+      {{"/px.gif$domain=shop.publisher.*"}, "https://t.example/px.gif", "https://publisher.fr/", Image,
+       "<none>"},
+      {{negated}, "https://t.example/px.gif", "https://www.publisher.de/", Image, "<none>"},
+      {{negated}, "https://t.example/px.gif", "https://publisher.co.uk/", Image, "<none>"},
+      {{negated}, "https://t.example/px.gif", "https://publisher.evil.com/", Image, negated},
+      {{negated}, "https://t.example/px.gif", "https://news.example/", Image, negated},
   };
   expect_verdicts(cases);
 }
 
 TEST(NetworkMatching, EveryOccurrenceOfTheFilterHost) {
   const MatchCase cases[] = {
-      {{"||adhost.com^"}, "https://loadhost.com.adhost.com/x", "", "script", "GET", "||adhost.com^"},
-      {{"||adhost.com/x"}, "https://loadhost.com.adhost.com/x", "", "script", "GET", "||adhost.com/x"},
-      {{"||adhost.com/x"}, "https://adhost.com.adhost.com/x", "", "script", "GET", "||adhost.com/x"},
-      {{"||adhost.com^*/x"}, "https://loadhost.com.adhost.com/a/x", "", "script", "GET",
-       "||adhost.com^*/x"},
-      {{"||adhost.com^"}, "https://notadhost.com/x", "", "script", "GET", "<none>"},
-      {{"||adhost.com^"}, "https://adhost.com.evil.org/x", "", "script", "GET", "<none>"},
-      {{"||adhost.com^"}, "https://adhost.com.notadhost.com/x", "", "script", "GET", "<none>"},
-      {{"||adhost.com^"}, "https://adhost.com.adhost.com./x", "", "script", "GET", "||adhost.com^"},
-      {{"||adhost.com/x"}, "https://adhost.com.evil.org/x", "", "script", "GET", "<none>"},
+      {{"||adhost.com^"}, "https://loadhost.com.adhost.com/x", "", Script, "||adhost.com^"},
+      {{"||adhost.com/x"}, "https://loadhost.com.adhost.com/x", "", Script, "||adhost.com/x"},
+      {{"||adhost.com/x"}, "https://adhost.com.adhost.com/x", "", Script, "||adhost.com/x"},
+      {{"||adhost.com^*/x"}, "https://loadhost.com.adhost.com/a/x", "", Script, "||adhost.com^*/x"},
+      {{"||adhost.com^"}, "https://notadhost.com/x", "", Script, "<none>"},
+      {{"||adhost.com^"}, "https://adhost.com.evil.org/x", "", Script, "<none>"},
+      {{"||adhost.com^"}, "https://adhost.com.notadhost.com/x", "", Script, "<none>"},
+      {{"||adhost.com^"}, "https://adhost.com.adhost.com./x", "", Script, "||adhost.com^"},
+      {{"||adhost.com/x"}, "https://adhost.com.evil.org/x", "", Script, "<none>"},
   };
   expect_verdicts(cases);
 }
 
 TEST(NetworkMatching, BadfilterCancelsBeforeFusion) {
   const MatchCase cases[] = {
-      {{"banner", "skyscraper", "banner$badfilter"}, "https://x.example/banner.gif", "", "image", "GET",
-       "<none>"},
-      {{"banner", "skyscraper", "banner$badfilter"}, "https://x.example/skyscraper.gif", "", "image",
-       "GET", "skyscraper"},
+      {{"banner", "skyscraper", "banner$badfilter"}, "https://x.example/banner.gif", "", Image, "<none>"},
+      {{"banner", "skyscraper", "banner$badfilter"}, "https://x.example/skyscraper.gif", "", Image,
+       "skyscraper"},
       {{"banner$badfilter", "banner", "skyscraper", "leaderboard"}, "https://x.example/leaderboard.gif",
-       "", "image", "GET", "skyscraper <+> leaderboard"},
+       "", Image, "skyscraper <+> leaderboard"},
   };
   expect_verdicts(cases);
 }
@@ -383,7 +373,7 @@ TEST(Blocker, QueryParameterRemoval) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.url);
-    const CheckResult r = check(engine, request_of(c.url, "https://shop.example/", "xhr"));
+    const CheckResult r = check(engine, request_of(c.url, "https://shop.example/", XmlHttpRequest));
     EXPECT_EQ(r.rewritten_url, c.expected);
   }
   // An important blocking filter turns removal off.

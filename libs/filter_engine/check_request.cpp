@@ -138,13 +138,12 @@ std::optional<std::string> remove_query_parameters(const NetworkFilterListView& 
 
 }  // namespace
 
-CheckResult FilterEngine::check_request(const Request& request, const ResourceStorage& resources,
-                                        CheckOptions options) const {
+CheckResult FilterEngine::check_request(const Request& request, CheckOptions options) const {
   const bool already_matched = options.already_matched;
   return with_regex_manager([&](RegexManager& regex_manager) {
     regex_manager.update_time();
     CheckResult result;
-    if (!request.is_supported) return result;
+    if (!request.is_supported()) return result;
 
     static const std::set<std::string> kNoTags;
     const EngineBuffer& store = *storage_;
@@ -177,7 +176,7 @@ CheckResult FilterEngine::check_request(const Request& request, const ResourceSt
 
     result.redirect = choose_redirect(
         NetworkFilterListView(store, NetworkListId::Redirects).check_all(request, regex_manager),
-        resources);
+        resources_);
     result.important = important;
     if (!important) {
       result.rewritten_url = remove_query_parameters(
