@@ -423,7 +423,7 @@ TEST(HostParser, Ipv6TextOfMappedAddresses) {
 TEST(DomainConversion, ToAsciiAndToUnicode) {
   EXPECT_EQ(*domain_to_ascii("B\xC3\xBC" "cher.DE"), "xn--bcher-kva.de");
   EXPECT_EQ(domain_to_ascii("xn--abc").error(), ParseError::IdnaError);
-  DomainToUnicode ok = domain_to_unicode("xn--bcher-kva.de");
+  IdnaOutput ok = domain_to_unicode("xn--bcher-kva.de");
   EXPECT_EQ(ok.text, "b\xC3\xBC" "cher.de");
   EXPECT_FALSE(ok.had_errors);
   EXPECT_TRUE(domain_to_unicode("xn--abc.de").had_errors);
