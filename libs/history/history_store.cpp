@@ -117,8 +117,8 @@ Result<std::vector<HistoryEntry>> search_history(storage::Connection& connection
 }
 
 void HistoryEntry::wipe() {
-  wipe_memory(url.data(), url.capacity());
-  wipe_memory(title.data(), title.capacity());
+  wipe_string(url);
+  wipe_string(title);
 }
 
 void wipe_entries(std::vector<HistoryEntry>& entries) {

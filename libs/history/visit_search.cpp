@@ -31,20 +31,6 @@ constexpr std::size_t kRowsPerThread = 256;
 // up to the options' size.
 constexpr std::size_t kFirstBatchRows = 512;
 
-void wipe_string(std::string& text) { wipe_memory(text.data(), text.capacity()); }
-
-// Wipes a string that held decrypted text when the scope ends.
-class WipedOnExit {
- public:
-  explicit WipedOnExit(std::string& text) : text_(text) {}
-  WipedOnExit(const WipedOnExit&) = delete;
-  WipedOnExit& operator=(const WipedOnExit&) = delete;
-  ~WipedOnExit() { wipe_string(text_); }
-
- private:
-  std::string& text_;
-};
-
 // One row of the statement; its id and sealed record live in the batch's
 // arena.
 struct RowRef {
@@ -212,17 +198,10 @@ class Answer {
 // The folded form of `text` into `out`, when `text` is ASCII (it then folds
 // to its ASCII lower case). `out` is grown only after being wiped.
 bool fold_ascii_into(std::string_view text, std::string& out) {
-  if (out.capacity() < text.size()) {
-    wipe_string(out);
-    out = std::string();
-    out.reserve(text.size());
-  }
-  out.resize(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if ((static_cast<unsigned char>(c) & 0x80) != 0) return false;
-    out[i] = ascii_lower(c);
-  }
+  if (!is_ascii(text)) return false;
+  reserve_wiped(out, text.size());
+  out.assign(text);
+  ascii_lower_in_place(out);
   return true;
 }
 

@@ -73,7 +73,7 @@ Result<void> StoreRecords::open_into(std::string_view record_id, std::string_vie
   if (!internal::read_compact_sealed(sealed_json, nonce, plaintext)) {
     // Any other form: read in full, with its own errors.
     auto opened = open(record_id, sealed_json);
-    wipe_memory(plaintext.data(), plaintext.capacity());
+    wipe_string(plaintext);
     plaintext.clear();
     if (!opened.ok()) return std::move(opened).error();
     plaintext = std::move(opened).value();
