@@ -6,6 +6,7 @@
 #include <limits>
 #include <tuple>
 
+#include "common/ascii.h"
 #include "common/json.h"
 #include "common/json_bytes.h"
 #include "common/json_parser.h"
@@ -36,13 +37,6 @@ const std::array<double, 309>& powers_of_ten() {
 }
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
-
-int hex_value(unsigned char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // A double in plain decimal notation (no exponent), with ".0" added to whole
 // numbers, as the "floating point" descriptions show it.
@@ -395,7 +389,7 @@ Expected<unsigned, ParseError> Parser::decode_hex_escape() {
   }
   unsigned n = 0;
   for (int i = 0; i < 4; ++i) {
-    int v = hex_value(static_cast<unsigned char>(text_[index_]));
+    const int v = ascii_hex_value(text_[index_]);
     ++index_;
     if (v < 0) return error("invalid escape");
     n = (n << 4) + static_cast<unsigned>(v);

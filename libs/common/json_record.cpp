@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "common/name_table.h"
+
 namespace tessary::json {
 namespace {
 
@@ -130,9 +132,7 @@ ReadResult<std::size_t> read_variant_name(Parser& p, std::span<const std::string
   if (c != '"') return p.invalid_type("variant identifier");
   p.eat();
   TRY_ASSIGN(std::string name, p.parse_string_body());
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (names[i] == name) return i;
-  }
+  if (const std::optional<std::size_t> index = name_index(names, name)) return *index;
   return p.error(unknown_variant(name, names).description);
 }
 
@@ -242,9 +242,7 @@ std::string quoted(std::string_view name) { return "`" + std::string(name) + "`"
 
 ReadResult<std::size_t> variant_index(std::string_view text,
                                       std::span<const std::string_view> variants) {
-  for (std::size_t i = 0; i < variants.size(); ++i) {
-    if (variants[i] == text) return i;
-  }
+  if (const std::optional<std::size_t> index = name_index(variants, text)) return *index;
   return unexpected(unknown_variant(text, variants));
 }
 

@@ -41,7 +41,7 @@ void Object::reserve(std::size_t members) { members_.reserve(members); }
 
 void Object::wipe() {
   for (auto& [key, value] : members_) {
-    wipe_memory(key.data(), key.capacity());
+    wipe_string(key);
     value.wipe();
   }
 }
@@ -81,7 +81,7 @@ const Value* Value::find(std::string_view key) const {
 
 void Value::wipe() {
   if (auto* s = std::get_if<std::string>(&v_)) {
-    wipe_memory(s->data(), s->capacity());
+    wipe_string(*s);
   } else if (auto* a = std::get_if<Array>(&v_)) {
     for (Value& item : *a) item.wipe();
   } else if (auto* o = std::get_if<Object>(&v_)) {

@@ -2,14 +2,11 @@
 
 #include <algorithm>
 
+#include "common/ascii.h"
 #include "common/text.h"
 
 namespace tessary {
 namespace {
-
-bool is_ascii_alnum(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
 
 bool scheme_qualifies(std::string_view s) {
   if (s.empty() || s.size() > 16) return false;

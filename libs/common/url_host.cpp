@@ -2,17 +2,10 @@
 
 #include <algorithm>
 
+#include "common/ascii.h"
+
 namespace tessary {
 namespace {
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-int hex_value(char c) {
-  if (is_digit(c)) return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // The IPv4 number parser: nullopt on failure; values above 2^32 saturate.
 std::optional<std::uint64_t> parse_ipv4_number(std::string_view input) {
@@ -28,7 +21,7 @@ std::optional<std::uint64_t> parse_ipv4_number(std::string_view input) {
   if (input.empty()) return 0;
   std::uint64_t value = 0;
   for (char c : input) {
-    const int digit = hex_value(c);
+    const int digit = ascii_hex_value(c);
     if (digit < 0 || digit >= radix) return std::nullopt;
     value = value * static_cast<unsigned>(radix) + static_cast<unsigned>(digit);
     if (value > 0x1FFFFFFFFull) value = 0x1FFFFFFFFull;  // too big either way
@@ -42,9 +35,10 @@ std::string percent_decode(std::string_view input) {
   std::string out;
   out.reserve(input.size());
   for (std::size_t i = 0; i < input.size(); ++i) {
-    if (input[i] == '%' && i + 2 < input.size() && hex_value(input[i + 1]) >= 0 &&
-        hex_value(input[i + 2]) >= 0) {
-      out.push_back(static_cast<char>(hex_value(input[i + 1]) * 16 + hex_value(input[i + 2])));
+    if (input[i] == '%' && i + 2 < input.size() && is_ascii_hex_digit(input[i + 1]) &&
+        is_ascii_hex_digit(input[i + 2])) {
+      out.push_back(
+          static_cast<char>(ascii_hex_value(input[i + 1]) * 16 + ascii_hex_value(input[i + 2])));
       i += 2;
     } else {
       out.push_back(input[i]);
@@ -58,8 +52,8 @@ bool ends_in_a_number(std::string_view domain) {
   std::size_t dot = domain.rfind('.');
   std::string_view last = dot == std::string_view::npos ? domain : domain.substr(dot + 1);
   // Every IPv4 number begins with a digit ("0x" ones with "0").
-  if (last.empty() || !is_digit(last[0])) return false;
-  if (std::all_of(last.begin(), last.end(), is_digit)) return true;
+  if (last.empty() || !is_ascii_digit(last[0])) return false;
+  if (std::all_of(last.begin(), last.end(), is_ascii_digit)) return true;
   return parse_ipv4_number(last).has_value();
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <string>
 
 namespace tessary {
 
@@ -26,5 +27,31 @@ inline void wipe_memory(void* data, std::size_t size) {
   }
   __asm__ __volatile__("" : : "r"(data) : "memory");
 }
+
+// Wipes the whole block of `text`, past its size up to its capacity: what a
+// string held before it shrank stays in its block.
+inline void wipe_string(std::string& text) { wipe_memory(text.data(), text.capacity()); }
+
+// Makes room for `size` bytes in `text`, a buffer reused for secret texts.
+// A block too small is wiped before it is let go of (growing in place would
+// free it unwiped); the contents are lost then.
+inline void reserve_wiped(std::string& text, std::size_t size) {
+  if (text.capacity() >= size) return;
+  wipe_string(text);
+  text = std::string();
+  text.reserve(size);
+}
+
+// Wipes a string that held secret text when the scope ends.
+class WipedOnExit {
+ public:
+  explicit WipedOnExit(std::string& text) : text_(text) {}
+  WipedOnExit(const WipedOnExit&) = delete;
+  WipedOnExit& operator=(const WipedOnExit&) = delete;
+  ~WipedOnExit() { wipe_string(text_); }
+
+ private:
+  std::string& text_;
+};
 
 }  // namespace tessary

@@ -14,20 +14,13 @@ bool has(const std::vector<DownloadReason>& reasons, DownloadReason reason) {
   return std::find(reasons.begin(), reasons.end(), reason) != reasons.end();
 }
 
-bool is_ascii_alnum(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
 // "DAT file" for an extension of 1 to 8 ASCII letters or digits.
 std::optional<std::string> generic_display_name(std::string_view extension) {
   if (extension.empty() || extension.size() > 8 ||
       !std::all_of(extension.begin(), extension.end(), is_ascii_alnum)) {
     return std::nullopt;
   }
-  std::string out;
-  for (char c : extension) out += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-  out += " file";
-  return out;
+  return ascii_uppered(extension) + " file";
 }
 
 std::string display_type(const std::optional<std::string>& extension,

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "common/ascii.h"
 #include "common/json.h"
 #include "common/text.h"
 #include "filter_engine/filter_line.h"
@@ -16,10 +17,6 @@ namespace tessary::filter_engine {
 namespace {
 
 using Error = CosmeticFilterError;
-
-bool is_ascii(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
 
 std::optional<std::vector<std::uint64_t>> sorted_or_absent(std::vector<std::uint64_t> v) {
   if (v.empty()) return std::nullopt;
@@ -118,12 +115,6 @@ Expected<std::optional<CosmeticFilterAction>, Error> take_action(std::string_vie
   return std::optional<CosmeticFilterAction>();
 }
 
-bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-unsigned hex_value(char c) {
-  if (c <= '9') return static_cast<unsigned>(c - '0');
-  if (c >= 'a') return static_cast<unsigned>(c - 'a' + 10);
-  return static_cast<unsigned>(c - 'A' + 10);
-}
 bool is_key_char(char c) {
   const auto u = static_cast<unsigned char>(c);
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
@@ -235,10 +226,11 @@ std::optional<std::string> key_from_selector(std::string_view selector) {
       key.push_back(c);
       ++pos;
     } else if (c == '\\' && pos + 1 < selector.size()) {
-      if (is_hex(selector[pos + 1])) {
+      if (is_ascii_hex_digit(selector[pos + 1])) {
         char32_t cp = 0;
         std::size_t end = pos + 1;
-        while (end < selector.size() && end < pos + 7 && is_hex(selector[end])) cp = cp * 16 + hex_value(selector[end++]);
+        while (end < selector.size() && end < pos + 7 && is_ascii_hex_digit(selector[end]))
+          cp = cp * 16 + static_cast<char32_t>(ascii_hex_value(selector[end++]));
         if (end < selector.size() && selector[end] == ' ') ++end;
         if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
         append_utf8(key, cp);

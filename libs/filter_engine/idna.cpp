@@ -13,13 +13,7 @@ bool converts_to_itself(std::string_view host) {
     const bool plain = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.';
     if (!plain) return false;
   }
-  for (std::size_t start = 0; start < host.size();) {
-    if (host.substr(start, 4) == "xn--") return false;
-    const std::size_t dot = host.find('.', start);
-    if (dot == std::string_view::npos) break;
-    start = dot + 1;
-  }
-  return true;
+  return !has_ace_label(host);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "common/ascii.h"
 #include "common/dns_name.h"
+#include "common/fnv1a.h"
 #include "filter_engine/seahash.h"
 #include "filter_engine/tokenizer.h"
 #include "filter_engine/url_parser.h"
@@ -147,8 +148,6 @@ namespace {
 // A run's hash folds the hashes of its labels, so the runs of a host cost
 // one pass over its bytes (each label hashed once) and a step per run
 // rather than a pass over each run's bytes.
-constexpr std::uint64_t kLabelHashBasis = 0xcbf29ce484222325ULL;
-constexpr std::uint64_t kLabelHashPrime = 0x100000001b3ULL;
 constexpr std::uint64_t kRunHashBasis = 0x2545f4914f6cdd1dULL;
 constexpr std::uint64_t kRunHashMultiplier = 0x9e3779b97f4a7c15ULL;
 
@@ -159,16 +158,16 @@ std::uint64_t extend_run(std::uint64_t run, std::uint64_t label) {
 std::uint64_t run_bit_of_hash(std::uint64_t h) { return std::uint64_t{1} << (h >> 58); }
 
 // Calls `on_label(hash)` for each label of `text` ("." separated; empty
-// labels count), in order.
+// labels count), in order. A label's hash is its FNV-1a hash.
 template <class OnLabel>
 void for_each_label_hash(std::string_view text, OnLabel on_label) {
-  std::uint64_t h = kLabelHashBasis;
+  std::uint64_t h = kFnv1aOffsetBasis;
   for (char c : text) {
     if (c == '.') {
       on_label(h);
-      h = kLabelHashBasis;
+      h = kFnv1aOffsetBasis;
     } else {
-      h = (h ^ static_cast<unsigned char>(c)) * kLabelHashPrime;
+      h = fnv1a_extend(h, c);
     }
   }
   on_label(h);

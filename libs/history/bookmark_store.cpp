@@ -4,22 +4,12 @@
 
 #include "common/random.h"
 #include "history/sealed_payload.h"
+#include "history/url_hash_lookup.h"
 #include "storage/storage_error.h"
 
 namespace tessary::history {
 
 namespace {
-
-storage::DbResult<std::optional<std::string>> find_bookmark(storage::Connection& connection,
-                                                            const std::string& url_hash) {
-  TRY_ASSIGN(storage::Statement find,
-             connection.prepare("SELECT id FROM bookmarks WHERE url_hash = ?1 LIMIT 1"));
-  TRY(find.bind_text(1, url_hash));
-  TRY_ASSIGN(const bool found, find.step());
-  if (!found) return std::optional<std::string>();
-  TRY_ASSIGN(std::string id, find.column_text(0));
-  return std::optional<std::string>(std::move(id));
-}
 
 storage::DbResult<void> insert_bookmark(storage::Connection& connection, const std::string& id,
                                         std::optional<std::string_view> parent_id,
@@ -74,7 +64,7 @@ Result<BookmarkAddResult> add_bookmark(storage::Connection& connection,
   TRY_ASSIGN(storage::Transaction transaction,
              storage::checked(storage::Transaction::begin_write(connection)));
   TRY_ASSIGN(std::optional<std::string> existing,
-             storage::checked(find_bookmark(connection, url_hash)));
+             storage::checked(find_by_url_hash(connection, UrlHashedTable::Bookmarks, url_hash)));
   if (existing) return BookmarkAddResult{std::move(*existing), true};
 
   std::string id = new_random_uuid();

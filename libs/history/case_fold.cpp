@@ -28,13 +28,6 @@ const UCaseMap* default_folding() {
   return map.get();
 }
 
-bool is_ascii(std::string_view text) {
-  for (const char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string fold_case(std::string_view text) {

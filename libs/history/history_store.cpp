@@ -6,6 +6,7 @@
 #include "common/wipe.h"
 #include "history/case_fold.h"
 #include "history/sealed_payload.h"
+#include "history/url_hash_lookup.h"
 #include "history/visit_search.h"
 #include "storage/storage_error.h"
 
@@ -14,20 +15,6 @@ namespace tessary::history {
 namespace {
 
 using vault::StoreKind;
-
-// The id of the row filed under `url_hash`, if any. A failing lookup is an
-// error, never "no row": taking it for one would file a second row for the
-// same URL.
-storage::DbResult<std::optional<std::string>> find_visit(storage::Connection& connection,
-                                                         const std::string& url_hash) {
-  TRY_ASSIGN(storage::Statement find,
-             connection.prepare("SELECT id FROM visits WHERE url_hash = ?1 LIMIT 1"));
-  TRY(find.bind_text(1, url_hash));
-  TRY_ASSIGN(const bool found, find.step());
-  if (!found) return std::optional<std::string>();
-  TRY_ASSIGN(std::string id, find.column_text(0));
-  return std::optional<std::string>(std::move(id));
-}
 
 // A visit reported late (an earlier time than the one stored) still counts,
 // but never moves the row back in time: the row keeps the latest visit.
@@ -95,7 +82,7 @@ Result<std::optional<std::string>> record_visit(storage::Connection& connection,
   TRY_ASSIGN(storage::Transaction transaction,
              storage::checked(storage::Transaction::begin_write(connection)));
   TRY_ASSIGN(std::optional<std::string> existing,
-             storage::checked(find_visit(connection, url_hash)));
+             storage::checked(find_by_url_hash(connection, UrlHashedTable::Visits, url_hash)));
   if (existing) {
     TRY(storage::checked(count_visit(connection, *existing, visited_at)));
   } else {
@@ -117,8 +104,8 @@ Result<std::vector<HistoryEntry>> search_history(storage::Connection& connection
 }
 
 void HistoryEntry::wipe() {
-  wipe_memory(url.data(), url.capacity());
-  wipe_memory(title.data(), title.capacity());
+  wipe_string(url);
+  wipe_string(title);
 }
 
 void wipe_entries(std::vector<HistoryEntry>& entries) {

@@ -1,6 +1,7 @@
 #include "history/sealed_payload.h"
 
 #include "common/json.h"
+#include "common/json_bytes.h"
 #include "common/json_record.h"
 #include "common/text.h"
 
@@ -40,26 +41,6 @@ Expected<VisitBlob, PayloadError> read_visit_blob(std::string_view text) {
   return blob;
 }
 
-namespace {
-
-// The length of the text before its first quotation mark, backslash or
-// control character: the part a JSON string may hold unescaped. `ascii`
-// tells whether that part is all ASCII (and so well-formed UTF-8).
-std::size_t unescaped_prefix(std::string_view text, bool& ascii) {
-  unsigned char high = 0;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    if (b == '"' || b == '\\' || b < 0x20) break;
-    high |= b;
-    ++i;
-  }
-  ascii = (high & 0x80) == 0;
-  return i;
-}
-
-}  // namespace
-
 std::optional<VisitBlobView> read_plain_visit_blob(std::string_view text) {
   constexpr std::string_view kHead = "{\"url\":\"";
   constexpr std::string_view kBetween = "\",\"title\":\"";
@@ -69,15 +50,13 @@ std::optional<VisitBlobView> read_plain_visit_blob(std::string_view text) {
     return std::nullopt;
   }
   text = text.substr(kHead.size(), text.size() - kHead.size() - kTail.size());
-  bool url_ascii = false;
-  bool title_ascii = false;
-  const std::size_t url_size = unescaped_prefix(text, url_ascii);
+  // Each text runs to the first byte a JSON string must escape.
+  const std::size_t url_size = json::find_special_string_byte(text, 0);
   if (!text.substr(url_size).starts_with(kBetween)) return std::nullopt;
   const std::string_view title = text.substr(url_size + kBetween.size());
-  if (unescaped_prefix(title, title_ascii) != title.size()) return std::nullopt;
+  if (json::find_special_string_byte(title, 0) != title.size()) return std::nullopt;
   const std::string_view url = text.substr(0, url_size);
-  if ((!url_ascii && !is_valid_utf8(url)) || (!title_ascii && !is_valid_utf8(title)))
-    return std::nullopt;
+  if (!is_valid_utf8(url) || !is_valid_utf8(title)) return std::nullopt;
   return VisitBlobView{url, title};
 }
 

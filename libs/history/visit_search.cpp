@@ -2,17 +2,16 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <limits>
 #include <mutex>
 #include <optional>
-#include <system_error>
 #include <thread>
 #include <utility>
 
 #include "common/ascii.h"
 #include "common/wipe.h"
 #include "history/case_fold.h"
+#include "history/helper_pool.h"
 #include "history/sealed_payload.h"
 #include "storage/storage_error.h"
 
@@ -30,20 +29,6 @@ constexpr std::size_t kRowsPerThread = 256;
 // The first batch is small, so that helpers start early; later ones double
 // up to the options' size.
 constexpr std::size_t kFirstBatchRows = 512;
-
-void wipe_string(std::string& text) { wipe_memory(text.data(), text.capacity()); }
-
-// Wipes a string that held decrypted text when the scope ends.
-class WipedOnExit {
- public:
-  explicit WipedOnExit(std::string& text) : text_(text) {}
-  WipedOnExit(const WipedOnExit&) = delete;
-  WipedOnExit& operator=(const WipedOnExit&) = delete;
-  ~WipedOnExit() { wipe_string(text_); }
-
- private:
-  std::string& text_;
-};
 
 // One row of the statement; its id and sealed record live in the batch's
 // arena.
@@ -212,17 +197,10 @@ class Answer {
 // The folded form of `text` into `out`, when `text` is ASCII (it then folds
 // to its ASCII lower case). `out` is grown only after being wiped.
 bool fold_ascii_into(std::string_view text, std::string& out) {
-  if (out.capacity() < text.size()) {
-    wipe_string(out);
-    out = std::string();
-    out.reserve(text.size());
-  }
-  out.resize(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if ((static_cast<unsigned char>(c) & 0x80) != 0) return false;
-    out[i] = ascii_lower(c);
-  }
+  if (!is_ascii(text)) return false;
+  reserve_wiped(out, text.size());
+  out.assign(text);
+  ascii_lower_in_place(out);
   return true;
 }
 
@@ -252,7 +230,7 @@ struct Scratch {
 };
 
 // One batch being opened and matched by several threads.
-class BatchRun {
+class BatchRun final : public SharedJob {
  public:
   BatchRun(const RowBatch& batch, const vault::StoreRecords& records, std::string_view needle,
            bool matching, BatchMatches& matches)
@@ -260,7 +238,7 @@ class BatchRun {
         matches_(matches) {}
 
   // Takes rows until none are left (or only rows after a known failure).
-  void work() {
+  void work() override {
     // This thread's current row: its plaintext and case-folded texts.
     Scratch scratch;
     for (;;) {
@@ -313,81 +291,6 @@ class BatchRun {
   BatchMatches& matches_;
   std::atomic<std::size_t> next_{0};
   FirstFailure failure_;
-};
-
-// Threads that help the caller with the batches of one search. They wait
-// for a batch, take rows from it alongside the caller, and all are joined
-// when the pool goes away, so none outlives the search. A thread that joins
-// a batch late, after the caller has retired it, never touches it.
-class HelperPool {
- public:
-  HelperPool() = default;
-  HelperPool(const HelperPool&) = delete;
-  HelperPool& operator=(const HelperPool&) = delete;
-  ~HelperPool() {
-    {
-      std::lock_guard lock(mutex_);
-      stopping_ = true;
-    }
-    posted_.notify_all();
-    threads_.clear();  // each std::jthread joins
-  }
-
-  // Starts helpers until there are `count`; a thread that cannot be started
-  // leaves its share to the others and to the caller.
-  void grow_to(unsigned count) {
-    while (threads_.size() < count) {
-      try {
-        threads_.emplace_back([this] { help(); });
-      } catch (const std::system_error&) {
-        return;
-      }
-    }
-  }
-
-  void post(BatchRun& run) {
-    {
-      std::lock_guard lock(mutex_);
-      run_ = &run;
-      ++generation_;
-    }
-    posted_.notify_all();
-  }
-
-  // Called once the caller's own work on the posted batch has ended (no row
-  // is left to take): waits for the helpers still opening rows of it.
-  void retire() {
-    std::unique_lock lock(mutex_);
-    run_ = nullptr;
-    left_.wait(lock, [this] { return working_ == 0; });
-  }
-
- private:
-  void help() {
-    std::uint64_t seen = 0;
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      posted_.wait(lock, [&] { return stopping_ || generation_ != seen; });
-      if (stopping_) return;
-      seen = generation_;
-      BatchRun* run = run_;
-      if (run == nullptr) continue;  // retired before this thread woke
-      ++working_;
-      lock.unlock();
-      run->work();
-      lock.lock();
-      if (--working_ == 0) left_.notify_all();
-    }
-  }
-
-  std::mutex mutex_;
-  std::condition_variable posted_;
-  std::condition_variable left_;
-  BatchRun* run_ = nullptr;  // guarded by mutex_
-  std::uint64_t generation_ = 0;
-  unsigned working_ = 0;
-  bool stopping_ = false;
-  std::vector<std::jthread> threads_;  // last member: joined first
 };
 
 unsigned thread_budget(const VisitSearchOptions& options) {

@@ -1,5 +1,7 @@
 #include "permissions/permission_kind.h"
 
+#include "common/name_table.h"
+
 namespace tessary::permissions {
 namespace {
 
@@ -17,10 +19,7 @@ std::string_view permission_kind_name(PermissionKind kind) {
 }
 
 std::optional<PermissionKind> permission_kind_from_name(std::string_view text) {
-  for (std::size_t i = 0; i < kKindNames.size(); ++i) {
-    if (kKindNames[i] == text) return static_cast<PermissionKind>(i);
-  }
-  return std::nullopt;
+  return enum_from_name<PermissionKind>(kKindNames, text);
 }
 
 std::string_view permission_decision_name(PermissionDecision decision) {
@@ -28,10 +27,7 @@ std::string_view permission_decision_name(PermissionDecision decision) {
 }
 
 std::optional<PermissionDecision> permission_decision_from_name(std::string_view text) {
-  for (std::size_t i = 0; i < kPermissionDecisionNames.size(); ++i) {
-    if (kPermissionDecisionNames[i] == text) return static_cast<PermissionDecision>(i);
-  }
-  return std::nullopt;
+  return enum_from_name<PermissionDecision>(kPermissionDecisionNames, text);
 }
 
 std::string_view decision_source_name(DecisionSource source) {

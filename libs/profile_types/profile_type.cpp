@@ -2,6 +2,7 @@
 
 #include "common/json.h"
 #include "common/json_record.h"
+#include "common/name_table.h"
 
 namespace tessary::profiles {
 
@@ -19,9 +20,8 @@ std::string_view profile_type_name(ProfileType type) {
 }
 
 json::ReadResult<ProfileType> profile_type_from_name(std::string_view name) {
-  for (std::size_t i = 0; i < kNames.size(); ++i) {
-    if (kNames[i] == name) return kAllProfileTypes[i];
-  }
+  if (const std::optional<std::size_t> index = name_index(kNames, name))
+    return kAllProfileTypes[*index];
   return unexpected(json::unknown_variant(name, kNames));
 }
 

@@ -36,7 +36,7 @@ class ProfileSecret {
   void wipe() {
     if (auto* p = std::get_if<Passphrase>(&secret_)) {
       wipe_memory(p->text.data(), p->text.size());
-      wipe_memory(p->text.data(), p->text.capacity());
+      wipe_string(p->text);
       p->text.clear();
     } else if (auto* k = std::get_if<vault::Key32>(&secret_)) {
       vault::wipe_key(*k);

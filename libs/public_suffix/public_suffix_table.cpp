@@ -6,26 +6,17 @@
 #include <sstream>
 
 #include "common/ascii.h"
+#include "common/fnv1a.h"
 #include "common/idna.h"
 #include "public_suffix/public_suffix_list.h"
 
 namespace tessary {
 namespace {
 
-bool is_ascii(std::string_view text) {
-  for (char c : text)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
-}
-
 // FNV-1a: suffixes are short, and a probe needs a hash of a few bytes fast
 // more than a strong one (collisions are settled by comparing texts).
 std::uint64_t suffix_hash(std::string_view text) {
-  std::uint64_t h = 0xcbf29ce484222325ULL;
-  for (char c : text) {
-    h ^= static_cast<unsigned char>(c);
-    h *= 0x100000001b3ULL;
-  }
+  const std::uint64_t h = fnv1a(text);
   return h ^ (h >> 29);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "common/name_table.h"
 #include "common/text.h"
 #include "update/semver.h"
 #include "update/update_error.h"
@@ -20,9 +21,7 @@ std::string_view update_channel_text(UpdateChannel channel) {
 }
 
 std::optional<UpdateChannel> update_channel_from_text(std::string_view text) {
-  for (std::size_t i = 0; i < kUpdateChannelTexts.size(); ++i)
-    if (kUpdateChannelTexts[i] == text) return static_cast<UpdateChannel>(i);
-  return std::nullopt;
+  return enum_from_name<UpdateChannel>(kUpdateChannelTexts, text);
 }
 
 Result<void> Artifact::validate() const {

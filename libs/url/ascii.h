@@ -9,16 +9,7 @@
 namespace tessary::url::ascii {
 
 inline bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
-inline bool is_hex_digit(char c) {
-  return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-inline int hex_value(char c) {
-  if (is_digit(c)) return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+inline bool is_digit(char c) { return is_ascii_digit(c); }
 // Letter case is common's (common/ascii.h), under the parser's short names.
 inline char lower(char c) { return ascii_lower(c); }
 inline std::string lowered(std::string_view text) { return ascii_lowered(text); }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "common/ascii.h"
 #include "common/text.h"
 #include "url/ascii.h"
 #include "url/scan.h"
@@ -45,9 +46,10 @@ std::string form_decode(std::string_view text, FormDecoding decoding) {
     char c = text[i];
     if (c == '+') {
       bytes.push_back(' ');
-    } else if (c == '%' && i + 2 < text.size() && ascii::hex_value(text[i + 1]) >= 0 &&
-               ascii::hex_value(text[i + 2]) >= 0) {
-      bytes.push_back(static_cast<char>(ascii::hex_value(text[i + 1]) * 16 + ascii::hex_value(text[i + 2])));
+    } else if (c == '%' && i + 2 < text.size() && is_ascii_hex_digit(text[i + 1]) &&
+               is_ascii_hex_digit(text[i + 2])) {
+      bytes.push_back(
+          static_cast<char>(ascii_hex_value(text[i + 1]) * 16 + ascii_hex_value(text[i + 2])));
       i += 2;
     } else {
       bytes.push_back(c);

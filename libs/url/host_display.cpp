@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/ascii.h"
 #include "common/text.h"
 #include "url/host_display.h"
 #include "url/idna.h"
@@ -71,11 +72,6 @@ std::optional<HomographReason> check_label(std::string_view label) {
   if (scripts.size() == 1 && scripts[0] == USCRIPT_LATIN) return std::nullopt;
   if (std::all_of(wide.begin(), wide.end(), is_confusable)) return HomographReason::WholeScriptConfusable;
   return std::nullopt;
-}
-
-bool is_ascii(std::string_view text) {
-  return std::all_of(text.begin(), text.end(),
-                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 bool is_plain_ascii(std::string_view host) {
@@ -141,7 +137,7 @@ std::vector<std::string_view> labels_of(std::string_view text) {
 
 HostDisplay check_host_homograph(std::string_view host) {
   if (is_plain_ascii(host)) return {std::string(host), false, std::nullopt};
-  DomainToUnicode unicode = domain_to_unicode(host);
+  IdnaOutput unicode = domain_to_unicode(host);
   if (unicode.had_errors || !is_valid_utf8(unicode.text))
     return {std::string(host), true, HomographReason::ToUnicodeFailed};
   const std::vector<std::string_view> labels = labels_of(unicode.text);

@@ -6,6 +6,8 @@
 #include <array>
 #include <climits>
 
+#include "common/ascii.h"
+#include "common/idna.h"
 #include "common/url_host.h"
 #include "url/ascii.h"
 #include "url/encoding.h"
@@ -37,14 +39,6 @@ bool is_forbidden_host_code_point(char c) {
 }
 bool is_forbidden_domain_code_point(char c) {
   return kHostTable[static_cast<unsigned char>(c)] & kForbiddenDomain;
-}
-
-// Whether a label of a lower-case domain begins with "xn--".
-bool has_ace_label(std::string_view domain) {
-  for (std::size_t at = domain.find("xn--"); at != std::string_view::npos;
-       at = domain.find("xn--", at + 1))
-    if (at == 0 || domain[at - 1] == '.') return true;
-  return false;
 }
 
 // The domain written from `start` on is done unless it ends in a number:
@@ -95,7 +89,6 @@ Expected<HostType, ParseError> append_host(std::string& out, std::string_view in
     return finish_domain(out, start);
   bool plain = true;
   bool forbidden = false;
-  std::size_t label_start = 0;
   for (std::size_t i = 0; i < input.size(); ++i) {
     const unsigned char cls = kHostTable[static_cast<unsigned char>(text[i])];
     if (cls & kNeedsDecoding) {
@@ -104,14 +97,8 @@ Expected<HostType, ParseError> append_host(std::string& out, std::string_view in
     }
     if (cls & kUpper) text[i] = static_cast<char>(text[i] + 32);
     if (cls & kForbiddenDomain) forbidden = true;
-    if (text[i] == '.') {
-      label_start = i + 1;
-    } else if (text[i] == '-' && i == label_start + 3 && text[i - 1] == '-' &&
-               text[i - 2] == 'n' && text[i - 3] == 'x') {
-      plain = false;
-      break;
-    }
   }
+  if (plain && has_ace_label(std::string_view(text, input.size()))) plain = false;
   if (plain && forbidden) {
     out.resize(start);
     return unexpected(ParseError::InvalidDomainCharacter);
@@ -125,8 +112,7 @@ Expected<HostType, ParseError> append_host(std::string& out, std::string_view in
       domain = decoded;
     }
     std::string sanitized;
-    if (std::any_of(domain.begin(), domain.end(),
-                    [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+    if (!is_ascii(domain)) {
       sanitized = utf8_decode_lossy(domain);
       domain = sanitized;
     }

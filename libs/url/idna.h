@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "common/expected.h"
+#include "common/idna.h"
 #include "url/parse_error.h"
 
 namespace tessary::url {
@@ -16,10 +17,6 @@ Expected<std::string, ParseError> domain_to_ascii(std::string_view domain);
 
 // "Domain to Unicode": the converted text, and whether the conversion
 // reported any error.
-struct DomainToUnicode {
-  std::string text;
-  bool had_errors = false;
-};
-DomainToUnicode domain_to_unicode(std::string_view domain);
+IdnaOutput domain_to_unicode(std::string_view domain);
 
 }  // namespace tessary::url

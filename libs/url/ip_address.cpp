@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "common/ascii.h"
 #include "url/ascii.h"
 
 namespace tessary::url {
@@ -60,8 +61,8 @@ std::optional<Ipv6Pieces> parse_ipv6(std::string_view input) {
     }
     unsigned value = 0;
     int length = 0;
-    while (length < 4 && p < n && ascii::is_hex_digit(input[p])) {
-      value = value * 16 + static_cast<unsigned>(ascii::hex_value(input[p]));
+    while (length < 4 && p < n && is_ascii_hex_digit(input[p])) {
+      value = value * 16 + static_cast<unsigned>(ascii_hex_value(input[p]));
       ++p;
       ++length;
     }

@@ -135,7 +135,7 @@ class Parser {
   // `colon` is the position of the ":" that ends the scheme.
   Status after_scheme(std::size_t colon) {
     out().append(in_.data(), colon);
-    for (char& c : out()) c = ascii::lower(c);
+    ascii_lower_in_place(out());
     out().push_back(':');
     return after_scheme_written(colon, scheme_kind(std::string_view(out()).substr(0, colon)));
   }
@@ -194,20 +194,10 @@ class Parser {
 
   Status relative_state(std::size_t p) {
     if (is_slash(p)) return relative_slash_state(p + 1);
-    copy_base_authority();
-    url_.path_start_ = pos();
-    out() += base_->path();
-    if (is(p, '?')) return query_state(p + 1);
-    if (is(p, '#')) {
-      copy_base_query();
-      return fragment_state(p + 1);
-    }
-    if (!at_end(p)) {
-      shorten_path();
-      return path_state(p);
-    }
-    copy_base_query();
-    return {};
+    copy_base_authority_and_path();
+    if (!has_path_at(p)) return after_base_path(p);
+    shorten_path();
+    return path_state(p);
   }
 
   Status relative_slash_state(std::size_t p) {
@@ -218,6 +208,27 @@ class Parser {
     copy_base_authority();
     url_.path_start_ = pos();
     return path_state(p);
+  }
+
+  // A relative reference that starts with no slash keeps the base's
+  // authority and path, the path to be shortened or kept whole.
+  void copy_base_authority_and_path() {
+    copy_base_authority();
+    url_.path_start_ = pos();
+    out() += base_->path();
+  }
+
+  // Whether the reference goes on at `p` with a path of its own, rather than
+  // ending there or going on with its query or fragment.
+  bool has_path_at(std::size_t p) const { return !at_end(p) && !is(p, '?') && !is(p, '#'); }
+
+  // The rest of a reference without a path of its own, after the base's
+  // path: its query; or else the base's query, then its fragment if any.
+  Status after_base_path(std::size_t p) {
+    if (is(p, '?')) return query_state(p + 1);
+    copy_base_query();
+    if (is(p, '#')) return fragment_state(p + 1);
+    return {};
   }
 
   // The schemes are equal, so the base's positions carry over unchanged.
@@ -351,18 +362,8 @@ class Parser {
       url_.path_start_ = pos();
       return path_state(p);
     }
-    copy_base_authority();
-    url_.path_start_ = pos();
-    out() += base_->path();
-    if (is(p, '?')) return query_state(p + 1);
-    if (is(p, '#')) {
-      copy_base_query();
-      return fragment_state(p + 1);
-    }
-    if (at_end(p)) {
-      copy_base_query();
-      return {};
-    }
+    copy_base_authority_and_path();
+    if (!has_path_at(p)) return after_base_path(p);
     if (!starts_with_windows_drive_letter(in_.substr(p)))
       shorten_path();
     else

@@ -1,5 +1,8 @@
 // The associated data bound into every seal: a fixed prefix, then each
 // (label, value) pair as two length-prefixed byte strings.
+#include <cstring>
+
+#include "vault/internal.h"
 #include "vault/sealed_blob.h"
 
 namespace tessary::vault {
@@ -7,26 +10,19 @@ namespace {
 
 constexpr std::string_view kPrefix = "qlvault/1";
 
-// Writes `text` at `pos`, preceded by its length when `with_length`.
-void put(Bytes& out, std::size_t& pos, std::string_view text, bool with_length) {
-  if (with_length) {
-    auto n = static_cast<std::uint32_t>(text.size());
-    for (int shift = 0; shift < 32; shift += 8) out[pos++] = static_cast<std::uint8_t>(n >> shift);
-  }
-  for (char c : text) out[pos++] = static_cast<std::uint8_t>(c);
-}
-
 }  // namespace
 
 Bytes build_associated_data(std::span<const std::pair<std::string_view, std::string_view>> pairs) {
+  using internal::kLengthPrefixSize;
   std::size_t size = kPrefix.size();
-  for (const auto& [label, value] : pairs) size += 8 + label.size() + value.size();
+  for (const auto& [label, value] : pairs)
+    size += 2 * kLengthPrefixSize + label.size() + value.size();
   Bytes out(size);
-  std::size_t pos = 0;
-  put(out, pos, kPrefix, false);
+  std::memcpy(out.data(), kPrefix.data(), kPrefix.size());
+  std::uint8_t* at = out.data() + kPrefix.size();
   for (const auto& [label, value] : pairs) {
-    put(out, pos, label, true);
-    put(out, pos, value, true);
+    at = internal::put_length_prefixed(at, label);
+    at = internal::put_length_prefixed(at, value);
   }
   return out;
 }

@@ -1,6 +1,8 @@
 // Pieces shared by the vault's sources; not part of its interface.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -10,6 +12,20 @@
 #include "vault/sealed_blob.h"
 
 namespace tessary::vault::internal {
+
+// Associated data writes each label and value as its length in bytes (32
+// bits, little-endian) followed by its bytes.
+inline constexpr std::size_t kLengthPrefixSize = 4;
+
+// Writes `field` at `at` with its length before it, and answers where the
+// next byte goes. `at` must have room for kLengthPrefixSize + field.size()
+// bytes.
+inline std::uint8_t* put_length_prefixed(std::uint8_t* at, std::string_view field) {
+  const auto size = static_cast<std::uint32_t>(field.size());
+  for (int shift = 0; shift < 32; shift += 8) *at++ = static_cast<std::uint8_t>(size >> shift);
+  if (!field.empty()) std::memcpy(at, field.data(), field.size());
+  return at + field.size();
+}
 
 // Initialises libsodium once per process (aborts if it cannot).
 void ensure_sodium();

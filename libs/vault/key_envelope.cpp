@@ -4,6 +4,7 @@
 
 #include "common/base64.h"
 #include "common/error.h"
+#include "common/name_table.h"
 #include "common/random.h"
 #include "common/time.h"
 #include "vault/internal.h"
@@ -39,10 +40,7 @@ std::string_view envelope_type_name(EnvelopeType type) {
 }
 
 std::optional<EnvelopeType> envelope_type_from_name(std::string_view name) {
-  for (std::size_t i = 0; i < kEnvelopeNames.size(); ++i) {
-    if (kEnvelopeNames[i] == name) return static_cast<EnvelopeType>(i);
-  }
-  return std::nullopt;
+  return enum_from_name<EnvelopeType>(kEnvelopeNames, name);
 }
 
 json::Value KeyEnvelope::to_json_value() const {

@@ -41,7 +41,8 @@ std::string UnlockedKeyring::url_hash(StoreKind kind, std::string_view url) cons
 StoreRecords::StoreRecords(const UnlockedKeyring& keyring, StoreKind kind)
     : keyring_(keyring), kind_(kind), key_(keyring.derive_store_key(kind)),
       record_ad_head_(record_associated_data(keyring.profile_id(), kind, "")) {
-  record_ad_head_.resize(record_ad_head_.size() - 4);  // the empty id's length
+  // Without the empty id's length.
+  record_ad_head_.resize(record_ad_head_.size() - internal::kLengthPrefixSize);
 }
 
 Result<std::string> StoreRecords::seal(std::string_view record_id,
@@ -73,7 +74,7 @@ Result<void> StoreRecords::open_into(std::string_view record_id, std::string_vie
   if (!internal::read_compact_sealed(sealed_json, nonce, plaintext)) {
     // Any other form: read in full, with its own errors.
     auto opened = open(record_id, sealed_json);
-    wipe_memory(plaintext.data(), plaintext.capacity());
+    wipe_string(plaintext);
     plaintext.clear();
     if (!opened.ok()) return std::move(opened).error();
     plaintext = std::move(opened).value();
@@ -82,23 +83,21 @@ Result<void> StoreRecords::open_into(std::string_view record_id, std::string_vie
   if (plaintext.size() < kTagSize) {
     return core_error_new(ErrorCode::CryptoFailure, kRecordNotAuthentic);
   }
-  // The head built once, then the id's length (32-bit little-endian) and
-  // the id: what record_associated_data gives, without building it anew.
+  // The head built once, then the id with its length: what
+  // record_associated_data gives, without building it anew.
   // Built on the stack when it fits, as it does for the ids this system
   // draws.
   std::array<std::uint8_t, 192> room;
   Bytes spill;
-  const std::size_t ad_size = record_ad_head_.size() + 4 + record_id.size();
+  const std::size_t ad_size =
+      record_ad_head_.size() + internal::kLengthPrefixSize + record_id.size();
   std::uint8_t* ad_bytes = room.data();
   if (ad_size > room.size()) {
     spill.resize(ad_size);
     ad_bytes = spill.data();
   }
   std::memcpy(ad_bytes, record_ad_head_.data(), record_ad_head_.size());
-  std::uint8_t* at = ad_bytes + record_ad_head_.size();
-  const auto id_size = static_cast<std::uint32_t>(record_id.size());
-  for (int shift = 0; shift < 32; shift += 8) *at++ = static_cast<std::uint8_t>(id_size >> shift);
-  if (!record_id.empty()) std::memcpy(at, record_id.data(), record_id.size());
+  internal::put_length_prefixed(ad_bytes + record_ad_head_.size(), record_id);
   const ByteView ad(ad_bytes, ad_size);
   // Decrypted in place: the buffer holds the ciphertext and its tag, and
   // then the plaintext.

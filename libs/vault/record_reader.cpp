@@ -14,13 +14,6 @@ ReadResult<Bytes> read_base64(Parser& p) {
 
 namespace {
 
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 struct UuidFault {
   std::string reason;
 };
@@ -50,7 +43,7 @@ Expected<std::string, UuidFault> uuid_digits(std::string_view text) {
     }
   }
   bool all_hex = digits.size() == 32;
-  for (char ch : digits) all_hex = all_hex && hex_digit(ch) >= 0;
+  for (char ch : digits) all_hex = all_hex && is_ascii_hex_digit(ch);
   if (all_hex) return digits;
 
   // Explain the first fault found.
@@ -69,7 +62,7 @@ Expected<std::string, UuidFault> uuid_digits(std::string_view text) {
     if (byte == '-') {
       if (hyphens < 4) bounds[hyphens] = index;
       ++hyphens;
-    } else if (hex_digit(static_cast<char>(byte)) < 0) {
+    } else if (!is_ascii_hex_digit(static_cast<char>(byte))) {
       return UuidFault{"invalid character: expected an optional prefix of `urn:uuid:` followed by "
              "[0-9a-fA-F-], found `" +
              std::string(1, static_cast<char>(byte)) + "` at " + std::to_string(index + offset + 1)};

@@ -106,11 +106,7 @@ bool read_compact_sealed(std::string_view text, std::span<std::uint8_t, kNonceSi
   const std::string_view ct_text = text.substr(kNonceChars + kCiphertext.size());
   const std::optional<std::size_t> ct_size = decoded_size(ct_text);
   if (!ct_size) return false;
-  if (ct.capacity() < *ct_size) {
-    wipe_memory(ct.data(), ct.capacity());
-    ct = std::string();
-    ct.reserve(*ct_size);
-  }
+  reserve_wiped(ct, *ct_size);
   ct.resize(*ct_size);
   return decode_canonical_base64(
       ct_text, std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(ct.data()), ct.size()));

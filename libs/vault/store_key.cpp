@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "common/name_table.h"
+
 #include "vault/blake3.h"
 #include "vault/hkdf.h"
 #include "vault/sealed_blob.h"
@@ -19,10 +21,7 @@ std::string_view store_kind_name(StoreKind kind) {
 }
 
 std::optional<StoreKind> store_kind_from_name(std::string_view name) {
-  for (std::size_t i = 0; i < kStoreNames.size(); ++i) {
-    if (kStoreNames[i] == name) return static_cast<StoreKind>(i);
-  }
-  return std::nullopt;
+  return enum_from_name<StoreKind>(kStoreNames, name);
 }
 
 std::string store_key_info(std::string_view profile_id, StoreKind kind) {

@@ -262,6 +262,9 @@ INSTANTIATE_TEST_SUITE_P(Relative, ParseTable, testing::Values(
     Case{"C|/x", "file:///C:/a/b", "file:///C:/x"},
     Case{"file:x", "file:///C:/a/b", "file:///C:/a/x"},
     Case{"?q", "file:///C:/a/b", "file:///C:/a/b?q"},
+    Case{"", "file:///C:/a/b?q", "file:///C:/a/b?q"},
+    Case{"#f", "file:///C:/a/b?q", "file:///C:/a/b?q#f"},
+    Case{"?y#f", "file:///C:/a/b?q", "file:///C:/a/b?y#f"},
     Case{"//host/x", "file:///C:/a/b", "file://host/x"},
     Case{"x", "file://host/dir/file", "file://host/dir/x"},
     Case{"#frag", "about:blank", "about:blank#frag"},
@@ -423,7 +426,7 @@ TEST(HostParser, Ipv6TextOfMappedAddresses) {
 TEST(DomainConversion, ToAsciiAndToUnicode) {
   EXPECT_EQ(*domain_to_ascii("B\xC3\xBC" "cher.DE"), "xn--bcher-kva.de");
   EXPECT_EQ(domain_to_ascii("xn--abc").error(), ParseError::IdnaError);
-  DomainToUnicode ok = domain_to_unicode("xn--bcher-kva.de");
+  IdnaOutput ok = domain_to_unicode("xn--bcher-kva.de");
   EXPECT_EQ(ok.text, "b\xC3\xBC" "cher.de");
   EXPECT_FALSE(ok.had_errors);
   EXPECT_TRUE(domain_to_unicode("xn--abc.de").had_errors);
