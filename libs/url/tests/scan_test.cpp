@@ -87,11 +87,13 @@ TEST(Scan, MarksOfAnAuthority) {
   };
   for (const Row& row : rows) {
     const std::string_view text = row.text;
-    const Authority found = find_authority(text.data(), 0, text.size(), row.special);
-    EXPECT_EQ(found.end, row.end) << row.text;
-    EXPECT_EQ(found.last_at, row.last_at) << row.text;
-    EXPECT_EQ(found.port_colon, row.port_colon) << row.text;
-    EXPECT_EQ(found.has_bracket, row.has_bracket) << row.text;
+    for (const Authority& found : {find_authority(text.data(), 0, text.size(), row.special),
+                                   find_authority_scalar(text.data(), 0, text.size(), row.special)}) {
+      EXPECT_EQ(found.end, row.end) << row.text;
+      EXPECT_EQ(found.last_at, row.last_at) << row.text;
+      EXPECT_EQ(found.port_colon, row.port_colon) << row.text;
+      EXPECT_EQ(found.has_bracket, row.has_bracket) << row.text;
+    }
   }
 }
 
@@ -116,7 +118,9 @@ TEST(Scan, PlainPathsAndComponents) {
   for (const Row& row : rows) {
     const std::string text(row.text);
     EXPECT_EQ(find_plain_path_end(text.data(), 0, text.size()), row.path_end) << row.text;
+    EXPECT_EQ(find_plain_path_end_scalar(text.data(), 0, text.size()), row.path_end) << row.text;
     EXPECT_EQ(skip_plain_component(text.data(), 0, text.size()), row.plain) << row.text;
+    EXPECT_EQ(skip_plain_component_scalar(text.data(), 0, text.size()), row.plain) << row.text;
   }
 }
 
