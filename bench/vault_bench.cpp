@@ -98,7 +98,7 @@ BENCHMARK(BM_UrlHash);
 void BM_Argon2idDefault(benchmark::State& state) {
   const Bytes salt(kSaltSize, 0x42);
   for (auto _ : state) {
-    auto kek = derive_kek("correct horse battery staple", salt, KdfParams{}, true);
+    auto kek = derive_kek("correct horse battery staple", salt, KdfParams{});
     benchmark::DoNotOptimize(kek);
   }
 }

@@ -57,25 +57,18 @@ function(tessary_component name)
   endif()
 endfunction()
 
-# tessary_test(<name> [WITHOUT_SSE2] SOURCES ... DEPS ...): a GoogleTest
-# executable run by ctest. WITHOUT_SSE2 builds the sources as if SSE2 were
-# absent (their tests named "portable."), so that the plain loops that block
-# scans fall back to on other machines are built and checked here too.
+# tessary_test(<name> SOURCES ... DEPS ...): a GoogleTest executable run by
+# ctest.
 function(tessary_test name)
   if(NOT TESSARY_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "WITHOUT_SSE2" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${TESSARY_WARNINGS})
-  set(prefix "")
-  if(ARG_WITHOUT_SSE2)
-    target_compile_options(${name} PRIVATE -U__SSE2__)
-    set(prefix "portable.")
-  endif()
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} tessary_test_support
                         GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE TESSARY_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   include(GoogleTest)
-  gtest_discover_tests(${name} TEST_PREFIX "${prefix}" DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()

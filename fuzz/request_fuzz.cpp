@@ -25,7 +25,6 @@
 #include <cstdio>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
@@ -73,8 +72,7 @@ void reset(core::CoreState& s, bool profiles_touched) {
     check(profiles.ok(), "in-memory profiles open");
     *s.profiles.lock() = std::move(*profiles);
   }
-  std::unique_lock lock(s.open_dns_modes_mutex);
-  s.open_dns_modes = tessary::dns::initial_open_dns_modes();
+  *s.open_dns_modes.write() = tessary::dns::initial_open_dns_modes();
 }
 
 constexpr std::array<std::string_view, 7> kErrorKeys = {

@@ -2,9 +2,9 @@
 #pragma once
 
 #include <cstdint>
-#include <shared_mutex>
 
 #include "blocking/blocking_engine.h"
+#include "common/guarded.h"
 #include "dns/open_modes.h"
 #include "sessions/profile_session.h"
 
@@ -12,6 +12,8 @@ namespace tessary::core {
 
 // The filter engine's four counters, as reported by core.health.
 using EngineStats = blocking::EngineStats;
+
+using GuardedDnsModes = SharedGuarded<dns::OpenDnsModes>;
 
 class CoreState {
  public:
@@ -22,11 +24,10 @@ class CoreState {
 
   // Fixed at start-up.
   const EngineStats engine_stats;
-  std::shared_mutex open_dns_modes_mutex;
-  // The DNS modes the front end has open; read under a shared lock of
-  // open_dns_modes_mutex, replaced whole under an exclusive one. Every
-  // process starts with system alone.
-  dns::OpenDnsModes open_dns_modes = dns::initial_open_dns_modes();
+  // The DNS modes the front end has open, reachable only through their
+  // reader-writer lock: read beside other readers, replaced whole by one
+  // writer. Every process starts with system alone.
+  GuardedDnsModes open_dns_modes{dns::initial_open_dns_modes()};
   // The registry and the open sessions, reachable only through their lock:
   // a profile-scoped handler takes it with its session lookup
   // (sessions::lock_open_session) and holds it until its answer exists.

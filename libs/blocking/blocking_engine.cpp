@@ -25,8 +25,7 @@ Result<BlockingEngine> build_filter_engine(const std::vector<FilterList>& lists,
                                            const std::vector<std::string>& allow_rules) {
   // Rule texts are kept for the verdicts; positions are not (nothing reads
   // them).
-  filter_engine::FilterSet set(true);
-  set.keep_positions = false;
+  filter_engine::FilterSet set{.debug = true, .keep_positions = false};
   EngineStats stats;
   for (const FilterList& list : lists) {
     if (!list.enabled) continue;
@@ -40,15 +39,17 @@ Result<BlockingEngine> build_filter_engine(const std::vector<FilterList>& lists,
     stats.network_rules += parsed->rules.size();
   }
 
-  TRY_ASSIGN(std::vector<std::string> custom, compile_user_rules(custom_rules, false, "custom rule"));
+  TRY_ASSIGN(std::vector<std::string> custom, compile_user_rules(custom_rules, UserRules::Custom));
   if (!custom.empty()) (void)set.add_filter_list(join_rules(custom), filter_engine::kNetworkRulesOnly);
   stats.user_rules = custom.size();
 
-  TRY_ASSIGN(std::vector<std::string> allow, compile_user_rules(allow_rules, true, "allow rule"));
+  TRY_ASSIGN(std::vector<std::string> allow, compile_user_rules(allow_rules, UserRules::Allow));
   if (!allow.empty()) (void)set.add_filter_list(join_rules(allow), filter_engine::kNetworkRulesOnly);
   stats.allow_rules = allow.size();
 
-  return BlockingEngine{filter_engine::FilterEngine::from_filter_set(std::move(set), true), stats};
+  return BlockingEngine{
+      filter_engine::FilterEngine::from_filter_set(std::move(set), {.fuse_tokenless_filters = true}),
+      stats};
 }
 
 }  // namespace tessary::blocking

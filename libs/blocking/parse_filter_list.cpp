@@ -144,7 +144,9 @@ Result<ParsedFilterList> parse_filter_list(std::string_view text) {
 }
 
 Result<std::vector<std::string>> compile_user_rules(const std::vector<std::string>& rules,
-                                                    bool is_allow, std::string_view kind) {
+                                                    UserRules rule_kind) {
+  const bool is_allow = rule_kind == UserRules::Allow;
+  const std::string_view kind = is_allow ? "allow rule" : "custom rule";
   if (rules.size() > kMaxRules) {
     return with_diagnostic(
         core_error_new(ErrorCode::FilterListRejected, "There are too many " + std::string(kind) +

@@ -27,10 +27,15 @@ struct ParsedFilterList {
 // there are more than 600,000 candidate lines.
 Result<ParsedFilterList> parse_filter_list(std::string_view text);
 
-// Custom rules (is_allow false, kind "custom rule") or allow rules
-// (is_allow true, kind "allow rule", each given the "@@" prefix), checked
-// and cleaned like a list.
+// The two kinds of rules a user adds beside the lists; errors call them
+// "custom rule" and "allow rule".
+enum class UserRules : std::uint8_t {
+  Custom,
+  Allow,  // each rule is an exception: given the "@@" prefix where it lacks one
+};
+
+// The user's rules of that kind, checked and cleaned like a list.
 Result<std::vector<std::string>> compile_user_rules(const std::vector<std::string>& rules,
-                                                    bool is_allow, std::string_view kind);
+                                                    UserRules kind);
 
 }  // namespace tessary::blocking

@@ -1,7 +1,9 @@
 // The bytes a JSON string cannot hold as they are: the quote, the backslash
 // and the control characters. The reader stops at them and the writer
-// escapes them; both skip the runs between sixteen bytes at a time (eight
-// where SSE2 is absent).
+// escapes them; both skip the runs between sixteen bytes at a time where
+// SSE2 is there (always on x86-64), with a plain form for other machines
+// that reads eight. The plain form has its own `_scalar` name as well, so
+// that tests can hold the two side by side.
 #pragma once
 
 #include <bit>
@@ -30,13 +32,30 @@ inline std::uint64_t special_byte_bits(std::uint64_t w) {
 }
 
 // The position of the first special byte of `text` at or after `i`, or the
-// size of `text` when there is none.
-inline std::size_t find_special_string_byte(std::string_view text, std::size_t i) {
+// size of `text` when there is none: eight bytes at a time, then the last
+// few one by one.
+inline std::size_t find_special_string_byte_scalar(std::string_view text, std::size_t i) {
   static_assert(std::endian::native == std::endian::little);
+  while (i + 8 <= text.size()) {
+    std::uint64_t w;
+    std::memcpy(&w, text.data() + i, 8);
+    if (const std::uint64_t bits = special_byte_bits(w)) {
+      return i + static_cast<std::size_t>(std::countr_zero(bits)) / 8;
+    }
+    i += 8;
+  }
+  while (i < text.size() && !is_special_string_byte(static_cast<unsigned char>(text[i]))) ++i;
+  return i;
+}
+
 #if defined(__SSE2__)
-  // Sixteen bytes at a time: a byte is special when it equals the quote or
-  // the backslash, or when it is below the space (as an unsigned byte: the
-  // minimum of it and 0x1F is itself).
+
+// The same, sixteen bytes at a time; the plain form finishes the last
+// fifteen or fewer.
+inline std::size_t find_special_string_byte(std::string_view text, std::size_t i) {
+  // A byte is special when it equals the quote or the backslash, or when it
+  // is below the space (as an unsigned byte: the minimum of it and 0x1F is
+  // itself).
   const __m128i quote = _mm_set1_epi8('"');
   const __m128i backslash = _mm_set1_epi8('\\');
   const __m128i last_control = _mm_set1_epi8(0x1F);
@@ -50,17 +69,15 @@ inline std::size_t find_special_string_byte(std::string_view text, std::size_t i
     }
     i += 16;
   }
-#endif
-  while (i + 8 <= text.size()) {
-    std::uint64_t w;
-    std::memcpy(&w, text.data() + i, 8);
-    if (const std::uint64_t bits = special_byte_bits(w)) {
-      return i + static_cast<std::size_t>(std::countr_zero(bits)) / 8;
-    }
-    i += 8;
-  }
-  while (i < text.size() && !is_special_string_byte(static_cast<unsigned char>(text[i]))) ++i;
-  return i;
+  return find_special_string_byte_scalar(text, i);
 }
+
+#else
+
+inline std::size_t find_special_string_byte(std::string_view text, std::size_t i) {
+  return find_special_string_byte_scalar(text, i);
+}
+
+#endif
 
 }  // namespace tessary::json

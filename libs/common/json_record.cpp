@@ -372,45 +372,76 @@ ReadResult<std::size_t> read_unit_variant(const Value& value,
   return unexpected(invalid_type(value, "a variant name"));
 }
 
-ReadResult<TaggedVariant> read_tagged_variant(const Value& value,
-                                              std::span<const std::string_view> variants,
-                                              std::span<const std::string_view> field_names) {
-  TaggedVariant out;
-  if (const Object* object = value.if_object()) {
-    const std::size_t tags = object->count("mode");
-    if (tags == 0) return unexpected(unplaced("missing field `mode`"));
-    if (tags > 1) return unexpected(unplaced("duplicate field `mode`"));
-    const Value& tag = *object->find("mode");
-    const std::string* text = tag.if_string();
-    if (text == nullptr) return unexpected(invalid_type(tag, "variant identifier"));
-    TRY_ASSIGN(out.index, variant_index(*text, variants));
-    const std::string_view field = field_names[out.index];
-    if (field.empty()) return out;  // any other key is ignored
-    const std::size_t count = object->count(field);
-    if (count == 0) return unexpected(unplaced("missing field " + quoted(field)));
-    if (count > 1) return unexpected(unplaced("duplicate field " + quoted(field)));
-    TRY_ASSIGN(out.field, read_string(*object->find(field)));
-    return out;
+namespace {
+
+// A variant's name in errors: its text in upper camel case ("doh_attempt" is
+// "DohAttempt").
+std::string variant_type_name(std::string_view text) {
+  std::string name;
+  bool word_start = true;
+  for (char c : text) {
+    if (c == '_') {
+      word_start = true;
+      continue;
+    }
+    name.push_back(word_start && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+    word_start = false;
   }
-  if (const Array* array = value.if_array()) {
+  return name;
+}
+
+}  // namespace
+
+ReadResult<std::size_t> read_tagged_variant(const Value& value, const TaggedEnum& form,
+                                            const VariantFields& fields_of) {
+  const Object* object = value.if_object();
+  const Array* array = value.if_array();
+  const Value* tag = nullptr;
+  if (object != nullptr) {
+    const std::size_t tags = object->count(form.tag);
+    if (tags == 0) return unexpected(unplaced("missing field " + quoted(form.tag)));
+    if (tags > 1) return unexpected(unplaced("duplicate field " + quoted(form.tag)));
+    tag = object->find(form.tag);
+  } else if (array != nullptr) {
     if (array->empty()) {
-      return unexpected(unplaced("invalid length 0, expected a variant name and its field"));
+      return unexpected(unplaced("invalid length 0, expected enum " + std::string(form.name)));
     }
-    const std::string* text = (*array)[0].if_string();
-    if (text == nullptr) return unexpected(invalid_type((*array)[0], "variant identifier"));
-    TRY_ASSIGN(out.index, variant_index(*text, variants));
-    const std::size_t wanted = field_names[out.index].empty() ? 1 : 2;
-    if (array->size() < wanted) {
-      return unexpected(unplaced("invalid length " + std::to_string(array->size()) +
-                                 ", expected a variant name and its field"));
-    }
-    if (array->size() > wanted) return unexpected(unplaced("trailing characters"));
-    if (wanted == 2) {
-      TRY_ASSIGN(out.field, read_string((*array)[1]));
-    }
-    return out;
+    tag = &array->front();
+  } else {
+    return unexpected(invalid_type(value, "internally tagged enum " + std::string(form.name)));
   }
-  return unexpected(invalid_type(value, "internally tagged enum"));
+  const std::string* text = tag->if_string();
+  if (text == nullptr) return unexpected(invalid_type(*tag, "variant identifier"));
+  TRY_ASSIGN(const std::size_t index, variant_index(*text, form.variants));
+
+  const std::vector<Field> fields = fields_of(index);
+  std::vector<const Value*> values(fields.size(), nullptr);
+  if (object != nullptr) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      const std::size_t count = object->count(fields[i].name);
+      if (count == 0) return unexpected(unplaced("missing field " + quoted(fields[i].name)));
+      if (count > 1) return unexpected(unplaced("duplicate field " + quoted(fields[i].name)));
+      values[i] = object->find(fields[i].name);
+    }
+  } else {
+    const std::size_t given = array->size() - 1;
+    if (given != fields.size()) {
+      const std::string variant = std::string(form.name) + "::" + variant_type_name(*text);
+      if (fields.empty()) {
+        return unexpected(unplaced("invalid length " + std::to_string(given) +
+                                   ", expected unit variant " + variant));
+      }
+      return unexpected(invalid_length(given, "struct variant " + variant, fields.size()));
+    }
+    for (std::size_t i = 0; i < fields.size(); ++i) values[i] = &(*array)[i + 1];
+  }
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (!fields[i].read.from_value) {
+      return unexpected(unplaced("field " + quoted(fields[i].name) + " is not read from a value"));
+    }
+    TRY(fields[i].read.from_value(*values[i]));
+  }
+  return index;
 }
 
 // ----- fields read the same way from text and from a value --------------------

@@ -126,16 +126,26 @@ ReadResult<std::vector<std::string>> read_string_list(const Value& value);
 ReadResult<std::size_t> read_unit_variant(const Value& value,
                                           std::span<const std::string_view> variants);
 
-// A variant of an enumeration tagged by the key "mode", with the text of its
-// one field (empty for variants without one). `field_names[i]` is the field
-// key of variant i, or empty when it has none.
-struct TaggedVariant {
-  std::size_t index = 0;
-  std::string field;
+// An enumeration whose variant is named by a tag: an object whose key `tag`
+// (at any place) holds the variant's text, with the variant's fields under
+// their own keys beside it and every other key ignored; or an array of the
+// variant's text followed by its fields in order. Every field of a variant
+// is required. In errors the enumeration goes by `name` and a variant by its
+// text in upper camel case ("struct variant DnsMode::DohAttempt").
+struct TaggedEnum {
+  std::string_view name;                       // "DnsMode"
+  std::string_view tag;                        // "mode"
+  std::span<const std::string_view> variants;  // the variants' texts, by index
 };
-ReadResult<TaggedVariant> read_tagged_variant(const Value& value,
-                                              std::span<const std::string_view> variants,
-                                              std::span<const std::string_view> field_names);
+
+// The fields of the variant with the given index, bound to the target.
+using VariantFields = std::function<std::vector<Field>(std::size_t)>;
+
+// Reads the variant that `value` names and then its fields; answers the
+// variant's index. Every field is looked up (a missing or repeated key
+// refused) before any is read.
+ReadResult<std::size_t> read_tagged_variant(const Value& value, const TaggedEnum& form,
+                                            const VariantFields& fields_of);
 
 // ----- fields read the same way from text and from a value --------------------
 

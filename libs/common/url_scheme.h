@@ -19,18 +19,18 @@ struct SchemeKind {
 constexpr SchemeKind scheme_kind(std::string_view scheme) {
   switch (scheme.size()) {
     case 2:
-      if (scheme == "ws") return {true, false, 80};
+      if (scheme == "ws") return {.special = true, .default_port = 80};
       break;
     case 3:
-      if (scheme == "wss") return {true, false, 443};
-      if (scheme == "ftp") return {true, false, 21};
+      if (scheme == "wss") return {.special = true, .default_port = 443};
+      if (scheme == "ftp") return {.special = true, .default_port = 21};
       break;
     case 4:
-      if (scheme == "http") return {true, false, 80};
-      if (scheme == "file") return {true, true, 0};
+      if (scheme == "http") return {.special = true, .default_port = 80};
+      if (scheme == "file") return {.special = true, .file = true};
       break;
     case 5:
-      if (scheme == "https") return {true, false, 443};
+      if (scheme == "https") return {.special = true, .default_port = 443};
       break;
     default:
       break;

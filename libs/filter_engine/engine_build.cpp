@@ -57,10 +57,10 @@ struct EngineBuild {
   CosmeticCacheBuilder cosmetic;
   std::vector<flatbuffers::Offset<fb::ListSourceInfo>> sources;
 
-  EngineBuild(bool optimize, std::size_t text_size) : ctx(initial_store_room(text_size)) {
+  EngineBuild(BuildOptions options, std::size_t text_size) : ctx(initial_store_room(text_size)) {
     for (std::size_t id = 0; id < kNetworkListCount; ++id) {
       const bool remove_param = id == static_cast<std::size_t>(NetworkListId::RemoveParam);
-      builders[id] = NetworkRulesBuilder::make(optimize && !remove_param);
+      builders[id] = NetworkRulesBuilder::make(options.fuse_tokenless_filters && !remove_param);
     }
   }
 
@@ -183,8 +183,10 @@ void NetworkRulesBuilder::add_filter(NetworkFilter filter, std::uint32_t list_in
   const std::vector<std::string>& strings = filter.pattern.strings;
   if (filter.pattern.kind != FilterPattern::Kind::Empty && strings.size() == 1 &&
       !filter.has_mask(Mask::IsCompleteRegex)) {
+    // A right-anchored pattern leaves out its first token; any other its
+    // last, which may run on in the address.
     const bool right = filter.has_mask(Mask::IsRightAnchor);
-    tokenize(strings.front(), right, !right, tokens);
+    tokenize(strings.front(), {.skip_first = right, .skip_last = !right}, tokens);
   }
   if (filter.hostname) {
     std::string_view host = *filter.hostname;
@@ -192,11 +194,11 @@ void NetworkRulesBuilder::add_filter(NetworkFilter filter, std::uint32_t list_in
       const std::size_t dot = host.rfind('.');
       host = dot == std::string_view::npos ? std::string_view() : host.substr(0, dot);
     }
-    tokenize(host, false, false, tokens);
+    tokenize(host, {}, tokens);
   }
   if (tokens.empty() && filter.has_flag(NetworkFilterFlags::RemoveParam) && filter.modifier_option &&
       is_plain_param_name(*filter.modifier_option))
-    tokenize(ascii_lowered(*filter.modifier_option), false, false, tokens);
+    tokenize(ascii_lowered(*filter.modifier_option), {}, tokens);
 
   // The tokens the filter is filed under.
   std::vector<std::uint64_t> filed;
@@ -250,13 +252,13 @@ void NetworkRulesBuilder::add_filter(NetworkFilter filter, std::uint32_t list_in
 FilterEngine::FilterEngine(std::shared_ptr<const EngineBuffer> storage)
     : storage_(std::move(storage)), regex_(std::make_unique<GuardedRegexManager>()) {}
 
-FilterEngine FilterEngine::from_filter_set(FilterSet set, bool optimize) {
+FilterEngine FilterEngine::from_filter_set(FilterSet set, BuildOptions options) {
   const bool debug = set.debug;
   std::size_t text_size = 0;
   for (const FilterSetEntry& entry : set.lists) text_size += entry.text.size();
   std::pair<PageBuffer, std::size_t> store;
   {
-    EngineBuild build(optimize, text_size);
+    EngineBuild build(options, text_size);
     for (std::size_t i = 0; i < set.lists.size(); ++i)
       build.add_list(static_cast<std::uint32_t>(i), set.lists[i], debug, debug && set.keep_positions);
     store = build.finish(debug);

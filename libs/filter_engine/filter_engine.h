@@ -43,12 +43,19 @@ struct CheckOptions {
   bool force_check_exceptions = false;
 };
 
+// How the store is built.
+struct BuildOptions {
+  // Fuse the token-less filters of a list that share a mask into one stored
+  // filter (never those of the removeparam list), so that a request tries
+  // one filter where it would try each.
+  bool fuse_tokenless_filters = false;
+};
+
 class FilterEngine {
  public:
   // Parses every line of every list and writes the store. Never fails:
-  // lines that yield no filter are counted as unused. `optimize` fuses the
-  // token-less filters of a list (never those of the removeparam list).
-  static FilterEngine from_filter_set(FilterSet set, bool optimize);
+  // lines that yield no filter are counted as unused.
+  static FilterEngine from_filter_set(FilterSet set, BuildOptions options);
 
   FilterEngine(FilterEngine&&) noexcept = default;
   FilterEngine& operator=(FilterEngine&&) noexcept = default;

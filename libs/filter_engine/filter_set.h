@@ -73,16 +73,14 @@ struct FilterSetEntry {
   ParseOptions options;
 };
 
-// Lists in the order added; consumed by the engine build.
+// Lists in the order added; consumed by the engine build. Made with the
+// details to keep named, e.g. `FilterSet{.debug = true}`.
 struct FilterSet {
-  std::vector<FilterSetEntry> lists;
+  std::vector<FilterSetEntry> lists{};
   bool debug = false;  // keep rule texts in the engine
   // Keep each filter's position (list ordinal, line number) too, in debug
   // mode: 8 bytes a filter that only diagnostics read.
   bool keep_positions = false;
-
-  FilterSet() = default;
-  explicit FilterSet(bool debug_mode) : debug(debug_mode), keep_positions(debug_mode) {}
 
   // Appends the list and returns its header values (all absent for the
   // Hosts format, whose header is not read).

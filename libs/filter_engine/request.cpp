@@ -279,7 +279,7 @@ Expected<Request, RequestError> Request::create(std::string_view url, std::strin
   request.hostname_size_ = parsed.host_end - parsed.host_start;
 
   TokenBuffer buffer;
-  tokenize(request.url(), false, false, buffer);
+  tokenize(request.url(), {}, buffer);
   request.tokens_.reserve(buffer.size() + 1);
   request.tokens_.append(buffer.begin(), buffer.size());
   request.tokens_.push_back(0);

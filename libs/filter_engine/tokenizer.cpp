@@ -35,7 +35,7 @@ bool is_token_char(char32_t c) {
   return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
 }
 
-void tokenize(std::string_view text, bool skip_first, bool skip_last, TokenBuffer& buffer) {
+void tokenize(std::string_view text, TokenEdges edges, TokenBuffer& buffer) {
   const std::size_t size = text.size();
   char32_t preceding = 0;  // the last separator seen; 0: none
   std::size_t pos = 0;
@@ -82,10 +82,10 @@ void tokenize(std::string_view text, bool skip_first, bool skip_last, TokenBuffe
     }
     if (end == size) {
       // The run reaches the end of the text.
-      if (!skip_last && size - first > 1 && preceding != '*') buffer.push(seahash(text.substr(first)));
+      if (!edges.skip_last && size - first > 1 && preceding != '*') buffer.push(seahash(text.substr(first)));
       return;
     }
-    if ((first != 0 || !skip_first) && end - first > 1 && separator != '*' && preceding != '*')
+    if ((first != 0 || !edges.skip_first) && end - first > 1 && separator != '*' && preceding != '*')
       buffer.push(seahash(text.substr(first, end - first)));
     preceding = separator;
   }

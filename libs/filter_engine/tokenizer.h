@@ -34,10 +34,15 @@ class TokenBuffer {
 // character that is Unicode Alphabetic or Numeric.
 bool is_token_char(char32_t c);
 
+// The tokens at the edges of a text that are left out.
+struct TokenEdges {
+  bool skip_first = false;  // a token starting at byte 0
+  bool skip_last = false;   // a token running to the end
+};
+
 // Appends the tokens of `text` to `buffer`: runs of token characters of at
-// least two bytes that neither follow nor precede a "*". With `skip_first`
-// a token starting at byte 0 is left out, with `skip_last` a token running
-// to the end. Stops once the buffer holds 255 tokens.
-void tokenize(std::string_view text, bool skip_first, bool skip_last, TokenBuffer& buffer);
+// least two bytes that neither follow nor precede a "*", but for the edge
+// tokens `edges` leaves out. Stops once the buffer holds 255 tokens.
+void tokenize(std::string_view text, TokenEdges edges, TokenBuffer& buffer);
 
 }  // namespace tessary::filter_engine

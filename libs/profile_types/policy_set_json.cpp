@@ -1,5 +1,8 @@
 #include "profile_types/policy_set_json.h"
 
+#include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/json_record.h"
@@ -55,12 +58,28 @@ Value suggestions_to_value(const SuggestionPolicy& suggestions) {
 
 using json::Field;
 
+// A policy variant tagged by "mode": its index, and the text of its one
+// field into `field` (`field_names` holds each variant's field key, empty for
+// a variant without one).
+ReadResult<std::size_t> read_mode_variant(const Value& value, std::string_view name,
+                                          std::span<const std::string_view> modes,
+                                          std::span<const std::string_view> field_names,
+                                          std::string& field) {
+  return json::read_tagged_variant(
+      value, {.name = name, .tag = "mode", .variants = modes},
+      [&](std::size_t index) -> std::vector<Field> {
+        if (field_names[index].empty()) return {};
+        return {{field_names[index], json::string_into(field)}};
+      });
+}
+
 ReadResult<SuggestionPolicy> suggestions_from_value(const Value& value) {
-  TRY_ASSIGN(json::TaggedVariant variant,
-             json::read_tagged_variant(value, names::kSuggestionModes,
-                                       names::kSuggestionModeFields));
-  return SuggestionPolicy{static_cast<SuggestionPolicy::Mode>(variant.index),
-                          std::move(variant.field)};
+  SuggestionPolicy out;
+  TRY_ASSIGN(const std::size_t mode,
+             read_mode_variant(value, "SuggestionPolicy", names::kSuggestionModes,
+                               names::kSuggestionModeFields, out.provider));
+  out.mode = static_cast<SuggestionPolicy::Mode>(mode);
+  return out;
 }
 
 // Only the mode is required, in the array form too.
@@ -156,9 +175,11 @@ std::string write_policy_set(const PolicySet& policies) {
 }
 
 ReadResult<DnsMode> dns_mode_from_value(const Value& value) {
-  TRY_ASSIGN(json::TaggedVariant variant,
-             json::read_tagged_variant(value, names::kDnsModes, names::kDnsModeFields));
-  return DnsMode{static_cast<DnsMode::Kind>(variant.index), std::move(variant.field)};
+  DnsMode out;
+  TRY_ASSIGN(const std::size_t kind, read_mode_variant(value, "DnsMode", names::kDnsModes,
+                                                        names::kDnsModeFields, out.resolver_url));
+  out.kind = static_cast<DnsMode::Kind>(kind);
+  return out;
 }
 
 ReadResult<DownloadPolicy> download_policy_from_value(const Value& value) {

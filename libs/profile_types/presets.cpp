@@ -9,7 +9,8 @@ namespace {
 PolicySet standard_preset() {
   PolicySet p;
   p.https = HttpsMode::UpgradeWhenPossible;
-  p.cookies = CookiePolicy{CookieMode::BlockThirdParty, {}, false};
+  p.cookies = CookiePolicy{
+      .mode = CookieMode::BlockThirdParty, .site_exceptions = {}, .clear_on_close = false};
   p.fingerprint_level = FingerprintLevel::Standard;
   p.fingerprint = FingerprintSettings{
       .reduce_user_agent = true,
@@ -21,7 +22,11 @@ PolicySet standard_preset() {
       .disable_battery_api = false,
   };
   p.dns = DnsMode::system();
-  p.downloads = DownloadPolicy{false, false, false};
+  p.downloads = DownloadPolicy{
+      .block_dangerous = false,
+      .always_ask_destination = false,
+      .block_insecure_sources = false,
+  };
   p.suggestions = SuggestionPolicy{SuggestionPolicy::Mode::LocalOnly, {}};
   p.extensions = ExtensionPolicy::Disabled;
   p.history_enabled = true;
@@ -34,7 +39,8 @@ PolicySet standard_preset() {
 PolicySet hardened_preset() {
   PolicySet p = standard_preset();
   p.https = HttpsMode::Strict;
-  p.cookies = CookiePolicy{CookieMode::SessionOnly, {}, true};
+  p.cookies = CookiePolicy{
+      .mode = CookieMode::SessionOnly, .site_exceptions = {}, .clear_on_close = true};
   p.fingerprint_level = FingerprintLevel::Strict;
   p.fingerprint = FingerprintSettings{
       .reduce_user_agent = true,
@@ -45,7 +51,11 @@ PolicySet hardened_preset() {
       .media_enumeration_protection = MediaEnumerationProtection::DenyUntilGrant,
       .disable_battery_api = true,
   };
-  p.downloads = DownloadPolicy{true, true, true};
+  p.downloads = DownloadPolicy{
+      .block_dangerous = true,
+      .always_ask_destination = true,
+      .block_insecure_sources = true,
+  };
   p.suggestions = SuggestionPolicy{SuggestionPolicy::Mode::Off, {}};
   p.auto_lock_minutes = 10;
   return p;
@@ -70,7 +80,8 @@ PolicySet work_preset() {
 // fingerprint defences.
 PolicySet research_preset() {
   PolicySet p = standard_preset();
-  p.cookies = CookiePolicy{CookieMode::SessionOnly, {}, true};
+  p.cookies = CookiePolicy{
+      .mode = CookieMode::SessionOnly, .site_exceptions = {}, .clear_on_close = true};
   p.fingerprint_level = FingerprintLevel::Balanced;
   p.fingerprint.reduce_language = true;
   p.fingerprint.block_sensors = true;

@@ -46,17 +46,19 @@ std::string container_record_id(std::string_view container_id) {
 
 Result<Container> seal_container(const vault::UnlockedKeyring& keyring, std::string_view id,
                                  std::string_view label, ContainerColor color, ContainerIcon icon,
-                                 bool is_temporary) {
+                                 ContainerLifetime lifetime) {
   TRY_ASSIGN(std::string sealed,
              keyring.seal_record(vault::StoreKind::Settings, container_record_id(id), label));
-  return Container{std::string(id), std::move(sealed), is_temporary, color, icon};
+  return Container{std::string(id), std::move(sealed), lifetime == ContainerLifetime::Temporary,
+                   color, icon};
 }
 
 Result<std::vector<Container>> default_containers(const vault::UnlockedKeyring& keyring) {
   std::vector<Container> containers;
   containers.reserve(kDefaults.size());
   for (const DefaultContainer& d : kDefaults) {
-    TRY_ASSIGN(Container container, seal_container(keyring, d.id, d.label, d.color, d.icon, false));
+    TRY_ASSIGN(Container container,
+               seal_container(keyring, d.id, d.label, d.color, d.icon, ContainerLifetime::Kept));
     containers.push_back(std::move(container));
   }
   return containers;

@@ -49,13 +49,17 @@ struct Container {
   ContainerIcon icon = ContainerIcon::Circle;
 };
 
+// Whether a container is kept or temporary (stored as `is_temporary`); the
+// default containers are all kept.
+enum class ContainerLifetime : std::uint8_t { Kept, Temporary };
+
 // The record id a container's label is sealed under: "container/{id}".
 std::string container_record_id(std::string_view container_id);
 
 // Seals the label's bytes (settings store, "container/{id}").
 Result<Container> seal_container(const vault::UnlockedKeyring& keyring, std::string_view id,
                                  std::string_view label, ContainerColor color, ContainerIcon icon,
-                                 bool is_temporary);
+                                 ContainerLifetime lifetime);
 
 // default, banking, social, work, shopping, research, in that order.
 Result<std::vector<Container>> default_containers(const vault::UnlockedKeyring& keyring);

@@ -18,15 +18,11 @@ using json::ReadResult;
 constexpr std::array<std::string_view, 3> kSettingsFields = {"config", "bypass",
                                                              "credentials_ref"};
 constexpr std::array<std::string_view, 4> kConfigKinds = {"none", "http", "https", "socks5"};
-constexpr std::array<std::string_view, 2> kHostPortFields = {"host", "port"};
-constexpr std::array<std::string_view, 3> kSocks5Fields = {"host", "port", "remote_dns"};
 constexpr std::array<std::string_view, 5> kBypassVariants = {"host", "suffix", "ip", "cidr",
                                                              "local_network"};
 constexpr std::array<std::string_view, 2> kCidrFields = {"network", "prefix"};
 
 ParseError error(std::string message) { return json::unplaced(std::move(message)); }
-
-std::string quoted(std::string_view name) { return "`" + std::string(name) + "`"; }
 
 std::optional<std::size_t> index_of(std::string_view text,
                                     std::span<const std::string_view> names) {
@@ -45,82 +41,28 @@ ReadResult<IpAddress> read_ip_address(const Value& value) {
   return *address;
 }
 
-// The data fields of a config variant, from the object (by key, "kind"
-// ignored) or from the array after its kind text (by position, all needed).
-ReadResult<std::vector<const Value*>> variant_fields(const Value& value,
-                                                     std::string_view variant_name,
-                                                     std::span<const std::string_view> names) {
-  std::vector<const Value*> fields(names.size(), nullptr);
-  if (const json::Object* object = value.if_object()) {
-    for (std::size_t i = 0; i < names.size(); ++i) {
-      const std::size_t count = object->count(names[i]);
-      if (count == 0) return unexpected(error("missing field " + quoted(names[i])));
-      if (count > 1) return unexpected(error("duplicate field " + quoted(names[i])));
-      fields[i] = object->find(names[i]);
-    }
-    return fields;
+constexpr json::TaggedEnum kProxyConfig{
+    .name = "ProxyConfig", .tag = "kind", .variants = kConfigKinds};
+
+// The fields of each kind, in their array order (the kind none has none).
+std::vector<json::Field> config_fields(ProxyConfig& out, ProxyConfig::Kind kind) {
+  std::vector<json::Field> fields;
+  if (kind == ProxyConfig::Kind::None) return fields;
+  fields.push_back({"host", json::string_into(out.host)});
+  fields.push_back({"port", json::unsigned_into(out.port, "u16")});
+  if (kind == ProxyConfig::Kind::Socks5) {
+    fields.push_back({"remote_dns", json::bool_into(out.remote_dns)});
   }
-  const json::Array& array = *value.if_array();
-  const std::size_t given = array.size() - 1;
-  if (given != names.size()) {
-    return unexpected(error("invalid length " + std::to_string(given) + ", expected struct " +
-                            std::string(variant_name) + " with " + std::to_string(names.size()) +
-                            " elements"));
-  }
-  for (std::size_t i = 0; i < names.size(); ++i) fields[i] = &array[i + 1];
   return fields;
 }
 
 ReadResult<ProxyConfig> read_config(const Value& value) {
-  const Value* tag = nullptr;
-  if (const json::Object* object = value.if_object()) {
-    const std::size_t tags = object->count("kind");
-    if (tags == 0) return unexpected(error("missing field `kind`"));
-    if (tags > 1) return unexpected(error("duplicate field `kind`"));
-    tag = object->find("kind");
-  } else if (const json::Array* array = value.if_array()) {
-    if (array->empty()) return unexpected(error("invalid length 0, expected enum ProxyConfig"));
-    tag = &array->front();
-  } else {
-    return unexpected(json::invalid_type(value, "internally tagged enum ProxyConfig"));
-  }
-  const std::string* text = tag->if_string();
-  if (text == nullptr) return unexpected(json::invalid_type(*tag, "variant identifier"));
-  const std::optional<std::size_t> index = index_of(*text, kConfigKinds);
-  if (!index) return unexpected(json::unknown_variant(*text, kConfigKinds));
-
   ProxyConfig config;
-  config.kind = static_cast<ProxyConfig::Kind>(*index);
-  switch (config.kind) {
-    case ProxyConfig::Kind::None: {
-      if (const json::Array* array = value.if_array(); array && array->size() > 1) {
-        return unexpected(error("invalid length " + std::to_string(array->size() - 1) +
-                                ", expected unit variant ProxyConfig::None"));
-      }
-      return config;
-    }
-    case ProxyConfig::Kind::Http:
-    case ProxyConfig::Kind::Https: {
-      const std::string_view name = config.kind == ProxyConfig::Kind::Http
-                                        ? "variant ProxyConfig::Http"
-                                        : "variant ProxyConfig::Https";
-      TRY_ASSIGN(const std::vector<const Value*> fields,
-                 variant_fields(value, name, kHostPortFields));
-      TRY_ASSIGN(config.host, json::read_string(*fields[0]));
-      TRY_ASSIGN(const std::uint64_t port, read_unsigned(*fields[1], 0xffff, "u16"));
-      config.port = static_cast<std::uint16_t>(port);
-      return config;
-    }
-    case ProxyConfig::Kind::Socks5: {
-      TRY_ASSIGN(const std::vector<const Value*> fields,
-                 variant_fields(value, "variant ProxyConfig::Socks5", kSocks5Fields));
-      TRY_ASSIGN(config.host, json::read_string(*fields[0]));
-      TRY_ASSIGN(const std::uint64_t port, read_unsigned(*fields[1], 0xffff, "u16"));
-      config.port = static_cast<std::uint16_t>(port);
-      TRY_ASSIGN(config.remote_dns, json::read_bool(*fields[2]));
-      return config;
-    }
-  }
+  TRY_ASSIGN(const std::size_t kind,
+             json::read_tagged_variant(value, kProxyConfig, [&config](std::size_t index) {
+               return config_fields(config, static_cast<ProxyConfig::Kind>(index));
+             }));
+  config.kind = static_cast<ProxyConfig::Kind>(kind);
   return config;
 }
 

@@ -43,16 +43,16 @@ CoreError file_error(const PathFailure& failure, const std::string& label) {
   return with_diagnostic(storage_error(kOpenFailed, failure.text), "file", label);
 }
 
-// The database file (created when `create_main` is set) and the companions
-// that exist, each made private without following a link.
+// The database file (left or created as `if_missing` says) and the
+// companions that exist, each made private without following a link.
 Result<void> make_database_files_private(const Directory& dir, std::string_view name,
-                                         bool create_main) {
-  if (auto made = make_file_private(dir, name, create_main); !made.ok()) {
+                                         IfMissing if_missing) {
+  if (auto made = make_file_private(dir, name, if_missing); !made.ok()) {
     return file_error(made.error(), dir.label() + std::string(name));
   }
   for (std::string_view suffix : kDatabaseCompanions) {
     const std::string companion = std::string(name) + std::string(suffix);
-    if (auto made = make_file_private(dir, companion, false); !made.ok()) {
+    if (auto made = make_file_private(dir, companion, IfMissing::Leave); !made.ok()) {
       return file_error(made.error(), dir.label() + companion);
     }
   }
@@ -115,17 +115,17 @@ Result<Connection> open_database_file(const Directory& dir, std::string_view nam
   // The file is created here, empty and private, and a file left with
   // another mode is narrowed, both before SQLite opens it: SQLite quietly
   // falls back to read-only on a file it may not write.
-  TRY(make_database_files_private(dir, name, true));
+  TRY(make_database_files_private(dir, name, IfMissing::Create));
   const std::string path = dir.path_of(name);
   TRY_ASSIGN(Connection connection, open_connection(path.c_str(), kOpenFailed));
   if (sqlite3_db_readonly(connection.get(), "main") == 1) {
     return with_diagnostic(storage_error_plain("The database file could not be opened for writing."),
                            "file", dir.label() + std::string(name));
   }
-  TRY(configure_connection(connection, true));
+  TRY(configure_connection(connection, JournalMode::Wal));
   // The "-wal" and "-shm" files made by the journal mode take the database
   // file's mode; this holds them to it.
-  TRY(make_database_files_private(dir, name, false));
+  TRY(make_database_files_private(dir, name, IfMissing::Leave));
   return connection;
 }
 
@@ -152,18 +152,18 @@ void remove_database_files(const Directory& dir, std::string_view name) {
 Result<Connection> open_memory_database() {
   TRY_ASSIGN(Connection connection,
              open_connection(":memory:", "An in-memory database could not be created."));
-  TRY(configure_connection(connection, false));
+  TRY(configure_connection(connection, JournalMode::Default));
   return connection;
 }
 
-Result<void> configure_connection(Connection& connection, bool wal) {
+Result<void> configure_connection(Connection& connection, JournalMode journal) {
   if (sqlite3_busy_timeout(connection.get(), kBusyTimeoutMs) != SQLITE_OK) {
     return storage_error("The database busy timeout could not be set.", connection.last_error());
   }
   TRY(set_pragma(connection, "PRAGMA trusted_schema=0", "trusted_schema could not be disabled."));
   TRY(set_pragma(connection, "PRAGMA foreign_keys=1",
                  "Foreign key enforcement could not be enabled."));
-  if (wal) TRY(enable_wal(connection));
+  if (journal == JournalMode::Wal) TRY(enable_wal(connection));
   return {};
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string_view>
 
 #include "common/error.h"
@@ -44,10 +45,14 @@ void remove_database_files(const Directory& dir, std::string_view name);
 // write-ahead logging.
 Result<Connection> open_memory_database();
 
+// The journal a connection keeps: SQLite's default for the database (a
+// memory journal for in-memory databases), or the write-ahead log.
+enum class JournalMode : std::uint8_t { Default, Wal };
+
 // The settings of every connection, in order: a 5000 ms busy timeout,
-// trusted_schema off, foreign keys on, and (only when `wal` is set) the WAL
-// journal mode. Stops at the first failure.
-Result<void> configure_connection(Connection& connection, bool wal);
+// trusted_schema off, foreign keys on, and the journal mode when it is the
+// write-ahead log. Stops at the first failure.
+Result<void> configure_connection(Connection& connection, JournalMode journal);
 
 // True when `text` is "wal" in any mixture of ASCII case.
 bool is_wal_reply(std::string_view text);

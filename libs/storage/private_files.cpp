@@ -169,13 +169,13 @@ void Directory::remove_file(std::string_view name) const {
 }
 
 Expected<void, PathFailure> make_file_private(const Directory& dir, std::string_view name,
-                                              bool create) {
+                                              IfMissing if_missing) {
   if (!is_plain_name(name)) return unexpected(system_failure(EINVAL));
   const std::string entry(name);
   struct stat info {};
   if (::fstatat(dir.fd(), entry.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno != ENOENT) return unexpected(system_failure(errno));
-    if (!create) return {};
+    if (if_missing == IfMissing::Leave) return {};
     ScopedFd fd(::openat(dir.fd(), entry.c_str(),
                          O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
                          kPrivateFileMode));
@@ -206,7 +206,7 @@ Expected<void, std::string> restrict_file_to_owner(const std::string& path) {
   auto [folder, name] = split_path(path);
   auto dir = Directory::open(folder);
   if (!dir.ok()) return unexpected(std::move(dir.error().text));
-  auto narrowed = make_file_private(*dir, name, false);
+  auto narrowed = make_file_private(*dir, name, IfMissing::Leave);
   if (!narrowed.ok()) return unexpected(std::move(narrowed.error().text));
   return {};
 }

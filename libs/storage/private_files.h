@@ -11,6 +11,7 @@
 // are the user's choice and may be links.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -71,16 +72,22 @@ class Directory {
   std::string label_;
 };
 
-// Makes the file `name` in `dir` private (0600) through a descriptor opened
-// without following links. With `create`, a missing file is created empty
-// with that mode; without it, a missing file is fine. A link, or anything
-// but a regular file, is refused. A file that already has mode 0600 is not
-// opened at all, so that the descriptors SQLite holds on it keep their locks.
-Expected<void, PathFailure> make_file_private(const Directory& dir, std::string_view name,
-                                              bool create);
+// What `make_file_private` does about a file that is not there.
+enum class IfMissing : std::uint8_t {
+  Leave,   // a missing file is fine
+  Create,  // it is created empty, with mode 0600
+};
 
-// `make_file_private` without `create` for the file at `path`, its folder
-// opened as `Directory::open` does. A missing file is fine.
+// Makes the file `name` in `dir` private (0600) through a descriptor opened
+// without following links; a missing one is left or created as `if_missing`
+// says. A link, or anything but a regular file, is refused. A file that
+// already has mode 0600 is not opened at all, so that the descriptors SQLite
+// holds on it keep their locks.
+Expected<void, PathFailure> make_file_private(const Directory& dir, std::string_view name,
+                                              IfMissing if_missing);
+
+// `make_file_private` leaving a missing file missing, for the file at
+// `path`, its folder opened as `Directory::open` does.
 Expected<void, std::string> restrict_file_to_owner(const std::string& path);
 
 // Creates `path` and every missing parent with permission bits 0700 (exactly:

@@ -15,7 +15,7 @@ namespace tessary::url {
 // `readable` bytes from `input.data()` on may be read (at least the input's
 // size): the parser passes the rest of the address, so that the host's
 // scans need not copy its last bytes.
-Expected<HostType, ParseError> append_host(std::string& out, std::string_view input, bool is_opaque,
+Expected<HostType, ParseError> append_host(std::string& out, std::string_view input, HostForm form,
                                            std::size_t readable = 0);
 
 }  // namespace tessary::url

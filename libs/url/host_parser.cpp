@@ -58,7 +58,7 @@ Expected<HostType, ParseError> finish_domain(std::string& out, std::size_t start
 }  // namespace
 
 Expected<HostType, ParseError> append_host(std::string& out, std::string_view input,
-                                           bool is_opaque, std::size_t readable) {
+                                           HostForm form, std::size_t readable) {
   if (input.starts_with('[')) {
     if (input.size() < 2 || !input.ends_with(']')) return unexpected(ParseError::InvalidIpv6Address);
     auto address = parse_ipv6(input.substr(1, input.size() - 2));
@@ -68,7 +68,7 @@ Expected<HostType, ParseError> append_host(std::string& out, std::string_view in
     out.push_back(']');
     return HostType::Ipv6;
   }
-  if (is_opaque) {
+  if (form == HostForm::Opaque) {
     if (input.empty()) return HostType::Empty;
     for (char c : input)
       if (is_forbidden_host_code_point(c)) return unexpected(ParseError::InvalidDomainCharacter);
@@ -125,9 +125,9 @@ Expected<HostType, ParseError> append_host(std::string& out, std::string_view in
   return finish_domain(out, start);
 }
 
-Expected<Host, ParseError> parse_host(std::string_view input, bool is_opaque) {
+Expected<Host, ParseError> parse_host(std::string_view input, HostForm form) {
   Host host;
-  auto type = append_host(host.text, input, is_opaque);
+  auto type = append_host(host.text, input, form);
   if (!type) return unexpected(type.error());
   host.type = *type;
   return host;

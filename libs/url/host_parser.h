@@ -23,8 +23,13 @@ struct Host {
   std::string text;
 };
 
-// `is_opaque` is true for hosts of non-special addresses. The input must not
-// be empty unless `is_opaque`.
-Expected<Host, ParseError> parse_host(std::string_view input, bool is_opaque);
+// How a host is read: the host of a special address as a domain (IDNA to
+// ASCII, or an IPv4 address), that of any other address as an opaque host
+// (percent-encoded as written). An IPv6 address in brackets is read the same
+// either way.
+enum class HostForm : std::uint8_t { Domain, Opaque };
+
+// The input must not be empty unless the form is opaque.
+Expected<Host, ParseError> parse_host(std::string_view input, HostForm form);
 
 }  // namespace tessary::url

@@ -118,11 +118,11 @@ class Parser {
     // Most addresses begin with one of these two, written in lower case.
     if (in_.size() >= 6 && std::memcmp(in_.data(), "https:", 6) == 0) {
       out().append("https:", 6);
-      return after_scheme_written(5, SchemeKind{true, false, 443});
+      return after_scheme_written(5, SchemeKind{.special = true, .default_port = 443});
     }
     if (in_.size() >= 5 && std::memcmp(in_.data(), "http:", 5) == 0) {
       out().append("http:", 5);
-      return after_scheme_written(4, SchemeKind{true, false, 80});
+      return after_scheme_written(4, SchemeKind{.special = true, .default_port = 80});
     }
     std::size_t p = 0;
     if (!at_end(p) && ascii::is_alpha(in_[p])) {
@@ -322,7 +322,8 @@ class Parser {
     if (buffer.empty() && (host_end != end || url_.special_))
       return unexpected(ParseError::EmptyHost);
     url_.host_start_ = pos();
-    auto type = append_host(out(), buffer, !url_.special_, in_.size() - p);
+    auto type = append_host(out(), buffer, url_.special_ ? HostForm::Domain : HostForm::Opaque,
+                            in_.size() - p);
     if (!type.ok()) return unexpected(type.error());
     url_.host_type_ = *type;
     url_.host_end_ = pos();
@@ -408,7 +409,7 @@ class Parser {
     }
     out() += "//";
     url_.username_end_ = url_.host_start_ = pos();
-    auto type = append_host(out(), buffer, false);
+    auto type = append_host(out(), buffer, HostForm::Domain);
     if (!type.ok()) return unexpected(type.error());
     url_.host_type_ = *type;
     if (std::string_view(out()).substr(url_.host_start_) == "localhost") {

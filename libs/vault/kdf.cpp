@@ -7,13 +7,17 @@
 namespace tessary::vault {
 namespace {
 
+// Which rules the parameters must pass.
+enum class Guard : std::uint8_t { FloorsAndCeilings, Argon2RulesOnly };
+
 // The guard, in the order its rules are checked; the first broken rule wins.
-CryptoResult<void> check_params(const KdfParams& params, std::size_t salt_size, bool enforce) {
+CryptoResult<void> check_params(const KdfParams& params, std::size_t salt_size, Guard guard) {
+  const bool floors = guard == Guard::FloorsAndCeilings;
   if (params.algorithm != "argon2id") {
-    return CryptoError::invalid_parameter(enforce ? "unsupported KDF: " + params.algorithm
-                                                  : std::string("unsupported KDF"));
+    return CryptoError::invalid_parameter(floors ? "unsupported KDF: " + params.algorithm
+                                                 : std::string("unsupported KDF"));
   }
-  if (enforce) {
+  if (floors) {
     if (params.m_cost_kib < kMinMemoryKib)
       return CryptoError::invalid_parameter("argon2 memory cost below safe floor (8 MiB)");
     if (params.t_cost == 0 || params.parallelism == 0)
@@ -31,11 +35,9 @@ CryptoResult<void> check_params(const KdfParams& params, std::size_t salt_size, 
   return {};
 }
 
-}  // namespace
-
-CryptoResult<Key32> derive_kek(std::string_view passphrase, ByteView salt, const KdfParams& params,
-                               bool enforce) {
-  TRY(check_params(params, salt.size(), enforce));
+CryptoResult<Key32> derive(std::string_view passphrase, ByteView salt, const KdfParams& params,
+                           Guard guard) {
+  TRY(check_params(params, salt.size(), guard));
   if (passphrase.size() > ARGON2_MAX_PWD_LENGTH || salt.size() > ARGON2_MAX_SALT_LENGTH)
     return CryptoError::key_derivation();
 
@@ -68,6 +70,17 @@ CryptoResult<Key32> derive_kek(std::string_view passphrase, ByteView salt, const
   ctx.flags = ARGON2_DEFAULT_FLAGS;
   if (argon2_ctx(&ctx, Argon2_id) != ARGON2_OK) return CryptoError::key_derivation();
   return kek;
+}
+
+}  // namespace
+
+CryptoResult<Key32> derive_kek(std::string_view passphrase, ByteView salt, const KdfParams& params) {
+  return derive(passphrase, salt, params, Guard::FloorsAndCeilings);
+}
+
+CryptoResult<Key32> derive_kek_unguarded(std::string_view passphrase, ByteView salt,
+                                         const KdfParams& params) {
+  return derive(passphrase, salt, params, Guard::Argon2RulesOnly);
 }
 
 bool unsafe_fuzzing_kdf() {

@@ -34,10 +34,17 @@ inline constexpr std::size_t kSaltSize = 32;
 inline KdfParams floor_kdf_params() { return {"argon2id", 1, kMinMemoryKib, 1, 1}; }
 
 // Derives a key-encryption key from the passphrase with Argon2id (version
-// 0x13). With `enforce`, parameters outside the floors and ceilings are
-// refused before any derivation runs.
-CryptoResult<Key32> derive_kek(std::string_view passphrase, ByteView salt, const KdfParams& params,
-                               bool enforce);
+// 0x13). Parameters outside the floors and ceilings are refused before any
+// derivation runs, so an envelope whose stored parameters lie outside them
+// never opens.
+CryptoResult<Key32> derive_kek(std::string_view passphrase, ByteView salt, const KdfParams& params);
+
+// For tests only: `derive_kek` without the floors and ceilings, checking just
+// the algorithm (refused as "unsupported KDF", without its name), the salt
+// length and Argon2's own rules, which the floors otherwise keep out of
+// reach. No envelope is made or opened this way.
+CryptoResult<Key32> derive_kek_unguarded(std::string_view passphrase, ByteView salt,
+                                         const KdfParams& params);
 
 // True only in a fuzzing build (CMake option TESSARY_FUZZING_UNSAFE_KDF),
 // where `derive_kek` checks the parameters as always but runs Argon2id at

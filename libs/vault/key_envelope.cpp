@@ -77,10 +77,10 @@ CryptoResult<KeyEnvelope> create_envelope(std::string_view vault_id, EnvelopeTyp
 CryptoResult<KeyEnvelope> create_passphrase_envelope(std::string_view vault_id, EnvelopeType type,
                                                      const Key32& master_key,
                                                      std::string_view passphrase,
-                                                     const KdfParams& params, bool enforce) {
+                                                     const KdfParams& params) {
   Bytes salt(kSaltSize);
   fill_random(salt.data(), salt.size(), "Error: ");
-  TRY_ASSIGN(Key32 kek, derive_kek(passphrase, salt, params, enforce));
+  TRY_ASSIGN(Key32 kek, derive_kek(passphrase, salt, params));
   // `kek` wipes itself on both paths below.
   TRY_ASSIGN(KeyEnvelope envelope, seal_master_key(vault_id, type, master_key, kek));
   envelope.kdf = params;
@@ -106,9 +106,9 @@ CryptoResult<Key32> open_envelope(const KeyEnvelope& envelope, std::string_view 
 }
 
 CryptoResult<Key32> unlock_envelope(const KeyEnvelope& envelope, std::string_view vault_id,
-                                    std::string_view passphrase, bool enforce) {
+                                    std::string_view passphrase) {
   if (!envelope.kdf) return CryptoError::invalid_format("envelope missing KDF params");
-  TRY_ASSIGN(Key32 kek, derive_kek(passphrase, envelope.salt, *envelope.kdf, enforce));
+  TRY_ASSIGN(Key32 kek, derive_kek(passphrase, envelope.salt, *envelope.kdf));
   return open_envelope(envelope, vault_id, kek);
 }
 

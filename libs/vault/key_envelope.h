@@ -48,20 +48,22 @@ CryptoResult<KeyEnvelope> create_envelope(std::string_view vault_id, EnvelopeTyp
                                           const Key32& master_key, const Key32& kek);
 
 // Draws a 32-byte salt, derives the key-encryption key from the passphrase
-// and seals the master key under it.
+// (`derive_kek`, so the parameters must lie within its floors and
+// ceilings) and seals the master key under it.
 CryptoResult<KeyEnvelope> create_passphrase_envelope(std::string_view vault_id, EnvelopeType type,
                                                      const Key32& master_key,
                                                      std::string_view passphrase,
-                                                     const KdfParams& params, bool enforce);
+                                                     const KdfParams& params);
 
 // Opens the envelope with a raw key-encryption key (any envelope type).
 CryptoResult<Key32> open_envelope(const KeyEnvelope& envelope, std::string_view vault_id,
                                   const Key32& kek);
 
 // Derives the key-encryption key from the passphrase with the envelope's own
-// parameters and salt, then opens it. Envelopes without `kdf` are refused.
+// parameters and salt (`derive_kek`, floors and ceilings included), then
+// opens it. Envelopes without `kdf` are refused.
 CryptoResult<Key32> unlock_envelope(const KeyEnvelope& envelope, std::string_view vault_id,
-                                    std::string_view passphrase, bool enforce);
+                                    std::string_view passphrase);
 
 // The current time as the envelope's `created_at` text.
 std::string now_rfc3339();

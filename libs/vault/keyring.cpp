@@ -127,7 +127,7 @@ Result<NewKeyring> create_keyring_with_passphrase(std::string_view profile_id,
                                                   const KdfParams& params) {
   Key32 master_key = Key32::random();  // wiped on every path that does not hand it on
   auto envelope = create_passphrase_envelope(profile_id, EnvelopeType::Passphrase, master_key,
-                                             passphrase, params, /*enforce=*/true);
+                                             passphrase, params);
   if (!envelope.ok()) return crypto_failure_error(envelope.error());
   return NewKeyring{UnlockedKeyring(std::string(profile_id), std::move(master_key)),
                     std::move(envelope).value()};
@@ -144,7 +144,7 @@ Result<NewKeyring> create_keyring_with_kek(std::string_view profile_id, const Ke
 Result<UnlockedKeyring> open_keyring_with_passphrase(std::string_view profile_id,
                                                      const KeyEnvelope& envelope,
                                                      std::string_view passphrase) {
-  auto master_key = unlock_envelope(envelope, profile_id, passphrase, /*enforce=*/true);
+  auto master_key = unlock_envelope(envelope, profile_id, passphrase);
   if (!master_key.ok()) return core_error_new(ErrorCode::CryptoFailure, kWrongPassphrase);
   return UnlockedKeyring(std::string(profile_id), std::move(master_key).value());
 }

@@ -3,9 +3,7 @@
 // an unlocked profile; only the DNS methods take a lock, that of the open
 // DNS mode list.
 
-#include <mutex>
 #include <optional>
-#include <shared_mutex>
 
 #include "core/handlers/handlers.h"
 #include "core/params.h"
@@ -38,8 +36,8 @@ json::Value dns_mode_result(const profiles::DnsMode& mode) {
 
 // The strictest open mode, read under the list's reader lock.
 json::Value effective_mode_result(CoreState& state) {
-  std::shared_lock lock(state.open_dns_modes_mutex);
-  return dns_mode_result(dns::effective_dns_mode(state.open_dns_modes));
+  const GuardedDnsModes::Reading modes = state.open_dns_modes.read();
+  return dns_mode_result(dns::effective_dns_mode(*modes));
 }
 
 }  // namespace
@@ -68,10 +66,7 @@ HandlerResult handle_dns_set_open_modes(CoreState& state, const json::Value& par
   if (!modes) {
     return core_error_new(ErrorCode::ProtocolViolation, "dns.setOpenModes needs a `modes` array");
   }
-  {
-    std::unique_lock lock(state.open_dns_modes_mutex);
-    state.open_dns_modes = std::move(*modes);
-  }
+  *state.open_dns_modes.write() = std::move(*modes);
   return effective_mode_result(state);
 }
 

@@ -110,29 +110,29 @@ TEST(ParseFilterList, RuleCountLimitCountsDuplicatesAndUnsupportedLines) {
 }
 
 TEST(CompileUserRules, AllowPrefixBlanksAndComments) {
-  auto allow = compile_user_rules({"||a.example^", "@@||b.example^", "@", " ", "x\n||c.example^"}, true,
-                                  "allow rule");
+  auto allow = compile_user_rules({"||a.example^", "@@||b.example^", "@", " ", "x\n||c.example^"},
+                                  UserRules::Allow);
   ASSERT_TRUE(allow.ok());
   EXPECT_EQ(*allow, (Strings{"@@||a.example^", "@@||b.example^", "@@@", "@@x", "||c.example^"}));
 
-  auto custom = compile_user_rules({"", "  ", "! just a comment", "||a.example^", "||a.example^"}, false,
-                                   "custom rule");
+  auto custom = compile_user_rules({"", "  ", "! just a comment", "||a.example^", "||a.example^"},
+                                   UserRules::Custom);
   ASSERT_TRUE(custom.ok());
   EXPECT_EQ(*custom, (Strings{"||a.example^"}));
 }
 
 TEST(CompileUserRules, Limits) {
-  auto too_long = compile_user_rules({" " + std::string(8193, 'x') + " "}, false, "custom rule");
+  auto too_long = compile_user_rules({" " + std::string(8193, 'x') + " "}, UserRules::Custom);
   ASSERT_FALSE(too_long.ok());
   expect_rejected(too_long.error(), "A custom rule is too long to compile.",
                   {{"actual_bytes", "8193"}, {"limit_bytes", "8192"}});
 
   std::vector<std::string> many(kMaxRules + 1);
-  auto too_many = compile_user_rules(many, true, "allow rule");
+  auto too_many = compile_user_rules(many, UserRules::Allow);
   ASSERT_FALSE(too_many.ok());
   expect_rejected(too_many.error(), "There are too many allow rules to load.", {{"limit_rules", "600000"}});
   many.pop_back();
-  EXPECT_TRUE(compile_user_rules(many, true, "allow rule").ok());
+  EXPECT_TRUE(compile_user_rules(many, UserRules::Allow).ok());
 }
 
 }  // namespace

@@ -112,5 +112,78 @@ TEST(JsonRecord, UnitVariantsReadAsTextOrObjectHoldingNull) {
             "unknown variant `green`, expected `red` or `blue`");
 }
 
+// A shape tagged by "kind": a dot (no fields), a circle with its radius "r",
+// a square box with "r" and its height "h".
+struct Shape {
+  std::size_t kind = 0;
+  std::uint8_t first = 0;
+  std::uint8_t second = 0;
+};
+
+constexpr std::array<std::string_view, 3> kShapeKinds = {"dot", "circle", "square_box"};
+constexpr TaggedEnum kShape{.name = "Shape", .tag = "kind", .variants = kShapeKinds};
+
+ReadResult<Shape> read_shape(std::string_view json) {
+  Shape shape;
+  TRY_ASSIGN(shape.kind, read_tagged_variant(*parse(json), kShape, [&shape](std::size_t kind) {
+               std::vector<Field> fields;
+               if (kind >= 1) fields.push_back({"r", unsigned_into(shape.first, "u8")});
+               if (kind == 2) fields.push_back({"h", unsigned_into(shape.second, "u8")});
+               return fields;
+             }));
+  return shape;
+}
+
+TEST(JsonRecord, TaggedVariantsReadFromObjectsAndArrays) {
+  struct Case {
+    const char* json;
+    std::size_t kind;
+    std::uint8_t first, second;
+  };
+  const Case cases[] = {
+      {R"({"kind":"dot"})", 0, 0, 0},
+      {R"({"r":1,"kind":"dot","h":"ignored"})", 0, 0, 0},
+      {R"({"h":4,"x":[],"r":3,"kind":"square_box"})", 2, 3, 4},
+      {R"(["circle",9])", 1, 9, 0},
+      {R"(["square_box",1,2])", 2, 1, 2},
+      {R"(["dot"])", 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const ReadResult<Shape> shape = read_shape(c.json);
+    ASSERT_TRUE(shape.ok()) << c.json << ": " << shape.error().to_string();
+    EXPECT_EQ(shape->kind, c.kind) << c.json;
+    EXPECT_EQ(shape->first, c.first) << c.json;
+    EXPECT_EQ(shape->second, c.second) << c.json;
+  }
+}
+
+TEST(JsonRecord, TaggedVariantErrorsNameTheEnumerationAndVariant) {
+  struct Case {
+    const char* json;
+    const char* error;
+  };
+  const Case cases[] = {
+      {R"("dot")", "invalid type: string \"dot\", expected internally tagged enum Shape"},
+      {R"({"r":1})", "missing field `kind`"},
+      {R"({"kind":"dot","kind":"dot"})", "duplicate field `kind`"},
+      {R"({"kind":1})", "invalid type: integer `1`, expected variant identifier"},
+      {R"({"kind":"Dot"})", "unknown variant `Dot`, expected one of `dot`, `circle`, `square_box`"},
+      {R"({"kind":"square_box","r":1})", "missing field `h`"},
+      {R"({"kind":"circle","r":1,"r":2})", "duplicate field `r`"},
+      {R"({"kind":"circle","r":256})", "invalid value: integer `256`, expected u8"},
+      {R"([])", "invalid length 0, expected enum Shape"},
+      {R"([1])", "invalid type: integer `1`, expected variant identifier"},
+      {R"(["dot",1])", "invalid length 1, expected unit variant Shape::Dot"},
+      {R"(["circle"])", "invalid length 0, expected struct variant Shape::Circle with 1 element"},
+      {R"(["square_box",1,2,3])",
+       "invalid length 3, expected struct variant Shape::SquareBox with 2 elements"},
+  };
+  for (const Case& c : cases) {
+    const ReadResult<Shape> shape = read_shape(c.json);
+    ASSERT_FALSE(shape.ok()) << c.json;
+    EXPECT_EQ(shape.error().to_string(), c.error) << c.json;
+  }
+}
+
 }  // namespace
 }  // namespace tessary::json

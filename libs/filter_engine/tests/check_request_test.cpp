@@ -289,7 +289,7 @@ TEST(Blocker, UnsupportedRequestsAndStoresWithoutDebug) {
   CheckResult r = check(engine, request_of("ftp://files.example/a"));
   EXPECT_FALSE(r.filter.matched);
 
-  FilterEngine quiet = engine_of({"||files.example^"}, false);
+  FilterEngine quiet = engine_of({"||files.example^"}, {.debug = false});
   r = check(quiet, request_of("https://files.example/a"));
   EXPECT_TRUE(r.filter.matched);
   EXPECT_FALSE(r.filter.details.has_value());

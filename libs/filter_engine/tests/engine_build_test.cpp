@@ -22,7 +22,7 @@ std::vector<std::uint32_t> keys_of(const FilterEngine& engine, NetworkListId id)
 }
 
 TEST(EngineBuild, EmptySetHasEightEmptyListsAndEmptyCosmeticTables) {
-  FilterEngine engine = FilterEngine::from_filter_set(FilterSet(false), true);
+  FilterEngine engine = FilterEngine::from_filter_set(FilterSet{}, {.fuse_tokenless_filters = true});
   const fb::EngineRoot& root = *engine.storage().root();
   ASSERT_EQ(root.network_rules()->size(), 8u);
   for (const auto* list : *root.network_rules()) {
@@ -40,12 +40,12 @@ TEST(EngineBuild, EmptySetHasEightEmptyListsAndEmptyCosmeticTables) {
 }
 
 TEST(EngineBuild, SourceInfoCountsLinesAndKeepsUnusedLinesInDebugMode) {
-  FilterSet set(true);
+  FilterSet set{.debug = true, .keep_positions = true};
   set.add_filter_list("! Title: First\n! Homepage: https://lists.example/\n\n||a.example^\n"
                       "example.com##.ad\nbad$unknownoption\n",
                       kNetworkRulesOnly);
   set.add_filter_list("||b.example^", kNetworkRulesOnly);
-  FilterEngine engine = FilterEngine::from_filter_set(std::move(set), true);
+  FilterEngine engine = FilterEngine::from_filter_set(std::move(set), {.fuse_tokenless_filters = true});
   const auto* sources = engine.storage().root()->source_info();
   ASSERT_EQ(sources->size(), 2u);
   const fb::ListSourceInfo& first = *sources->Get(0);
@@ -134,10 +134,9 @@ TEST(EngineBuild, HostTextsOfAnyLength) {
 
 // The list management keeps rule texts without positions.
 TEST(EngineBuild, PositionsOnlyWhenAskedFor) {
-  FilterSet set(true);
-  set.keep_positions = false;
+  FilterSet set{.debug = true, .keep_positions = false};
   set.add_filter_list("||a.example/x\n", kNetworkRulesOnly);
-  FilterEngine engine = FilterEngine::from_filter_set(std::move(set), true);
+  FilterEngine engine = FilterEngine::from_filter_set(std::move(set), {.fuse_tokenless_filters = true});
   const fb::NetworkFilterTable& f = *list_of(engine, NetworkListId::Filters).filter_map_values()->Get(0);
   EXPECT_EQ(stored_rule_text(engine.storage(), f), "||a.example/x");
   EXPECT_FALSE(testing::stores_field(f, fb::NetworkFilterTable::VT_LIST_INDEX));
@@ -145,7 +144,7 @@ TEST(EngineBuild, PositionsOnlyWhenAskedFor) {
 }
 
 TEST(EngineBuild, WithoutDebugNoRuleTextsPositionsOrUnusedLines) {
-  FilterEngine engine = engine_of({"! comment", "||a.example^"}, false);
+  FilterEngine engine = engine_of({"! comment", "||a.example^"}, {.debug = false});
   const auto* f = list_of(engine, NetworkListId::Filters).filter_map_values()->Get(0);
   EXPECT_EQ(f->raw_line(), nullptr);
   EXPECT_FALSE(testing::stores_field(*f, fb::NetworkFilterTable::VT_LIST_INDEX));
@@ -247,7 +246,7 @@ TEST(EngineBuild, FusesTokenlessFiltersWithEqualMasks) {
   EXPECT_FALSE(testing::stores_field(*fused, fb::NetworkFilterTable::VT_LINE_INDEX));
 
   // Without optimizing, each keeps its own table and position.
-  FilterEngine plain = engine_of({"/ab", "/cd"}, true, false);
+  FilterEngine plain = engine_of({"/ab", "/cd"}, {.fuse_tokenless_filters = false});
   EXPECT_EQ(raw_lines_of(plain, NetworkListId::Filters), (Strings{"/ab", "/cd"}));
 
   // A "badfilter" rule cancels a token-less filter before it is fused.

@@ -16,11 +16,18 @@ inline std::string join_lines(const std::vector<std::string>& lines) {
   return text;
 }
 
-inline FilterEngine engine_of(const std::vector<std::string>& lines, bool debug = true,
-                              bool optimize = true) {
-  FilterSet set(debug);
+// How a test engine is built: by default in debug mode (rule texts and
+// positions kept), with token-less filters fused.
+struct TestEngine {
+  bool debug = true;
+  bool fuse_tokenless_filters = true;
+};
+
+inline FilterEngine engine_of(const std::vector<std::string>& lines, TestEngine how = {}) {
+  FilterSet set{.debug = how.debug, .keep_positions = how.debug};
   set.add_filter_list(join_lines(lines), kNetworkRulesOnly);
-  return FilterEngine::from_filter_set(std::move(set), optimize);
+  return FilterEngine::from_filter_set(std::move(set),
+                                       {.fuse_tokenless_filters = how.fuse_tokenless_filters});
 }
 
 inline const fb::NetworkFilterList& list_of(const FilterEngine& engine, NetworkListId id) {

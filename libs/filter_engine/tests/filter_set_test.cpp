@@ -87,7 +87,7 @@ TEST(ParseExpires, Table) {
 }
 
 TEST(FilterSet, AddsListsInOrderWithTheirHeaders) {
-  FilterSet set(true);
+  FilterSet set{.debug = true, .keep_positions = true};
   const FilterListMetadata first = set.add_filter_list("! Title: A\n||a.example^", kNetworkRulesOnly);
   const FilterListMetadata hosts =
       set.add_filter_list("! Title: B\n0.0.0.0 b.example\n", ParseOptions{FilterFormat::Hosts, RuleTypes::All, 0});

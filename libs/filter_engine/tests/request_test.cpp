@@ -116,9 +116,9 @@ TEST(ParseUrl, EscapedHostsAreDecoded) {
   expect_parsed(cases);
 }
 
-std::vector<std::uint64_t> tokens_of(std::string_view text, bool skip_first, bool skip_last) {
+std::vector<std::uint64_t> tokens_of(std::string_view text, TokenEdges edges) {
   TokenBuffer buffer;
-  tokenize(text, skip_first, skip_last, buffer);
+  tokenize(text, edges, buffer);
   return {buffer.begin(), buffer.end()};
 }
 
@@ -135,30 +135,29 @@ std::vector<std::uint64_t> hashes(std::initializer_list<std::string_view> texts)
 TEST(Tokenize, PiecesAndSkips) {
   struct Case {
     const char* text;
-    bool skip_first;
-    bool skip_last;
+    TokenEdges edges;
     std::vector<std::uint64_t> expected;
   };
   const Case cases[] = {
-      {"https://ads.example.com/a/track.js", false, false,
+      {"https://ads.example.com/a/track.js", {},
        hashes({"https", "ads", "example", "com", "track", "js"})},
-      {"/ad*banner/x", false, false, hashes({})},
-      {"ab*cd ef", false, false, hashes({"ef"})},
-      {"ab cd", true, false, hashes({"cd"})},
-      {"/ab cd", true, false, hashes({"ab", "cd"})},
-      {"ab cd", false, true, hashes({"ab"})},
-      {"a-b-c", false, false, hashes({})},
-      {"%2fqq 50%", false, false, hashes({"%2fqq", "50%"})},
-      {"caf\xc3\xa9-\xd9\xa3\xd9\xa4", false, false, hashes({"caf\xc3\xa9", "\xd9\xa3\xd9\xa4"})},
-      {"*ab", false, false, hashes({})},
-      {"ab", true, false, hashes({"ab"})},
-      {"x\xc2\xa0" "ab\xff" "cd*ef g\xc3\xa9", false, false, hashes({"ab", "g\xc3\xa9"})},
-      {"\xc3\xa9t\xc3\xa9*", false, false, hashes({})},
-      {"", false, false, hashes({})},
+      {"/ad*banner/x", {}, hashes({})},
+      {"ab*cd ef", {}, hashes({"ef"})},
+      {"ab cd", {.skip_first = true}, hashes({"cd"})},
+      {"/ab cd", {.skip_first = true}, hashes({"ab", "cd"})},
+      {"ab cd", {.skip_last = true}, hashes({"ab"})},
+      {"a-b-c", {}, hashes({})},
+      {"%2fqq 50%", {}, hashes({"%2fqq", "50%"})},
+      {"caf\xc3\xa9-\xd9\xa3\xd9\xa4", {}, hashes({"caf\xc3\xa9", "\xd9\xa3\xd9\xa4"})},
+      {"*ab", {}, hashes({})},
+      {"ab", {.skip_first = true}, hashes({"ab"})},
+      {"x\xc2\xa0" "ab\xff" "cd*ef g\xc3\xa9", {}, hashes({"ab", "g\xc3\xa9"})},
+      {"\xc3\xa9t\xc3\xa9*", {}, hashes({})},
+      {"", {}, hashes({})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(tokens_of(c.text, c.skip_first, c.skip_last), c.expected);
+    EXPECT_EQ(tokens_of(c.text, c.edges), c.expected);
   }
 }
 
@@ -194,7 +193,7 @@ TEST(Tokenize, EveryByteAtEveryPlaceOfALongRun) {
       std::string text = "Ab0%zZ9yq" "AZaz09%%" "mnopqrst" "UVWXYZ12" "34567890";
       text[at] = static_cast<char>(value);
       SCOPED_TRACE(testing::Message() << "byte " << value << " at " << at);
-      ASSERT_EQ(tokens_of(text, false, false), reference(text));
+      ASSERT_EQ(tokens_of(text, {}), reference(text));
     }
   }
 }
@@ -203,7 +202,7 @@ TEST(Tokenize, StopsAt255Tokens) {
   std::string text;
   for (int i = 0; i < 300; ++i) text += "t" + std::to_string(i) + "/";
   TokenBuffer buffer;
-  tokenize(text, false, false, buffer);
+  tokenize(text, {}, buffer);
   ASSERT_EQ(buffer.size(), 255u);
   EXPECT_EQ(buffer[254], seahash("t254"));
 }

@@ -251,7 +251,7 @@ TEST(DownloadPolicyReader, NeedsAllThreeFlags) {
   auto value = json::parse(R"({"block_insecure_sources":true,"block_dangerous":false,"always_ask_destination":false})");
   auto policy = download_policy_from_value(*value);
   ASSERT_TRUE(policy.ok());
-  EXPECT_EQ(*policy, (DownloadPolicy{false, false, true}));
+  EXPECT_EQ(*policy, (DownloadPolicy{.block_insecure_sources = true}));
   EXPECT_TRUE(download_policy_from_value(*json::parse("[true,false,true]")).ok());
   EXPECT_FALSE(download_policy_from_value(*json::parse(R"({"block_dangerous":true})")).ok());
   EXPECT_FALSE(download_policy_from_value(*json::parse("[true,false]")).ok());

@@ -87,7 +87,9 @@ TEST(Presets, EveryCallGivesAnIndependentValue) {
 }
 
 TEST(Presets, StandardDownloadsProtectNothing) {
-  EXPECT_EQ(default_policy_set(ProfileType::Standard).downloads, (DownloadPolicy{false, false, false}));
+  const DownloadPolicy nothing{
+      .block_dangerous = false, .always_ask_destination = false, .block_insecure_sources = false};
+  EXPECT_EQ(default_policy_set(ProfileType::Standard).downloads, nothing);
 }
 
 }  // namespace

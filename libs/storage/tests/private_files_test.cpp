@@ -73,17 +73,17 @@ TEST(MakeFilePrivate, CreatesNarrowsAndLeavesMissingCompanionsMissing) {
   ASSERT_TRUE(dir.ok()) << dir.error().text;
   {
     ScopedUmask umask_scope(0277);  // would leave the new file read-only
-    ASSERT_TRUE(make_file_private(*dir, "new.db", true).ok());
+    ASSERT_TRUE(make_file_private(*dir, "new.db", IfMissing::Create).ok());
   }
   EXPECT_EQ(mode_of(temp.file("new.db")), 0600U);
   for (const mode_t left : {mode_t{0400}, mode_t{0200}, mode_t{0644}, mode_t{04600}}) {
     std::ofstream(temp.file("old.db")) << "x";
     ASSERT_EQ(::chmod(temp.file("old.db").c_str(), left), 0);
-    ASSERT_TRUE(make_file_private(*dir, "old.db", false).ok()) << std::oct << left;
+    ASSERT_TRUE(make_file_private(*dir, "old.db", IfMissing::Leave).ok()) << std::oct << left;
     EXPECT_EQ(link_mode(temp.file("old.db")), 0600U) << std::oct << left;
     ::unlink(temp.file("old.db").c_str());
   }
-  ASSERT_TRUE(make_file_private(*dir, "missing-wal", false).ok());
+  ASSERT_TRUE(make_file_private(*dir, "missing-wal", IfMissing::Leave).ok());
   EXPECT_FALSE(std::filesystem::exists(temp.file("missing-wal")));
 }
 
@@ -97,8 +97,8 @@ TEST(MakeFilePrivate, RefusesLinksAndLeavesTheirTargetsAlone) {
   auto dir = Directory::open(temp.path().string());
   ASSERT_TRUE(dir.ok());
   for (const char* name : {"to-file", "dangling"}) {
-    for (const bool create : {true, false}) {
-      auto made = make_file_private(*dir, name, create);
+    for (const IfMissing if_missing : {IfMissing::Create, IfMissing::Leave}) {
+      auto made = make_file_private(*dir, name, if_missing);
       ASSERT_FALSE(made.ok()) << name;
       EXPECT_TRUE(made.error().symbolic_link) << name;
     }
@@ -106,7 +106,7 @@ TEST(MakeFilePrivate, RefusesLinksAndLeavesTheirTargetsAlone) {
   EXPECT_EQ(link_mode(temp.file("target")), 0644U);
   EXPECT_FALSE(std::filesystem::exists(temp.file("nowhere")));
 
-  auto folder = make_file_private(*dir, "folder", true);
+  auto folder = make_file_private(*dir, "folder", IfMissing::Create);
   ASSERT_FALSE(folder.ok());
   EXPECT_FALSE(folder.error().symbolic_link);
   EXPECT_EQ(mode_of(temp.file("folder")), 0755U);

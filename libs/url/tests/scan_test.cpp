@@ -81,7 +81,9 @@ TEST(Scan, PlainPathsAndComponents) {
   for (const Row& row : rows) {
     const std::string text(row.text);
     EXPECT_EQ(find_plain_path_end(text.data(), 0, text.size()), row.path_end) << row.text;
+    EXPECT_EQ(find_plain_path_end_scalar(text.data(), 0, text.size()), row.path_end) << row.text;
     EXPECT_EQ(skip_plain_component(text.data(), 0, text.size()), row.plain) << row.text;
+    EXPECT_EQ(skip_plain_component_scalar(text.data(), 0, text.size()), row.plain) << row.text;
   }
 }
 

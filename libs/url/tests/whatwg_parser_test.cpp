@@ -343,14 +343,14 @@ TEST(UrlSetters, QueryAndFragmentAreReplacedAndEncoded) {
 }
 
 TEST(HostParser, TypesAndSerializations) {
-  EXPECT_EQ(parse_host("EXAMPLE.com", false)->text, "example.com");
-  EXPECT_EQ(parse_host("EXAMPLE.com", false)->type, HostType::Domain);
-  EXPECT_EQ(parse_host("0x7f.1", false)->type, HostType::Ipv4);
-  EXPECT_EQ(parse_host("[::1]", true)->text, "[::1]");
-  EXPECT_EQ(parse_host("Opaque", true)->type, HostType::Opaque);
-  EXPECT_EQ(parse_host("", true)->type, HostType::Empty);
-  EXPECT_EQ(parse_host("", false).error(), ParseError::EmptyHost);
-  EXPECT_EQ(parse_host("a^b", true).error(), ParseError::InvalidDomainCharacter);
+  EXPECT_EQ(parse_host("EXAMPLE.com", HostForm::Domain)->text, "example.com");
+  EXPECT_EQ(parse_host("EXAMPLE.com", HostForm::Domain)->type, HostType::Domain);
+  EXPECT_EQ(parse_host("0x7f.1", HostForm::Domain)->type, HostType::Ipv4);
+  EXPECT_EQ(parse_host("[::1]", HostForm::Opaque)->text, "[::1]");
+  EXPECT_EQ(parse_host("Opaque", HostForm::Opaque)->type, HostType::Opaque);
+  EXPECT_EQ(parse_host("", HostForm::Opaque)->type, HostType::Empty);
+  EXPECT_EQ(parse_host("", HostForm::Domain).error(), ParseError::EmptyHost);
+  EXPECT_EQ(parse_host("a^b", HostForm::Opaque).error(), ParseError::InvalidDomainCharacter);
 }
 
 std::string repeated(std::string_view piece, std::size_t times) {

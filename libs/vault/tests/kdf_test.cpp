@@ -35,7 +35,7 @@ class KdfGuard : public ::testing::TestWithParam<GuardCase> {};
 
 TEST_P(KdfGuard, RefusesInTheDocumentedOrder) {
   Bytes salt(GetParam().salt_size, 1);
-  EXPECT_EQ(failure(derive_kek("pw", salt, GetParam().params, true)), GetParam().expected);
+  EXPECT_EQ(failure(derive_kek("pw", salt, GetParam().params)), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -59,23 +59,23 @@ INSTANTIATE_TEST_SUITE_P(
         GuardCase{params(8192, 1, 1), 0, "invalid parameter: salt too short"}));
 
 TEST(Kdf, WithoutEnforcementOnlyAlgorithmSaltAndArgon2RulesApply) {
-  EXPECT_EQ(failure(derive_kek("pw", kSalt, params(8, 1, 1, "scrypt"), false)),
+  EXPECT_EQ(failure(derive_kek_unguarded("pw", kSalt, params(8, 1, 1, "scrypt"))),
             "invalid parameter: unsupported KDF");
-  EXPECT_EQ(failure(derive_kek("pw", Bytes(15, 1), params(8, 1, 1), false)),
+  EXPECT_EQ(failure(derive_kek_unguarded("pw", Bytes(15, 1), params(8, 1, 1))),
             "invalid parameter: salt too short");
-  EXPECT_EQ(failure(derive_kek("pw", kSalt, params(8, 0, 1), false)), "key derivation failed");
-  EXPECT_EQ(failure(derive_kek("pw", kSalt, params(8, 1, 0), false)), "key derivation failed");
-  EXPECT_EQ(failure(derive_kek("pw", kSalt, params(15, 1, 2), false)), "key derivation failed");
-  EXPECT_EQ(failure(derive_kek("pw", kSalt, params(7, 1, 1), false)), "key derivation failed");
+  EXPECT_EQ(failure(derive_kek_unguarded("pw", kSalt, params(8, 0, 1))), "key derivation failed");
+  EXPECT_EQ(failure(derive_kek_unguarded("pw", kSalt, params(8, 1, 0))), "key derivation failed");
+  EXPECT_EQ(failure(derive_kek_unguarded("pw", kSalt, params(15, 1, 2))), "key derivation failed");
+  EXPECT_EQ(failure(derive_kek_unguarded("pw", kSalt, params(7, 1, 1))), "key derivation failed");
   // Below the enforced floor but within Argon2's own rules: derives.
-  EXPECT_EQ(failure(derive_kek("pw", kSalt, params(16, 1, 2), false)), "ok");
+  EXPECT_EQ(failure(derive_kek_unguarded("pw", kSalt, params(16, 1, 2))), "ok");
 }
 
 TEST(Kdf, AtTheFloorDerivesAStableKeyBoundToPassphraseAndSalt) {
-  auto a = derive_kek("correct horse", kSalt, floor_kdf_params(), true);
-  auto b = derive_kek("correct horse", kSalt, floor_kdf_params(), true);
-  auto other_pass = derive_kek("correct horsf", kSalt, floor_kdf_params(), true);
-  auto other_salt = derive_kek("correct horse", Bytes(32, 0x5b), floor_kdf_params(), true);
+  auto a = derive_kek("correct horse", kSalt, floor_kdf_params());
+  auto b = derive_kek("correct horse", kSalt, floor_kdf_params());
+  auto other_pass = derive_kek("correct horsf", kSalt, floor_kdf_params());
+  auto other_salt = derive_kek("correct horse", Bytes(32, 0x5b), floor_kdf_params());
   ASSERT_TRUE(a.ok() && b.ok() && other_pass.ok() && other_salt.ok());
   EXPECT_TRUE(a->equals(*b));
   EXPECT_FALSE(a->equals(*other_pass));
@@ -83,7 +83,7 @@ TEST(Kdf, AtTheFloorDerivesAStableKeyBoundToPassphraseAndSalt) {
   // The parameter-set version plays no part.
   KdfParams v7 = floor_kdf_params();
   v7.version = 7;
-  auto c = derive_kek("correct horse", kSalt, v7, true);
+  auto c = derive_kek("correct horse", kSalt, v7);
   ASSERT_TRUE(c.ok());
   EXPECT_TRUE(a->equals(*c));
 }
@@ -95,7 +95,7 @@ TEST(Kdf, AgreesWithAnIndependentArgon2idForOneLane) {
   Bytes salt(crypto_pwhash_SALTBYTES);
   for (std::size_t i = 0; i < salt.size(); ++i) salt[i] = static_cast<std::uint8_t>(i);
   const std::string pass = "tessary passphrase";
-  auto ours = derive_kek(pass, salt, params(8192, 2, 1), true);
+  auto ours = derive_kek(pass, salt, params(8192, 2, 1));
   ASSERT_TRUE(ours.ok());
   std::uint8_t theirs[32];
   ASSERT_EQ(crypto_pwhash(theirs, sizeof theirs, pass.data(), pass.size(), salt.data(), 2,

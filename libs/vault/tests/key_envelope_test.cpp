@@ -52,7 +52,7 @@ TEST_F(RawKeyEnvelope, RefusesWrongKeyVaultOrType) {
   EXPECT_EQ(failure(open_envelope(short_nonce, "p1", kek_)),
             "invalid crypto data format: bad nonce length");
   // Without KDF parameters it cannot be unlocked with a passphrase.
-  EXPECT_EQ(failure(unlock_envelope(envelope_, "p1", "pw", true)),
+  EXPECT_EQ(failure(unlock_envelope(envelope_, "p1", "pw")),
             "invalid crypto data format: envelope missing KDF params");
 }
 
@@ -76,7 +76,7 @@ class PassphraseEnvelope : public ::testing::Test {
  protected:
   void SetUp() override {
     auto e = create_passphrase_envelope("p1", EnvelopeType::Passphrase, master_, "hunter2",
-                                        floor_kdf_params(), true);
+                                        floor_kdf_params());
     ASSERT_TRUE(e.ok());
     envelope_ = *e;
   }
@@ -88,38 +88,38 @@ TEST_F(PassphraseEnvelope, CarriesParametersAndSaltAndUnlocks) {
   ASSERT_TRUE(envelope_.kdf.has_value());
   EXPECT_EQ(*envelope_.kdf, floor_kdf_params());
   EXPECT_EQ(envelope_.salt.size(), 32u);
-  auto opened = unlock_envelope(envelope_, "p1", "hunter2", true);
+  auto opened = unlock_envelope(envelope_, "p1", "hunter2");
   ASSERT_TRUE(opened.ok());
   EXPECT_TRUE(opened->equals(master_));
-  EXPECT_EQ(failure(unlock_envelope(envelope_, "p1", "hunter3", true)), kDecryption);
-  EXPECT_EQ(failure(unlock_envelope(envelope_, "p1", "", true)), kDecryption);
-  EXPECT_EQ(failure(unlock_envelope(envelope_, "p2", "hunter2", true)), kDecryption);
+  EXPECT_EQ(failure(unlock_envelope(envelope_, "p1", "hunter3")), kDecryption);
+  EXPECT_EQ(failure(unlock_envelope(envelope_, "p1", "")), kDecryption);
+  EXPECT_EQ(failure(unlock_envelope(envelope_, "p2", "hunter2")), kDecryption);
 }
 
 TEST_F(PassphraseEnvelope, StoredParametersAreCheckedAtUnlock) {
   KeyEnvelope cut = envelope_;
   cut.salt.resize(15);
-  EXPECT_EQ(failure(unlock_envelope(cut, "p1", "hunter2", true)), "invalid parameter: salt too short");
+  EXPECT_EQ(failure(unlock_envelope(cut, "p1", "hunter2")), "invalid parameter: salt too short");
   KeyEnvelope weak = envelope_;
   weak.kdf->m_cost_kib = 8191;
-  EXPECT_EQ(failure(unlock_envelope(weak, "p1", "hunter2", true)),
+  EXPECT_EQ(failure(unlock_envelope(weak, "p1", "hunter2")),
             "invalid parameter: argon2 memory cost below safe floor (8 MiB)");
   KeyEnvelope renamed = envelope_;
   renamed.kdf->algorithm = "Argon2id";
-  EXPECT_EQ(failure(unlock_envelope(renamed, "p1", "hunter2", true)),
+  EXPECT_EQ(failure(unlock_envelope(renamed, "p1", "hunter2")),
             "invalid parameter: unsupported KDF: Argon2id");
   KeyEnvelope retyped = envelope_;
   retyped.envelope_type = EnvelopeType::Recovery;
-  EXPECT_EQ(failure(unlock_envelope(retyped, "p1", "hunter2", true)), kDecryption);
+  EXPECT_EQ(failure(unlock_envelope(retyped, "p1", "hunter2")), kDecryption);
   // The envelope type is not compared with the kind of secret.
   KeyEnvelope as_device = envelope_;
-  EXPECT_TRUE(unlock_envelope(as_device, "p1", "hunter2", true).ok());
+  EXPECT_TRUE(unlock_envelope(as_device, "p1", "hunter2").ok());
 }
 
 TEST(KeyEnvelope, RefusesParametersBeforeDerivingAnything) {
   Key32 master = counting_key(3);
   KdfParams huge{"argon2id", 1, 1048577, 1, 1};
-  auto r = create_passphrase_envelope("p1", EnvelopeType::Passphrase, master, "pw", huge, true);
+  auto r = create_passphrase_envelope("p1", EnvelopeType::Passphrase, master, "pw", huge);
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().message(), "invalid parameter: argon2 memory cost above safe ceiling (1 GiB)");
 }
