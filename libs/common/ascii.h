@@ -46,9 +46,9 @@ constexpr bool ascii_iequals(std::string_view a, std::string_view b) {
 
 constexpr bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
-constexpr bool is_ascii_alnum(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || is_ascii_digit(c);
-}
+constexpr bool is_ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+constexpr bool is_ascii_alnum(char c) { return is_ascii_alpha(c) || is_ascii_digit(c); }
 
 // The value of a hex digit of either case, or -1 for any other byte.
 constexpr int ascii_hex_value(char c) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/ascii.h"
 #include "common/name_table.h"
 
 namespace tessary::json {
@@ -384,7 +385,7 @@ std::string variant_type_name(std::string_view text) {
       word_start = true;
       continue;
     }
-    name.push_back(word_start && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+    name.push_back(word_start ? ascii_upper(c) : c);
     word_start = false;
   }
   return name;

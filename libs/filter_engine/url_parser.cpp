@@ -18,8 +18,6 @@
 namespace tessary::filter_engine {
 namespace {
 
-bool is_ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_tab_or_newline(char c) { return c == '\t' || c == '\n' || c == '\r'; }
 
 // Bytes that stop the scan for a plain host: those that may end the
@@ -155,7 +153,7 @@ bool is_domain_name(std::string_view host) {
       continue;
     }
     const char c = host[i];
-    if (!is_ascii_alpha(c) && !is_ascii_digit(c) && c != '-' && c != '_') return false;
+    if (!is_ascii_alnum(c) && c != '-' && c != '_') return false;
     if (!is_ascii_digit(c)) label_all_digits = false;
   }
   return true;
@@ -212,7 +210,7 @@ bool parse_url(std::string_view text, ParsedUrl& url, RecentDomains& domains) {
   std::size_t colon = 1;
   while (colon < text.size() && text[colon] != ':') {
     const char c = text[colon];
-    if (!is_ascii_alpha(c) && !is_ascii_digit(c) && c != '+' && c != '-' && c != '.')
+    if (!is_ascii_alnum(c) && c != '+' && c != '-' && c != '.')
       return false;
     ++colon;
   }

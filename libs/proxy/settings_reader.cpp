@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/json_record.h"
+#include "common/name_table.h"
 
 namespace tessary::proxy {
 namespace {
@@ -23,14 +24,6 @@ constexpr std::array<std::string_view, 5> kBypassVariants = {"host", "suffix", "
 constexpr std::array<std::string_view, 2> kCidrFields = {"network", "prefix"};
 
 ParseError error(std::string message) { return json::unplaced(std::move(message)); }
-
-std::optional<std::size_t> index_of(std::string_view text,
-                                    std::span<const std::string_view> names) {
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (names[i] == text) return i;
-  }
-  return std::nullopt;
-}
 
 using json::read_unsigned;
 
@@ -91,7 +84,7 @@ ReadResult<ProxyBypassRule> read_bypass_rule(const Value& value) {
   } else {
     return unexpected(json::invalid_type(value, "enum ProxyBypassRule"));
   }
-  const std::optional<std::size_t> index = index_of(*name, kBypassVariants);
+  const std::optional<std::size_t> index = name_index(kBypassVariants, *name);
   if (!index) return unexpected(json::unknown_variant(*name, kBypassVariants));
   const auto kind = static_cast<ProxyBypassRule::Kind>(*index);
 

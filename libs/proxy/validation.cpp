@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "common/ascii.h"
 #include "common/dns_name.h"
 #include "common/text.h"
 #include "url/ip_address.h"
@@ -32,10 +33,7 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
-bool is_label_byte(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-         c == '_';
-}
+bool is_label_byte(char c) { return is_ascii_alnum(c) || c == '-' || c == '_'; }
 
 // The host goes verbatim into the engine's proxy rule, where ";", "=", ",",
 // "*", "<", "|" and the like are rule syntax: a host such as "a;https=direct"

@@ -8,9 +8,10 @@
 
 namespace tessary::url::ascii {
 
-inline bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+// Character tests and letter case are common's (common/ascii.h), under the
+// parser's short names.
+inline bool is_alpha(char c) { return is_ascii_alpha(c); }
 inline bool is_digit(char c) { return is_ascii_digit(c); }
-// Letter case is common's (common/ascii.h), under the parser's short names.
 inline char lower(char c) { return ascii_lower(c); }
 inline std::string lowered(std::string_view text) { return ascii_lowered(text); }
 inline bool iequals(std::string_view a, std::string_view b) { return ascii_iequals(a, b); }
