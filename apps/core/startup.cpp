@@ -67,12 +67,7 @@ std::string ignored_argument_text(std::string_view argument) {
   // keep part of it, and the quoting keeps the rest on one visible line.
   constexpr std::size_t kShownBytes = 256;
   const std::string stripped = without_user_info(argument);
-  std::string_view shown = stripped;
-  if (shown.size() > kShownBytes) {
-    std::size_t cut = kShownBytes;
-    while (cut > 0 && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80) --cut;
-    shown = shown.substr(0, cut);
-  }
+  const std::string_view shown = utf8_prefix(stripped, kShownBytes);
   std::string text = "ignoring argument: " + quoted_for_message(shown);
   if (shown.size() < stripped.size()) {
     text += " and " + std::to_string(stripped.size() - shown.size()) + " more bytes";

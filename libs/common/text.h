@@ -42,6 +42,15 @@ bool is_unicode_white_space(char32_t c);
 // well-formed sequence gives U+FFFD and advances by one.
 char32_t decode_utf8(std::string_view text, std::size_t& pos);
 
+// The first `max_bytes` bytes of `text`, or fewer so that the cut does not
+// fall inside a UTF-8 sequence; `text` itself when it is no longer.
+constexpr std::string_view utf8_prefix(std::string_view text, std::size_t max_bytes) {
+  if (text.size() <= max_bytes) return text;
+  std::size_t cut = max_bytes;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return text.substr(0, cut);
+}
+
 // Removes leading and trailing Unicode White_Space (bytes that are not
 // UTF-8 are never white space).
 std::string_view trim_unicode_white_space(std::string_view text);

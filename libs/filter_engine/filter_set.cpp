@@ -34,13 +34,8 @@ FilterListMetadata FilterSet::add_filter_list(std::string_view text, ParseOption
 }
 
 FilterListMetadata read_list_metadata(std::string_view text) {
-  std::size_t cut = text.size();
-  if (cut > kHeaderBytes) {
-    cut = kHeaderBytes;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-  }
   FilterListMetadata metadata;
-  for (std::string_view line : split_list_lines(text.substr(0, cut))) {
+  for (std::string_view line : split_list_lines(utf8_prefix(text, kHeaderBytes))) {
     if (line.empty()) break;
     if (line.front() == '[') continue;
     if (line.front() != '!') break;

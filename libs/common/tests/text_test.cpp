@@ -37,6 +37,23 @@ TEST(Utf8, WellFormedAtEveryEdge) {
   }
 }
 
+// A cut never splits a sequence: it steps back to the sequence's lead.
+TEST(Utf8Prefix, CutsBetweenSequences) {
+  struct Case {
+    std::string_view text;
+    std::size_t max_bytes;
+    std::string_view prefix;
+  };
+  const Case cases[] = {
+      {"abc", 5, "abc"},          {"abc", 3, "abc"},           {"abc", 2, "ab"},
+      {"aéb", 2, "a"},       {"aéb", 3, "aé"},  {"日x", 2, ""},
+      {"😀", 3, ""},      {"x😀", 5, "x😀"}, {"abc", 0, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(utf8_prefix(c.text, c.max_bytes), c.prefix) << c.text << " " << c.max_bytes;
+  }
+}
+
 // A quoted text stays on one line and shows every character it holds.
 TEST(QuotedForMessage, EscapesWhatDoesNotPrint) {
   struct Case {
