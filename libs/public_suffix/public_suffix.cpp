@@ -1,5 +1,6 @@
 #include "public_suffix/public_suffix.h"
 
+#include "common/ascii.h"
 #include "common/dns_name.h"
 #include "public_suffix/public_suffix_list.h"
 #include "public_suffix/public_suffix_table.h"
@@ -20,9 +21,7 @@ std::size_t first_candidate_tail(std::string_view name) {
 // libpsl reads a NUL as the end of the name, and converts a name with other
 // bytes to its ASCII form first.
 bool table_answers_for(std::string_view name) {
-  for (char c : name)
-    if (c == '\0' || static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
+  return is_ascii(name) && name.find('\0') == std::string_view::npos;
 }
 
 }  // namespace
@@ -44,10 +43,7 @@ std::size_t public_suffix_start(std::string_view name) {
 }
 
 std::optional<std::size_t> registrable_domain_start(std::string_view name) {
-  const std::size_t suffix = public_suffix_start(name);
-  if (suffix < 2 || name[suffix - 2] == '.') return std::nullopt;
-  const std::size_t dot = name.rfind('.', suffix - 2);
-  return dot == std::string_view::npos ? 0 : dot + 1;
+  return domain_start_before_suffix(name, public_suffix_start(name));
 }
 
 }  // namespace tessary

@@ -164,11 +164,4 @@ std::size_t PublicSuffixTable::public_suffix_start(std::string_view host) const 
   return public_start;
 }
 
-std::optional<std::size_t> PublicSuffixTable::registrable_domain_start(std::string_view host) const {
-  const std::size_t public_start = public_suffix_start(host);
-  if (public_start < 2 || host[public_start - 2] == '.') return std::nullopt;
-  const std::size_t dot = host.rfind('.', public_start - 2);
-  return dot == std::string_view::npos ? 0 : dot + 1;
-}
-
 }  // namespace tessary

@@ -14,6 +14,16 @@
 
 namespace tessary {
 
+// Where the registrable domain of `name` starts, given where its public
+// suffix starts: the label before the suffix. Nothing when the name is its
+// public suffix or the label before it is empty.
+constexpr std::optional<std::size_t> domain_start_before_suffix(std::string_view name,
+                                                                std::size_t suffix_start) {
+  if (suffix_start < 2 || name[suffix_start - 2] == '.') return std::nullopt;
+  const std::size_t dot = name.rfind('.', suffix_start - 2);
+  return dot == std::string_view::npos ? 0 : dot + 1;
+}
+
 class PublicSuffixTable {
  public:
   // Reads rules in the list's text form: one rule a line, its first word
@@ -40,7 +50,9 @@ class PublicSuffixTable {
   // Where the registrable domain of `host` starts: the public suffix with
   // one label before it. Nothing when the host is a public suffix itself or
   // the label before the suffix is empty.
-  std::optional<std::size_t> registrable_domain_start(std::string_view host) const;
+  std::optional<std::size_t> registrable_domain_start(std::string_view host) const {
+    return domain_start_before_suffix(host, public_suffix_start(host));
+  }
 
   // Suffixes named by at least one rule.
   std::size_t rule_count() const { return rules_; }
