@@ -84,7 +84,7 @@ TEST(FileTypes, CategoriesOfDangerousExtensions) {
 }
 
 TEST(FileTypes, KnownExtensionsAndMimeTypes) {
-  // dll and epub are known only through the MIME table.
+  // epub is known only for the MIME type it is served as.
   EXPECT_TRUE(is_known_extension("dll"));
   EXPECT_TRUE(is_known_extension("epub"));
   EXPECT_TRUE(is_known_extension("uue"));
@@ -98,7 +98,7 @@ TEST(FileTypes, KnownExtensionsAndMimeTypes) {
   EXPECT_TRUE(is_known_mime_type("application/vnd.openxmlformats-officedocument.presentationml.presentation"));
   EXPECT_FALSE(is_known_mime_type("Application/PDF"));  // callers lower it first
 
-  EXPECT_EQ(extension_display_name("dll"), std::nullopt);
+  EXPECT_EQ(extension_display_name("eml"), std::nullopt);
   EXPECT_EQ(extension_display_name("sea"), "Uncommon archive");
   EXPECT_EQ(extension_display_name("xxe"), "Encoded container");
   EXPECT_EQ(extension_display_name("heic"), "Image");
