@@ -1,256 +1,464 @@
 #include "downloads/file_types.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
+
+#include "common/ascii.h"
 
 namespace tessary::downloads {
 namespace {
 
-// A row whose extensions are written as one text, separated by single
-// spaces.
-struct TypeRow {
-  std::string_view key;
-  std::string_view extensions;
+using enum TypeGroup;
+
+// What programs, libraries, scripts and packages are served as, for the
+// rows that share them: a declared type from these sets never counts as a
+// mismatch for the extensions that list it.
+constexpr std::string_view kProgramMime =
+    "application/x-msdownload application/x-msdos-program "
+    "application/vnd.microsoft.portable-executable application/x-dosexec";
+constexpr std::string_view kLibraryMime =
+    "application/x-msdownload application/vnd.microsoft.portable-executable "
+    "application/x-dosexec";
+constexpr std::string_view kShellMime = "application/x-sh text/x-shellscript";
+constexpr std::string_view kPythonMime = "application/x-python-code text/x-python";
+// Packages that are ZIP files are often served as one.
+constexpr std::string_view kZipMime = "application/zip";
+
+// Shortcuts to a module, form, macro, query, report, table, view or page
+// of an Access database.
+constexpr std::string_view kAccessShortcutRisk =
+    "opens the database it names, a remote one too, and runs the object it points to";
+
+// One row per extension; adding a type is adding its row. The rows are
+// grouped by kind here and sorted by extension below.
+constexpr FileType kTypes[] = {
+    // Windows programs and what Windows runs like one.
+    {"exe", Dangerous, "Windows program", kProgramMime, "a program: runs when opened"},
+    {"com", Dangerous, "Windows program",
+     "application/x-msdownload application/x-msdos-program application/x-dosexec",
+     "a DOS-era program: runs when opened"},
+    {"scr", Dangerous, "Windows screensaver program", "",
+     "a screensaver: a program that runs when opened"},
+    {"pif", Dangerous, "Program information file", "", "Windows runs the program it holds"},
+    {"cpl", Dangerous, "Windows Control Panel item", "",
+     "a library that Windows loads and runs when opened"},
+    {"xll", Dangerous, "Excel add-in", kLibraryMime, "a DLL that Excel loads and runs"},
+    // A program loads the libraries it needs from its own folder first, so a
+    // library downloaded beside an installer runs as part of it.
+    {"dll", Dangerous, "Windows program library", kLibraryMime,
+     "a library that a program started from the same folder loads and runs"},
+    {"ocx", Dangerous, "ActiveX control", kLibraryMime,
+     "a library that a program beside it, or any host once it is registered, loads and runs"},
+    {"wll", Dangerous, "Word add-in", kLibraryMime, "a DLL that Word loads and runs"},
+    {"msc", Dangerous, "Microsoft Management Console file", "",
+     "runs the snap-ins and scripts it holds"},
+    {"chm", Dangerous, "Compiled HTML Help file", "",
+     "compiled help, whose pages run the scripts and controls they hold"},
+    {"diagcab", Dangerous, "Windows troubleshooting pack", "",
+     "a troubleshooting pack: its scripts run once it is opened"},
+    {"gadget", Installer, "Windows gadget", "", "installs a desktop gadget: scripts and controls"},
+    {"its", Dangerous, "Internet document set", "",
+     "help pages that the help viewer opens, running the scripts and controls they hold"},
+    {"wsb", Dangerous, "Windows Sandbox configuration", "",
+     "starts a sandbox with the host folders it maps and runs its logon command"},
+    // Windows installers, app packages and ClickOnce.
+    {"msi", Installer, "Windows installer", "application/x-msdownload application/x-msi",
+     "installs the software it carries"},
+    {"msp", Installer, "Windows installer patch", "", "a patch that the installer applies"},
+    {"msix", Installer, "Windows installer", kZipMime, "an app package: installs when opened"},
+    {"appx", Installer, "Windows installer", kZipMime, "an app package: installs when opened"},
+    {"appxbundle", Installer, "Windows installer", kZipMime, "an app bundle: installs when opened"},
+    {"msixbundle", Installer, "Windows installer", kZipMime, "an app bundle: installs when opened"},
+    {"appinstaller", Installer, "Windows App Installer file", "",
+     "makes App Installer fetch and install the package it names"},
+    {"application", Installer, "ClickOnce deployment manifest", "",
+     "installs and starts the application it describes"},
+    {"appref-ms", Installer, "ClickOnce application reference", "",
+     "installs and starts the application it names"},
+    {"xbap", Installer, "XAML browser application", "",
+     "a ClickOnce program that is fetched and runs when opened"},
+    {"vsto", Installer, "Office add-in deployment manifest", "",
+     "installs the add-in it describes, which then runs inside Office"},
+    {"msu", Installer, "Windows update package", "", "installs the update it carries"},
+    {"mst", Installer, "Windows installer transform", "",
+     "changes what a Windows installer installs and runs"},
+    {"ppkg", Installer, "Windows provisioning package", "",
+     "applies the settings, apps and scripts it carries to Windows"},
+    {"printerexport", Installer, "Printer migration file", "",
+     "installs the printers and drivers it carries"},
+    {"vsix", Installer, "Visual Studio extension", kZipMime,
+     "installs the extension it carries into Visual Studio"},
+    {"oxt", Installer, "OpenOffice extension", kZipMime,
+     "installs the extension it carries into the office suite"},
+    // Windows scripts.
+    {"bat", Script, "Windows batch script", "application/x-msdownload application/x-msdos-program",
+     "commands that the command prompt runs"},
+    {"cmd", Script, "Windows batch script", "", "commands that the command prompt runs"},
+    {"ps1", Script, "PowerShell script", "", "a script that PowerShell runs"},
+    {"psm1", Script, "PowerShell script", "", "a PowerShell module: its code runs when imported"},
+    {"vbs", Script, "VBScript", "", "a script that the script host runs"},
+    {"vbe", Script, "VBScript", "", "an encoded script that the script host runs"},
+    {"js", Script, "JavaScript file", "", "a script that the Windows script host runs"},
+    {"jse", Script, "JavaScript file", "", "an encoded script that the script host runs"},
+    {"wsf", Script, "Windows Script Host file", "", "a script file that the script host runs"},
+    {"wsh", Script, "Windows Script Host file", "", "settings that run the script they name"},
+    {"sct", Script, "Windows Script Component", "", "a scriptlet that the script host runs"},
+    {"wsc", Script, "Windows Script Component", "", "a script component that the script host runs"},
+    {"hta", Script, "HTML application", "", "a web page run as a program, with a program's rights"},
+    {"ws", Script, "Windows Script Host file", "", "a script file that the script host runs"},
+    {"psd1", Script, "PowerShell module manifest", "",
+     "importing it runs the scripts and loads the libraries it names"},
+    {"ps1xml", Script, "PowerShell type or format file", "",
+     "the script blocks it holds run in every session that loads it"},
+    {"psc1", Script, "PowerShell console file", "",
+     "starts PowerShell with the snap-ins it names loaded"},
+    {"ahk", Script, "AutoHotkey script", "", "a script that AutoHotkey runs"},
+    {"au3", Script, "AutoIt script", "", "a script that AutoIt runs"},
+    {"a3x", Script, "AutoIt script", "", "a compiled script that AutoIt runs"},
+    // Windows shortcuts and what changes the system.
+    {"lnk", Dangerous, "Windows shortcut", "", "runs the command it holds"},
+    {"url", Dangerous, "Internet shortcut", "",
+     "opens the address it holds, a program or a remote share among them"},
+    {"settingcontent-ms", Dangerous, "Windows settings shortcut", "",
+     "a settings shortcut whose target can be any command"},
+    {"scf", Dangerous, "Windows shell command file", "",
+     "Explorer runs its command and fetches its icon, from a remote share too"},
+    {"reg", Dangerous, "Windows Registry script", "", "writes its entries into the registry"},
+    {"inf", Dangerous, "Windows setup information file", "",
+     "installs the drivers and runs the commands it lists"},
+    {"website", Dangerous, "Pinned site shortcut", "",
+     "opens the address it holds, a program or a remote share among them"},
+    {"library-ms", Dangerous, "Windows library description", "",
+     "shows the folders it names, remote shares among them, as a local library"},
+    {"searchconnector-ms", Dangerous, "Windows search connector", "",
+     "adds the location it names, a remote one too, to Explorer as if it were local"},
+    {"search-ms", Dangerous, "Windows saved search", "",
+     "shows files from the locations it names, remote shares among them, as if local"},
+    {"rdp", Dangerous, "Remote Desktop connection", "",
+     "connects to the server it names and hands it the drives, clipboard and devices it lists"},
+    {"wcx", Dangerous, "RemoteApp workspace", "",
+     "subscribes Windows to the remote programs it names"},
+    {"theme", Dangerous, "Windows theme", "",
+     "applied when opened: loads the visual style and files it names, from remote shares too"},
+    {"themepack", Dangerous, "Windows theme", "",
+     "applied when opened: loads the visual style and files it carries"},
+    {"deskthemepack", Dangerous, "Windows theme", "",
+     "applied when opened: loads the visual style and files it carries"},
+    {"prf", Dangerous, "Outlook profile file", "", "rewrites Outlook's mail accounts when opened"},
+    // Certificates: opening one offers to trust it, and a trusted root can
+    // read every encrypted connection.
+    {"cer", Dangerous, "Security certificate", "", "offers to install itself as trusted"},
+    {"crt", Dangerous, "Security certificate", "", "offers to install itself as trusted"},
+    {"der", Dangerous, "Security certificate", "", "offers to install itself as trusted"},
+    {"p7b", Dangerous, "Security certificate", "", "offers to install the certificates it holds"},
+    {"p7c", Dangerous, "Security certificate", "", "offers to install the certificates it holds"},
+    {"spc", Dangerous, "Security certificate", "", "offers to install the certificates it holds"},
+    {"pfx", Dangerous, "Certificate with private key", "",
+     "starts the import wizard, which installs the certificates it holds"},
+    {"p12", Dangerous, "Certificate with private key", "",
+     "starts the import wizard, which installs the certificates it holds"},
+    // Disk images.
+    {"iso", DiskImage, "Disk image", "", "a disk image that is mounted when opened"},
+    {"img", DiskImage, "Disk image", "", "a disk image that is mounted when opened"},
+    {"vhd", DiskImage, "Virtual hard disk", "", "a virtual disk that Windows mounts when opened"},
+    {"vhdx", DiskImage, "Virtual hard disk", "", "a virtual disk that Windows mounts when opened"},
+    {"dmg", DiskImage, "macOS disk image", "application/x-apple-diskimage",
+     "a disk image that macOS mounts when opened"},
+    // macOS, Linux and Android programs and packages.
+    {"app", Dangerous, "macOS application", "", "an application bundle"},
+    {"pkg", Installer, "macOS installer package", "", "installs the software it carries"},
+    {"mpkg", Installer, "macOS installer package", "", "installs the software it carries"},
+    {"command", Script, "macOS shell command", kShellMime,
+     "a shell script that Terminal runs when opened"},
+    {"desktop", Dangerous, "Desktop entry", "", "a launcher: runs the command it holds"},
+    {"appimage", Installer, "Linux AppImage", "", "a Linux program that runs when opened"},
+    {"deb", Installer, "Debian package", "", "installs the software it carries"},
+    {"rpm", Installer, "RPM package", "", "installs the software it carries"},
+    {"apk", Installer, "Android package", "application/vnd.android.package-archive application/zip",
+     "installs an Android app"},
+    {"tool", Script, "macOS shell command", kShellMime,
+     "a shell script that Terminal runs when opened"},
+    {"snap", Installer, "Snap package", "", "installs the software it carries"},
+    {"flatpak", Installer, "Flatpak bundle", "", "installs the software it carries"},
+    {"flatpakref", Installer, "Flatpak reference", "",
+     "fetches and installs the application it names"},
+    // Java and script languages.
+    {"jar", Dangerous, "Java archive", kZipMime, "a Java program: runs when opened"},
+    {"jnlp", Installer, "Java Web Start file", "", "fetches and runs the Java program it names"},
+    {"sh", Script, "Shell script", kShellMime, "a shell script"},
+    {"bash", Script, "Shell script", kShellMime, "a shell script"},
+    {"zsh", Script, "Shell script", kShellMime, "a shell script"},
+    {"csh", Script, "Shell script", kShellMime, "a shell script"},
+    {"tcsh", Script, "Shell script", kShellMime, "a shell script"},
+    {"ksh", Script, "Shell script", kShellMime, "a shell script"},
+    {"py", Script, "Python script", kPythonMime, "a script that the Python launcher runs"},
+    {"pyw", Script, "Python script", kPythonMime,
+     "a script that the Python launcher runs without a window"},
+    {"pyc", Script, "Compiled Python file", "application/x-python-code",
+     "compiled code that the Python launcher runs"},
+    {"pyo", Script, "Compiled Python file", "application/x-python-code",
+     "compiled code that the Python launcher runs"},
+    {"pyz", Script, "Python zip application", kZipMime, "a program that the Python launcher runs"},
+    {"pyzw", Script, "Python zip application", kZipMime,
+     "a program that the Python launcher runs without a window"},
+    {"rb", Script, "Ruby script", "", "a script that Ruby runs"},
+    {"rbw", Script, "Ruby script", "", "a script that Ruby runs without a window"},
+    {"pl", Script, "Perl script", "", "a script that Perl runs"},
+    // Office documents whose macros run.
+    {"docm", MacroDocument, "Macro-enabled Word document", "", "its macros run once enabled"},
+    {"dotm", MacroDocument, "Macro-enabled Word document", "", "its macros run once enabled"},
+    {"xlsm", MacroDocument, "Macro-enabled Excel workbook", "", "its macros run once enabled"},
+    {"xltm", MacroDocument, "Macro-enabled Excel workbook", "", "its macros run once enabled"},
+    {"pptm", MacroDocument, "Macro-enabled PowerPoint presentation", "",
+     "its macros run once enabled"},
+    {"potm", MacroDocument, "Macro-enabled PowerPoint presentation", "",
+     "its macros run once enabled"},
+    {"ppsm", MacroDocument, "Macro-enabled PowerPoint presentation", "",
+     "its macros run once enabled"},
+    {"sldm", MacroDocument, "Macro-enabled PowerPoint presentation", "",
+     "its macros run once enabled"},
+    {"vsdm", MacroDocument, "Macro-enabled Visio drawing", "", "its macros run once enabled"},
+    {"vssm", MacroDocument, "Macro-enabled Visio drawing", "", "its macros run once enabled"},
+    {"vstm", MacroDocument, "Macro-enabled Visio drawing", "", "its macros run once enabled"},
+    // Office add-ins, and sheets whose macros or formulas Excel runs.
+    {"xlam", MacroDocument, "Excel add-in", "", "an add-in whose macros Excel loads and runs"},
+    {"xla", MacroDocument, "Excel add-in", "", "an add-in whose macros Excel loads and runs"},
+    {"ppam", MacroDocument, "PowerPoint add-in", "",
+     "an add-in whose macros PowerPoint loads and runs"},
+    {"ppa", MacroDocument, "PowerPoint add-in", "",
+     "an add-in whose macros PowerPoint loads and runs"},
+    {"xlm", MacroDocument, "Excel 4.0 macro sheet", "", "Excel runs its macros when it opens it"},
+    {"slk", MacroDocument, "SYLK spreadsheet", "",
+     "Excel runs the Excel 4.0 macros and DDE formulas it holds"},
+    {"iqy", Dangerous, "Excel web query", "",
+     "Excel fetches the address it holds and takes in formulas that can start programs"},
+    // Access applications, add-ins and shortcuts into a database.
+    {"mde", MacroDocument, "Access application", "",
+     "a compiled database whose code runs when it is opened"},
+    {"accde", MacroDocument, "Access application", "",
+     "a compiled database whose code runs when it is opened"},
+    {"accdr", MacroDocument, "Access application", "",
+     "Access runs it as an application: its start-up code runs when it is opened"},
+    {"mda", MacroDocument, "Access add-in", "", "an add-in whose code Access loads and runs"},
+    {"accda", MacroDocument, "Access add-in", "", "an add-in whose code Access loads and runs"},
+    {"mad", Dangerous, "Access shortcut", "", kAccessShortcutRisk},
+    {"maf", Dangerous, "Access shortcut", "", kAccessShortcutRisk},
+    {"mag", Dangerous, "Access shortcut", "", kAccessShortcutRisk},
+    {"mam", Dangerous, "Access shortcut", "", kAccessShortcutRisk},
+    {"maq", Dangerous, "Access shortcut", "", kAccessShortcutRisk},
+    {"mar", Dangerous, "Access shortcut", "", kAccessShortcutRisk},
+    {"mas", Dangerous, "Access shortcut", "", kAccessShortcutRisk},
+    {"mat", Dangerous, "Access shortcut", "", kAccessShortcutRisk},
+    {"mau", Dangerous, "Access shortcut", "", kAccessShortcutRisk},
+    {"mav", Dangerous, "Access shortcut", "", kAccessShortcutRisk},
+    {"maw", Dangerous, "Access shortcut", "", kAccessShortcutRisk},
+
+    // Documents.
+    {"pdf", DocumentOrMedia, "PDF document", "application/pdf application/x-pdf", ""},
+    {"doc", DocumentOrMedia, "Word document", "application/msword", ""},
+    {"dot", DocumentOrMedia, "Word document", "application/msword", ""},
+    {"docx", DocumentOrMedia, "Word document",
+     "application/zip application/vnd.openxmlformats-officedocument.wordprocessingml.document", ""},
+    {"xls", DocumentOrMedia, "Excel workbook", "application/vnd.ms-excel", ""},
+    {"xlt", DocumentOrMedia, "Excel workbook", "application/vnd.ms-excel", ""},
+    {"xlsx", DocumentOrMedia, "Excel workbook",
+     "application/zip application/vnd.openxmlformats-officedocument.spreadsheetml.sheet", ""},
+    {"ppt", DocumentOrMedia, "PowerPoint presentation", "application/vnd.ms-powerpoint", ""},
+    {"pps", DocumentOrMedia, "PowerPoint presentation", "application/vnd.ms-powerpoint", ""},
+    {"pptx", DocumentOrMedia, "PowerPoint presentation",
+     "application/zip "
+     "application/vnd.openxmlformats-officedocument.presentationml.presentation",
+     ""},
+    {"odt", DocumentOrMedia, "OpenDocument text", kZipMime, ""},
+    {"ods", DocumentOrMedia, "OpenDocument spreadsheet", kZipMime, ""},
+    {"odp", DocumentOrMedia, "OpenDocument presentation", kZipMime, ""},
+    {"rtf", DocumentOrMedia, "Rich text document", "", ""},
+    {"txt", DocumentOrMedia, "Text document", "", ""},
+    {"md", DocumentOrMedia, "Text document", "", ""},
+    {"log", DocumentOrMedia, "Text document", "", ""},
+    {"csv", DocumentOrMedia, "CSV spreadsheet", "text/csv", ""},
+    {"eml", DocumentOrMedia, "", "", ""},
+    {"ics", DocumentOrMedia, "", "", ""},
+    {"json", DocumentOrMedia, "JSON data", "application/json", ""},
+    {"xml", DocumentOrMedia, "XML document", "application/xml text/xml", ""},
+    {"html", DocumentOrMedia, "Web page", "text/html", ""},
+    {"htm", DocumentOrMedia, "Web page", "text/html", ""},
+    {"epub", Served, "EPUB book", kZipMime, ""},
+    // Images, audio and video.
+    {"jpg", DocumentOrMedia, "Image", "image/jpeg", ""},
+    {"jpeg", DocumentOrMedia, "Image", "image/jpeg", ""},
+    {"jpe", DocumentOrMedia, "Image", "image/jpeg", ""},
+    {"png", DocumentOrMedia, "Image", "image/png", ""},
+    {"gif", DocumentOrMedia, "Image", "image/gif", ""},
+    {"bmp", DocumentOrMedia, "Image", "image/bmp", ""},
+    {"tif", DocumentOrMedia, "Image", "image/tiff", ""},
+    {"tiff", DocumentOrMedia, "Image", "image/tiff", ""},
+    {"webp", DocumentOrMedia, "Image", "image/webp", ""},
+    {"heic", DocumentOrMedia, "Image", "", ""},
+    {"svg", DocumentOrMedia, "SVG image", "image/svg+xml", ""},
+    {"mp3", DocumentOrMedia, "Audio", "audio/mpeg", ""},
+    {"wav", DocumentOrMedia, "Audio", "audio/wav", ""},
+    {"flac", DocumentOrMedia, "Audio", "", ""},
+    {"m4a", DocumentOrMedia, "Audio", "", ""},
+    {"mp4", DocumentOrMedia, "Video", "video/mp4", ""},
+    {"m4v", DocumentOrMedia, "Video", "video/mp4", ""},
+    {"mov", DocumentOrMedia, "Video", "video/quicktime", ""},
+    {"avi", DocumentOrMedia, "Video", "", ""},
+    {"mkv", DocumentOrMedia, "Video", "", ""},
+    {"webm", DocumentOrMedia, "Video", "", ""},
+    // Common archives.
+    {"zip", DocumentOrMedia, "ZIP archive", kZipMime, ""},
+    {"tar", DocumentOrMedia, "TAR archive", "application/x-tar", ""},
+    {"gz", DocumentOrMedia, "Gzip archive", "application/gzip application/x-gzip", ""},
+    {"tgz", DocumentOrMedia, "Gzip archive", "application/gzip application/x-gzip", ""},
+    {"7z", DocumentOrMedia, "7-Zip archive", "application/x-7z-compressed", ""},
+    {"rar", DocumentOrMedia, "RAR archive", "application/vnd.rar", ""},
+    // Uncommon archives and encodings.
+    {"ace", UncommonArchive, "Uncommon archive", "", ""},
+    {"arj", UncommonArchive, "Uncommon archive", "", ""},
+    {"lzh", UncommonArchive, "Uncommon archive", "", ""},
+    {"sit", UncommonArchive, "Uncommon archive", "", ""},
+    {"sea", UncommonArchive, "Uncommon archive", "", ""},
+    {"b64", UncommonArchive, "Encoded container", "", ""},
+    {"uue", UncommonArchive, "Encoded container", "", ""},
+    {"xxe", UncommonArchive, "Encoded container", "", ""},
 };
 
-bool word_list_contains(std::string_view words, std::string_view word) {
-  while (!words.empty()) {
-    const std::size_t space = words.find(' ');
-    if (words.substr(0, space) == word) return true;
-    if (space == std::string_view::npos) break;
-    words.remove_prefix(space + 1);
+// The words of a list separated by single spaces, one at a time.
+class Words {
+ public:
+  constexpr explicit Words(std::string_view text) : rest_(text) {}
+  constexpr bool next(std::string_view& word) {
+    if (rest_.empty()) return false;
+    const std::size_t space = rest_.find(' ');
+    word = rest_.substr(0, space);
+    rest_ = space == std::string_view::npos ? std::string_view() : rest_.substr(space + 1);
+    return true;
   }
-  return false;
-}
 
-template <std::size_t N>
-bool contains(const std::array<std::string_view, N>& list, std::string_view extension) {
-  return std::find(list.begin(), list.end(), extension) != list.end();
-}
-
-struct CategoryRow {
-  DownloadReason reason;
-  std::string_view extensions;
+ private:
+  std::string_view rest_;
 };
 
-constexpr std::array<CategoryRow, 4> kCategories = {{
-    {DownloadReason::ScriptFile,
-     "js sh py rb pl bat cmd ps1 vbs vbe jse wsf wsh hta zsh psm1 bash command sct wsc"},
-    {DownloadReason::InstallerPackage,
-     "msi pkg deb rpm apk msix mpkg gadget appimage application appx appxbundle msixbundle "
-     "appinstaller msp appref-ms"},
-    {DownloadReason::DiskImage, "dmg iso img vhd vhdx"},
-    {DownloadReason::MacroDocument, "docm dotm xlsm xltm pptm potm ppsm sldm"},
-}};
-
-constexpr std::array<TypeRow, 41> kMimeTypes = {{
-    {"application/pdf", "pdf"},
-    {"application/x-pdf", "pdf"},
-    // An Excel add-in (xll) is a DLL and is served as one.
-    {"application/x-msdownload", "exe dll com bat msi xll"},
-    {"application/x-msdos-program", "exe com bat"},
-    {"application/vnd.microsoft.portable-executable", "exe dll xll"},
-    {"application/x-dosexec", "exe com dll xll"},
-    {"application/x-msi", "msi"},
-    {"application/x-apple-diskimage", "dmg"},
-    {"application/vnd.android.package-archive", "apk"},
-    {"application/x-sh", "sh bash zsh command"},
-    {"text/x-shellscript", "sh bash zsh command"},
-    {"application/x-python-code", "py"},
-    {"text/x-python", "py"},
-    // App packages and their bundles are ZIP files, like msix.
-    {"application/zip",
-     "zip docx xlsx pptx odt ods odp jar apk epub msix appx appxbundle msixbundle"},
-    {"application/gzip", "gz tgz"},
-    {"application/x-gzip", "gz tgz"},
-    {"application/x-tar", "tar"},
-    {"application/x-7z-compressed", "7z"},
-    {"application/vnd.rar", "rar"},
-    {"image/png", "png"},
-    {"image/jpeg", "jpg jpeg jpe"},
-    {"image/gif", "gif"},
-    {"image/webp", "webp"},
-    {"image/svg+xml", "svg"},
-    {"image/bmp", "bmp"},
-    {"image/tiff", "tif tiff"},
-    {"text/csv", "csv"},
-    {"text/html", "html htm"},
-    {"application/json", "json"},
-    {"application/xml", "xml"},
-    {"text/xml", "xml"},
-    {"audio/mpeg", "mp3"},
-    {"audio/wav", "wav"},
-    {"video/mp4", "mp4 m4v"},
-    {"video/quicktime", "mov"},
-    {"application/msword", "doc dot"},
-    {"application/vnd.openxmlformats-officedocument.wordprocessingml.document", "docx"},
-    {"application/vnd.ms-excel", "xls xlt"},
-    {"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet", "xlsx"},
-    {"application/vnd.ms-powerpoint", "ppt pps"},
-    {"application/vnd.openxmlformats-officedocument.presentationml.presentation", "pptx"},
-}};
-
-constexpr std::array<TypeRow, 71> kDisplayNames = {{
-    {"Windows program", "exe com"},
-    {"Windows screensaver program", "scr"},
-    {"Windows installer", "msi msix appx appxbundle msixbundle"},
-    {"Windows App Installer file", "appinstaller"},
-    {"Windows installer patch", "msp"},
-    {"Windows batch script", "bat cmd"},
-    {"PowerShell script", "ps1 psm1"},
-    {"VBScript", "vbs vbe"},
-    {"JavaScript file", "js jse"},
-    {"Windows Script Host file", "wsf wsh"},
-    {"Windows Script Component", "sct wsc"},
-    {"HTML application", "hta"},
-    {"Windows Control Panel item", "cpl"},
-    {"Java archive", "jar"},
-    {"macOS application", "app"},
-    {"macOS disk image", "dmg"},
-    {"macOS installer package", "pkg mpkg"},
-    {"macOS shell command", "command"},
-    {"Shell script", "sh bash zsh"},
-    {"Python script", "py"},
-    {"Ruby script", "rb"},
-    {"Perl script", "pl"},
-    {"Debian package", "deb"},
-    {"RPM package", "rpm"},
-    {"Android package", "apk"},
-    {"Linux AppImage", "appimage"},
-    {"Windows shortcut", "lnk"},
-    {"Internet shortcut", "url"},
-    {"Desktop entry", "desktop"},
-    {"Disk image", "iso img"},
-    {"Virtual hard disk", "vhd vhdx"},
-    {"Windows Registry script", "reg"},
-    {"Windows shell command file", "scf"},
-    {"Windows setup information file", "inf"},
-    {"Microsoft Management Console file", "msc"},
-    {"Windows gadget", "gadget"},
-    {"ClickOnce deployment manifest", "application"},
-    {"ClickOnce application reference", "appref-ms"},
-    {"Program information file", "pif"},
-    {"Excel add-in", "xll"},
-    {"Windows settings shortcut", "settingcontent-ms"},
-    {"Compiled HTML Help file", "chm"},
-    {"Windows troubleshooting pack", "diagcab"},
-    {"Macro-enabled Word document", "docm dotm"},
-    {"Macro-enabled Excel workbook", "xlsm xltm"},
-    {"Macro-enabled PowerPoint presentation", "pptm potm ppsm sldm"},
-    {"PDF document", "pdf"},
-    {"Word document", "doc dot docx"},
-    {"Excel workbook", "xls xlt xlsx"},
-    {"PowerPoint presentation", "ppt pps pptx"},
-    {"OpenDocument text", "odt"},
-    {"OpenDocument spreadsheet", "ods"},
-    {"OpenDocument presentation", "odp"},
-    {"Rich text document", "rtf"},
-    {"Text document", "txt md log"},
-    {"CSV spreadsheet", "csv"},
-    {"JSON data", "json"},
-    {"XML document", "xml"},
-    {"Web page", "htm html"},
-    {"SVG image", "svg"},
-    {"Image", "jpg jpe jpeg png gif bmp tif tiff webp heic"},
-    {"Audio", "mp3 wav m4a flac"},
-    {"Video", "mp4 m4v mov avi mkv webm"},
-    {"ZIP archive", "zip"},
-    {"TAR archive", "tar"},
-    {"Gzip archive", "gz tgz"},
-    {"7-Zip archive", "7z"},
-    {"RAR archive", "rar"},
-    {"Uncommon archive", "ace arj lzh sit sea"},
-    {"Encoded container", "b64 uue xxe"},
-    {"EPUB book", "epub"},
-}};
-
-const TypeRow* find_mime_row(std::string_view mime) {
-  for (const TypeRow& row : kMimeTypes) {
-    if (row.key == mime) return &row;
-  }
-  return nullptr;
+constexpr bool by_extension(const FileType& a, const FileType& b) {
+  return a.extension < b.extension;
 }
+
+constexpr auto sorted_types() {
+  std::array<FileType, std::size(kTypes)> sorted{};
+  std::copy(std::begin(kTypes), std::end(kTypes), sorted.begin());
+  std::sort(sorted.begin(), sorted.end(), by_extension);
+  return sorted;
+}
+
+constexpr auto kSortedTypes = sorted_types();
+
+// The look-up below finds one row per extension, compared byte for byte
+// with an extension whose ASCII letters are already lowered.
+constexpr bool extensions_are_unique_and_lowered() {
+  for (std::size_t i = 0; i < kSortedTypes.size(); ++i) {
+    const std::string_view extension = kSortedTypes[i].extension;
+    const bool lowered = std::all_of(extension.begin(), extension.end(),
+                                     [](char c) { return ascii_lower(c) == c; });
+    if (extension.empty() || !is_ascii(extension) || !lowered) return false;
+    if (i > 0 && kSortedTypes[i - 1].extension == extension) return false;
+  }
+  return true;
+}
+static_assert(extensions_are_unique_and_lowered());
+
+// Each MIME type a row lists, with the row's extension, sorted by MIME type
+// and then extension: the MIME table the check reads.
+struct MimeExtension {
+  std::string_view mime;
+  std::string_view extension;
+  constexpr auto operator<=>(const MimeExtension&) const = default;
+};
+
+constexpr std::size_t count_mime_extensions() {
+  std::size_t count = 0;
+  for (const FileType& type : kTypes) {
+    Words words(type.mime_types);
+    for (std::string_view word; words.next(word);) ++count;
+  }
+  return count;
+}
+
+constexpr auto mime_table() {
+  std::array<MimeExtension, count_mime_extensions()> table{};
+  std::size_t i = 0;
+  for (const FileType& type : kTypes) {
+    Words words(type.mime_types);
+    for (std::string_view word; words.next(word);) table[i++] = {word, type.extension};
+  }
+  std::sort(table.begin(), table.end());
+  return table;
+}
+
+constexpr auto kMimeTable = mime_table();
+
+bool mime_before(const MimeExtension& row, std::string_view mime) { return row.mime < mime; }
 
 }  // namespace
 
-const std::array<std::string_view, 67> kDangerousExtensions = {
-    "exe",  "com",  "scr",      "msi",     "msix", "bat",     "cmd",         "ps1",
-    "psm1", "vbs",  "vbe",      "js",      "jse",  "wsf",     "wsh",         "hta",
-    "cpl",  "jar",  "app",      "dmg",     "pkg",  "mpkg",    "command",     "sh",
-    "bash", "zsh",  "py",       "rb",      "pl",   "deb",     "rpm",         "apk",
-    "appimage", "lnk", "url",   "desktop", "iso",  "img",     "vhd",         "reg",
-    "scf",  "inf",  "msc",      "gadget",  "application", "docm", "dotm",   "xlsm",
-    "xltm", "pptm", "potm",     "ppsm",    "sldm",
-    // Windows types that run code, install software or mount a disk when
-    // opened:
-    "pif",                // Windows runs the program a program information file holds
-    "xll",                // an Excel add-in: a DLL that Excel loads and runs
-    "appx",               // app packages and bundles, installed when opened, like msix
-    "appxbundle",
-    "msixbundle",
-    "appinstaller",       // makes App Installer fetch and install the package it names
-    "msp",                // a Windows Installer patch, applied by the installer
-    "sct",                // a scriptlet: script that the script host runs
-    "wsc",                // a Windows Script Component, run by the script host
-    "settingcontent-ms",  // a settings shortcut whose target can be any command
-    "chm",                // compiled help, whose pages run the scripts and controls they hold
-    "vhdx",               // a virtual disk that Windows mounts when opened, like vhd
-    "appref-ms",          // a ClickOnce reference: installs and starts its application
-    "diagcab",            // a troubleshooting pack: its scripts run once it is opened
-};
+std::span<const FileType> file_types() { return kSortedTypes; }
 
-const std::array<std::string_view, 51> kDocumentAndMediaExtensions = {
-    "pdf",  "doc", "docx", "dot",  "xls",  "xlsx", "xlt",  "ppt", "pptx", "pps", "odt",
-    "ods",  "odp", "rtf",  "txt",  "csv",  "md",   "log",  "eml", "ics",  "jpg", "jpeg",
-    "jpe",  "png", "gif",  "bmp",  "tif",  "tiff", "webp", "svg", "heic", "mp3", "wav",
-    "flac", "m4a", "mp4",  "m4v",  "mov",  "avi",  "mkv",  "webm", "zip", "tar", "gz",
-    "tgz",  "7z",  "rar",  "json", "xml",  "html", "htm",
-};
+const FileType* find_file_type(std::string_view extension) {
+  const auto found = std::lower_bound(
+      kSortedTypes.begin(), kSortedTypes.end(), extension,
+      [](const FileType& row, std::string_view wanted) { return row.extension < wanted; });
+  if (found == kSortedTypes.end() || found->extension != extension) return nullptr;
+  return &*found;
+}
 
-const std::array<std::string_view, 8> kUncommonArchiveExtensions = {
-    "ace", "arj", "lzh", "sit", "sea", "b64", "uue", "xxe",
-};
+bool is_dangerous_group(TypeGroup group) {
+  return group == Dangerous || group == Script || group == Installer || group == DiskImage ||
+         group == MacroDocument;
+}
 
 bool is_dangerous_extension(std::string_view extension) {
-  return contains(kDangerousExtensions, extension);
+  const FileType* type = find_file_type(extension);
+  return type != nullptr && is_dangerous_group(type->group);
 }
 
 std::optional<DownloadReason> dangerous_extension_category(std::string_view extension) {
-  for (const CategoryRow& row : kCategories) {
-    if (word_list_contains(row.extensions, extension)) return row.reason;
+  const FileType* type = find_file_type(extension);
+  if (type == nullptr) return std::nullopt;
+  switch (type->group) {
+    case Script: return DownloadReason::ScriptFile;
+    case Installer: return DownloadReason::InstallerPackage;
+    case DiskImage: return DownloadReason::DiskImage;
+    case MacroDocument: return DownloadReason::MacroDocument;
+    default: return std::nullopt;
   }
-  return std::nullopt;
 }
 
 bool is_document_or_media_extension(std::string_view extension) {
-  return contains(kDocumentAndMediaExtensions, extension);
+  const FileType* type = find_file_type(extension);
+  return type != nullptr && type->group == DocumentOrMedia;
 }
 
 bool is_uncommon_archive_extension(std::string_view extension) {
-  return contains(kUncommonArchiveExtensions, extension);
+  const FileType* type = find_file_type(extension);
+  return type != nullptr && type->group == UncommonArchive;
 }
 
-bool is_known_mime_type(std::string_view mime) { return find_mime_row(mime) != nullptr; }
+bool is_known_mime_type(std::string_view mime) {
+  const auto found = std::lower_bound(kMimeTable.begin(), kMimeTable.end(), mime, mime_before);
+  return found != kMimeTable.end() && found->mime == mime;
+}
 
 bool mime_type_has_extension(std::string_view mime, std::string_view extension) {
-  const TypeRow* row = find_mime_row(mime);
-  return row != nullptr && word_list_contains(row->extensions, extension);
+  return std::binary_search(kMimeTable.begin(), kMimeTable.end(), MimeExtension{mime, extension});
 }
 
-bool is_known_extension(std::string_view extension) {
-  if (is_dangerous_extension(extension) || is_document_or_media_extension(extension) ||
-      is_uncommon_archive_extension(extension)) {
-    return true;
-  }
-  return std::any_of(kMimeTypes.begin(), kMimeTypes.end(), [&](const TypeRow& row) {
-    return word_list_contains(row.extensions, extension);
-  });
-}
+bool is_known_extension(std::string_view extension) { return find_file_type(extension) != nullptr; }
 
 std::optional<std::string_view> extension_display_name(std::string_view extension) {
-  for (const TypeRow& row : kDisplayNames) {
-    if (word_list_contains(row.extensions, extension)) return row.key;
-  }
-  return std::nullopt;
+  const FileType* type = find_file_type(extension);
+  if (type == nullptr || type->display_name.empty()) return std::nullopt;
+  return type->display_name;
 }
 
 }  // namespace tessary::downloads

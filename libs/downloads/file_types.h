@@ -1,24 +1,54 @@
-// What the download check knows about file types: the extensions that run
-// code or change the system, the everyday document and media types, uncommon
-// archives, the MIME types and their extensions, and a readable name for
-// each type. Extensions are compared byte for byte, already lowered.
+// What the download check knows about file types: one row per extension
+// with the group it belongs to (the types that run code or change the
+// system, everyday documents and media, uncommon archives), its readable
+// name, the MIME types it is served as, and for a dangerous type what
+// happens when it is opened. Extensions are compared byte for byte, already
+// lowered.
 #pragma once
 
-#include <array>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "downloads/download_types.h"
 
 namespace tessary::downloads {
 
-// Extensions that run code, install software, mount images or carry macros.
-extern const std::array<std::string_view, 67> kDangerousExtensions;
-// Everyday documents, media and common archives: a dangerous extension
-// behind one of these is a disguise.
-extern const std::array<std::string_view, 51> kDocumentAndMediaExtensions;
-// Archives and encodings rarely seen outside of hiding something.
-extern const std::array<std::string_view, 8> kUncommonArchiveExtensions;
+enum class TypeGroup : std::uint8_t {
+  // Dangerous types: they run code, install software, mount images, carry
+  // macros or change the system when opened. All but the first name the
+  // narrower reason the check adds.
+  Dangerous,
+  Script,
+  Installer,
+  DiskImage,
+  MacroDocument,
+  // Everyday documents, media and common archives: a dangerous extension
+  // behind one of these is a disguise.
+  DocumentOrMedia,
+  // Archives and encodings rarely seen outside of hiding something.
+  UncommonArchive,
+  // Known only for the MIME types it is served as.
+  Served,
+};
+
+struct FileType {
+  std::string_view extension;     // lower-case ASCII, unique in the table
+  TypeGroup group;
+  std::string_view display_name;  // "Windows program", ...; empty for none of its own
+  std::string_view mime_types;    // what it is served as, separated by single spaces
+  std::string_view risk;          // dangerous types: what runs or changes when it is opened
+};
+
+// Every type the check knows, sorted by extension.
+std::span<const FileType> file_types();
+
+// The row of `extension`, or nullptr for an extension the check does not
+// know.
+const FileType* find_file_type(std::string_view extension);
+
+bool is_dangerous_group(TypeGroup group);
 
 bool is_dangerous_extension(std::string_view extension);
 // script_file, installer_package, disk_image or macro_document for a
@@ -34,7 +64,7 @@ bool is_known_mime_type(std::string_view mime);
 // `mime`.
 bool mime_type_has_extension(std::string_view mime, std::string_view extension);
 
-// An extension of any list above or of any known MIME type.
+// An extension with a row in the table.
 bool is_known_extension(std::string_view extension);
 
 // "Windows program", "PDF document", ...; nullopt for an extension without a

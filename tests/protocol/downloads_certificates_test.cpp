@@ -100,6 +100,36 @@ TEST(DownloadsClassify, VerdictsWithOptionalParametersAndPolicy) {
   for (const Row& r : rows) EXPECT_EQ(call(core, "downloads.classify", r.params), r.line) << r.params;
 }
 
+TEST(DownloadsClassify, TypesThatRunCodeAreDangerous) {
+  CoreSession core;
+  struct Row {
+    std::string params, line;
+  } rows[] = {
+      {R"({"filename":"update.msu"})",
+       classified("dangerous", "Windows update package", R"("dangerous_type","installer_package")",
+                  "confirm")},
+      {R"({"filename":"app.xbap","policy":[true,false,false]})",
+       classified("dangerous", "XAML browser application",
+                  R"("dangerous_type","installer_package")", "block")},
+      {R"({"filename":"launch.jnlp","source_scheme":"http"})",
+       classified("dangerous", "Java Web Start file",
+                  R"("dangerous_type","installer_package","insecure_source")", "confirm")},
+      {R"({"filename":"tool.pyz","mime":"application/zip"})",
+       classified("dangerous", "Python zip application", R"("dangerous_type","script_file")",
+                  "confirm")},
+      {R"({"filename":"Budget.xlsx.XLAM"})",
+       classified("dangerous", "Excel add-in",
+                  R"("dangerous_type","macro_document","double_extension")", "confirm")},
+      {R"({"filename":"C:\\dl\\grid.ocx","mime":"application/x-msdownload"})",
+       classified("dangerous", "ActiveX control", R"("dangerous_type")", "confirm")},
+      {R"({"filename":"share.searchConnector-ms"})",
+       classified("dangerous", "Windows search connector", R"("dangerous_type")", "confirm")},
+      // Judged and left safe: an Access database is data first.
+      {R"({"filename":"orders.mdb"})", classified("safe", "MDB file", "", "none")},
+  };
+  for (const Row& r : rows) EXPECT_EQ(call(core, "downloads.classify", r.params), r.line) << r.params;
+}
+
 class CertificateMethods : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/ascii.h"
+
 namespace tessary::downloads {
 namespace {
 
@@ -126,8 +128,32 @@ const Case kCases[] = {
     {"program_declared_as_pdf", "report.exe", "application/pdf", "https", false, kOpen,
      {R::DangerousType, R::MimeMismatch}, DangerLevel::Dangerous, RequiredAction::Confirm,
      "Windows program"},
-    {"mime_only_known_extension", "lib.dll", "application/zip", "https", false, kOpen,
+    {"library_declared_as_zip", "lib.dll", "application/zip", "https", false, kOpen,
+     {R::DangerousType, R::MimeMismatch}, DangerLevel::Dangerous, RequiredAction::Confirm,
+     "Windows program library"},
+    {"mime_only_known_extension", "book.epub", "application/pdf", "https", false, kOpen,
+     {R::MimeMismatch}, DangerLevel::Warn, RequiredAction::Confirm, "EPUB book"},
+    {"unnamed_known_extension", "mail.eml", "application/zip", "https", false, kOpen,
      {R::MimeMismatch}, DangerLevel::Warn, RequiredAction::Confirm, "application/zip"},
+    // What packages, libraries and scripts are really served as is no
+    // mismatch.
+    {"python_app_served_as_zip", "tool.pyz", "application/zip", "https", false, kOpen,
+     {R::DangerousType, R::ScriptFile}, DangerLevel::Dangerous, RequiredAction::Confirm,
+     "Python zip application"},
+    {"extension_served_as_zip", "ext.VSIX", "application/zip", "https", false, kOpen,
+     {R::DangerousType, R::InstallerPackage}, DangerLevel::Dangerous, RequiredAction::Confirm,
+     "Visual Studio extension"},
+    {"control_served_as_dll", "grid.ocx", "application/x-msdownload", "https", false, kOpen,
+     {R::DangerousType}, DangerLevel::Dangerous, RequiredAction::Confirm, "ActiveX control"},
+    {"korn_shell_served_as_shell", "run.ksh", "text/x-shellscript", "https", false, kOpen,
+     {R::DangerousType, R::ScriptFile}, DangerLevel::Dangerous, RequiredAction::Confirm,
+     "Shell script"},
+    {"compiled_python_served_as_code", "mod.pyc", "application/x-python-code", "https", false,
+     kOpen, {R::DangerousType, R::ScriptFile}, DangerLevel::Dangerous, RequiredAction::Confirm,
+     "Compiled Python file"},
+    {"web_start_declared_as_pdf", "launch.jnlp", "application/pdf", "https", false, kOpen,
+     {R::DangerousType, R::InstallerPackage, R::MimeMismatch}, DangerLevel::Dangerous,
+     RequiredAction::Confirm, "Java Web Start file"},
     {"blank_mime_is_none", "noext", " ; charset=x", "https", false, kOpen, {}, DangerLevel::Safe,
      RequiredAction::None, "Unknown file type"},
     // Names without an extension, and generic names.
@@ -201,6 +227,168 @@ const Case kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, AssessDownload, ::testing::ValuesIn(kCases),
                          [](const auto& p) { return p.param.name; });
+
+// Types that run code, install software or change the system when they
+// are opened: dangerous with their narrower reason and a name of their own,
+// in any letter case, and disguised behind a document.
+struct RunsCode {
+  std::string_view extension;
+  std::optional<DownloadReason> kind;
+  std::string_view display;
+};
+
+const RunsCode kRunsCode[] = {
+    // Programs and the libraries a program loads from its own folder.
+    {"dll", {}, "Windows program library"},
+    {"ocx", {}, "ActiveX control"},
+    {"wll", {}, "Word add-in"},
+    // Installers, updates, provisioning and deployment manifests.
+    {"msu", R::InstallerPackage, "Windows update package"},
+    {"mst", R::InstallerPackage, "Windows installer transform"},
+    {"ppkg", R::InstallerPackage, "Windows provisioning package"},
+    {"printerexport", R::InstallerPackage, "Printer migration file"},
+    {"vsto", R::InstallerPackage, "Office add-in deployment manifest"},
+    {"xbap", R::InstallerPackage, "XAML browser application"},
+    {"jnlp", R::InstallerPackage, "Java Web Start file"},
+    {"vsix", R::InstallerPackage, "Visual Studio extension"},
+    {"oxt", R::InstallerPackage, "OpenOffice extension"},
+    {"snap", R::InstallerPackage, "Snap package"},
+    {"flatpak", R::InstallerPackage, "Flatpak bundle"},
+    {"flatpakref", R::InstallerPackage, "Flatpak reference"},
+    // Script hosts.
+    {"ws", R::ScriptFile, "Windows Script Host file"},
+    {"psd1", R::ScriptFile, "PowerShell module manifest"},
+    {"ps1xml", R::ScriptFile, "PowerShell type or format file"},
+    {"psc1", R::ScriptFile, "PowerShell console file"},
+    {"ahk", R::ScriptFile, "AutoHotkey script"},
+    {"au3", R::ScriptFile, "AutoIt script"},
+    {"a3x", R::ScriptFile, "AutoIt script"},
+    {"pyw", R::ScriptFile, "Python script"},
+    {"pyc", R::ScriptFile, "Compiled Python file"},
+    {"pyo", R::ScriptFile, "Compiled Python file"},
+    {"pyz", R::ScriptFile, "Python zip application"},
+    {"pyzw", R::ScriptFile, "Python zip application"},
+    {"rbw", R::ScriptFile, "Ruby script"},
+    {"csh", R::ScriptFile, "Shell script"},
+    {"tcsh", R::ScriptFile, "Shell script"},
+    {"ksh", R::ScriptFile, "Shell script"},
+    {"tool", R::ScriptFile, "macOS shell command"},
+    // Office add-ins, macro formats, and Access applications.
+    {"xlam", R::MacroDocument, "Excel add-in"},
+    {"xla", R::MacroDocument, "Excel add-in"},
+    {"ppam", R::MacroDocument, "PowerPoint add-in"},
+    {"ppa", R::MacroDocument, "PowerPoint add-in"},
+    {"xlm", R::MacroDocument, "Excel 4.0 macro sheet"},
+    {"slk", R::MacroDocument, "SYLK spreadsheet"},
+    {"vsdm", R::MacroDocument, "Macro-enabled Visio drawing"},
+    {"vssm", R::MacroDocument, "Macro-enabled Visio drawing"},
+    {"vstm", R::MacroDocument, "Macro-enabled Visio drawing"},
+    {"mde", R::MacroDocument, "Access application"},
+    {"accde", R::MacroDocument, "Access application"},
+    {"accdr", R::MacroDocument, "Access application"},
+    {"mda", R::MacroDocument, "Access add-in"},
+    {"accda", R::MacroDocument, "Access add-in"},
+    {"iqy", {}, "Excel web query"},
+    {"mad", {}, "Access shortcut"},
+    {"maf", {}, "Access shortcut"},
+    {"mag", {}, "Access shortcut"},
+    {"mam", {}, "Access shortcut"},
+    {"maq", {}, "Access shortcut"},
+    {"mar", {}, "Access shortcut"},
+    {"mas", {}, "Access shortcut"},
+    {"mat", {}, "Access shortcut"},
+    {"mau", {}, "Access shortcut"},
+    {"mav", {}, "Access shortcut"},
+    {"maw", {}, "Access shortcut"},
+    // Shortcuts, remote places and settings that apply themselves.
+    {"website", {}, "Pinned site shortcut"},
+    {"library-ms", {}, "Windows library description"},
+    {"searchconnector-ms", {}, "Windows search connector"},
+    {"search-ms", {}, "Windows saved search"},
+    {"rdp", {}, "Remote Desktop connection"},
+    {"wcx", {}, "RemoteApp workspace"},
+    {"wsb", {}, "Windows Sandbox configuration"},
+    {"its", {}, "Internet document set"},
+    {"theme", {}, "Windows theme"},
+    {"themepack", {}, "Windows theme"},
+    {"deskthemepack", {}, "Windows theme"},
+    {"prf", {}, "Outlook profile file"},
+    // Certificates, which offer to install themselves as trusted.
+    {"cer", {}, "Security certificate"},
+    {"crt", {}, "Security certificate"},
+    {"der", {}, "Security certificate"},
+    {"p7b", {}, "Security certificate"},
+    {"p7c", {}, "Security certificate"},
+    {"spc", {}, "Security certificate"},
+    {"pfx", {}, "Certificate with private key"},
+    {"p12", {}, "Certificate with private key"},
+};
+
+TEST(TypesThatRunCode, AreDangerousWithTheirKindAndName) {
+  for (const RunsCode& c : kRunsCode) {
+    std::vector<DownloadReason> reasons = {R::DangerousType};
+    if (c.kind) reasons.push_back(*c.kind);
+    const std::string extension(c.extension);
+    const DownloadAssessment plain =
+        assess_download({"file." + extension, "https", {}, false, {}}, kBlockDangerous);
+    EXPECT_EQ(plain.reasons, reasons) << extension;
+    EXPECT_EQ(plain.danger, DangerLevel::Dangerous) << extension;
+    EXPECT_EQ(plain.required_action, RequiredAction::Block) << extension;
+    EXPECT_EQ(plain.display_type, c.display) << extension;
+
+    reasons.push_back(R::DoubleExtension);
+    const DownloadAssessment disguised =
+        assess_download({"Report.PDF." + ascii_uppered(extension), "https", {}, false, {}}, kOpen);
+    EXPECT_EQ(disguised.reasons, reasons) << extension;
+    EXPECT_EQ(disguised.required_action, RequiredAction::Confirm) << extension;
+    EXPECT_EQ(disguised.display_type, c.display) << extension;
+  }
+}
+
+// Types judged and left safe: nothing on a current system runs, installs or
+// applies them when they are opened. They stay unknown to the table.
+constexpr std::string_view kLeftSafe[] = {
+    // Access databases and templates: like xls they can hold macros, which
+    // Access runs only for a trusted file; their everyday use is data.
+    "mdb", "accdb", "accdt",
+    "mdw",   // an Access workgroup file: user accounts, no code
+    "mdt",   // Access add-in data, no code
+    "mdz",   // a wizard template no supported Access reads
+    "adp", "ade",  // Access projects: no Access since 2013 opens them
+    "hlp",   // Windows no longer ships a viewer for the old help format
+    "xlsb",  // a binary workbook: like xls, its macros stay off unless enabled
+    "pst",   // an Outlook data file: mail, no code
+    "ps2", "ps2xml", "psc2",  // names kept for PowerShell 2, which no PowerShell reads
+    "msh", "msh1", "msh2", "mshxml", "msh1xml", "msh2xml",  // from a shell never released
+    "grp",   // a Program Manager group, read by nothing since Windows 3.x
+    "shb", "shs",  // shell scraps: Windows no longer opens them
+    "xnk",   // an Exchange shortcut current Outlook does not open
+    "isp", "ins",  // sign-up settings for a connection wizard Windows no longer has
+    "ops",   // settings for an Office profile wizard Office no longer has
+    "mcf",   // nothing on a current system opens it
+    "plg",   // a build log: a web page
+    "fxp", "prg",  // FoxPro programs: FoxPro is long discontinued
+    "vb",    // Visual Basic source: opened in an editor, runs only once built
+    "vbp",   // a Visual Basic 6 project, for an IDE long discontinued
+    "cab",   // a cabinet archive: opening shows its files
+    "osd",   // a description read only by a retired virtual-application client
+    "class", // a Java class runs only when named on a command line
+    "pyd",   // a Python extension: loaded only by Python code run beside it
+    "ipynb", // a notebook: its code runs only when its cells are run
+    "so", "dylib",  // no loader looks for libraries in the folder a program starts from
+    "sys",   // a driver loads only once installed through an inf or a service
+    "pem",   // no certificate tool opens it by default
+};
+
+TEST(TypesLeftSafe, StayUnknownAndSafe) {
+  for (std::string_view extension : kLeftSafe) {
+    const std::string name = "file." + std::string(extension);
+    const DownloadAssessment got = assess_download({name, "https", {}, false, {}}, kBlockDangerous);
+    EXPECT_EQ(got.reasons, std::vector<DownloadReason>{}) << name;
+    EXPECT_EQ(got.danger, DangerLevel::Safe) << name;
+    EXPECT_EQ(got.display_type, ascii_uppered(extension) + " file") << name;
+  }
+}
 
 TEST(AssessDownloadPolicy, SizeAndDestinationQuestionChangeNothing) {
   DownloadRequest request{"setup.exe", "http", std::string("application/zip"), false, std::nullopt};
