@@ -51,6 +51,28 @@ GreatestSuffix greatest_suffix(std::string_view needle, Before before) {
   return best;
 }
 
+// Bytes of folded URLs and titles, the most common first. The lead bytes of
+// UTF-8 sequences come before them all (a text in another script is half
+// lead bytes); any other byte not listed is rarer than every listed one.
+// Only speed depends on it: windows are looked for by the needle's rarest
+// byte.
+constexpr std::string_view kCommonFirst = " etaoinsr/.hlcdpmu-0123456789gf:bwy=&?_vkxjqz";
+
+std::size_t commonness(char byte) {
+  if (static_cast<unsigned char>(byte) >= 0xc0) return kCommonFirst.size() + 1;
+  const std::size_t rank = kCommonFirst.find(byte);
+  return rank == std::string_view::npos ? 0 : kCommonFirst.size() - rank;
+}
+
+// The position of the needle's rarest byte, the earliest of equals.
+std::size_t rarest_byte(std::string_view needle) {
+  std::size_t rarest = 0;
+  for (std::size_t i = 1; i < needle.size(); ++i) {
+    if (commonness(needle[i]) < commonness(needle[rarest])) rarest = i;
+  }
+  return rarest;
+}
+
 }  // namespace
 
 SubstringSearch::SubstringSearch(std::string needle) : needle_(std::move(needle)) {
@@ -73,47 +95,57 @@ SubstringSearch::SubstringSearch(std::string needle) : needle_(std::move(needle)
     shift_after_right_match_ = std::max(cut_, size - cut_) + 1;
     known_after_shift_ = 0;
   }
+  const std::size_t rarest = rarest_byte(needle_);
+  anchor_ = commonness(needle_[rarest]) < commonness(needle_[cut_]) ? rarest : cut_;
 }
 
 std::size_t SubstringSearch::next_candidate(std::string_view text, std::size_t at,
                                             std::size_t last) const {
-  const char* const first = text.data() + at + cut_;
-  const void* const found = std::memchr(first, needle_[cut_], last - at + 1);
-  if (found == nullptr) return kNotFound;
-  return static_cast<std::size_t>(static_cast<const char*>(found) - text.data()) - cut_;
+  while (at <= last) {
+    const char* const first = text.data() + at + anchor_;
+    const void* const found = std::memchr(first, needle_[anchor_], last - at + 1);
+    if (found == nullptr) return kNotFound;
+    at = static_cast<std::size_t>(static_cast<const char*>(found) - text.data()) - anchor_;
+    if (text[at + cut_] == needle_[cut_]) return at;
+    ++at;
+  }
+  return kNotFound;
 }
 
-std::size_t SubstringSearch::find_in(std::string_view text) const {
+std::size_t SubstringSearch::find_from(std::string_view text, std::size_t at) const {
   const std::size_t size = needle_.size();
-  if (size == 0) return 0;
-  if (text.size() < size) return kNotFound;
   const std::size_t last = text.size() - size;  // the last window's start
-  std::size_t at = 0;
   std::size_t known = 0;  // the needle's first bytes known to match at `at`
-  while (at <= last) {
-    std::size_t i = known;
-    if (known <= cut_) {
-      // A window whose byte at the cut differs would move on by one: every
-      // such window is passed at once.
-      const std::size_t candidate = next_candidate(text, at, last);
-      if (candidate == kNotFound) return kNotFound;
-      if (candidate != at) known = 0;
-      at = candidate;
-      i = cut_ + 1;
-    }
+  if (text[at + cut_] != needle_[cut_]) {
+    at = next_candidate(text, at + 1, last);
+    if (at == kNotFound) return kNotFound;
+  }
+  for (;;) {
+    // The window matches at the cut, or the left part is known to match.
+    std::size_t i = known > cut_ ? known : cut_ + 1;
     while (i < size && needle_[i] == text[at + i]) ++i;
     if (i < size) {
       at += i - cut_ + 1;
       known = 0;
-      continue;
+    } else {
+      i = cut_;
+      while (i > known && needle_[i - 1] == text[at + i - 1]) --i;
+      if (i <= known) return at;
+      at += shift_after_right_match_;
+      known = known_after_shift_;
     }
-    i = cut_;
-    while (i > known && needle_[i - 1] == text[at + i - 1]) --i;
-    if (i <= known) return at;
-    at += shift_after_right_match_;
-    known = known_after_shift_;
+    if (at > last) return kNotFound;
+    if (known <= cut_) {
+      // A window whose byte at the cut differs would move on by one, and
+      // one whose anchor byte differs holds no occurrence: such windows are
+      // passed at once. The next scan still starts past every byte compared
+      // so far, as it would have, so the search stays linear.
+      const std::size_t candidate = next_candidate(text, at, last);
+      if (candidate == kNotFound) return kNotFound;
+      if (candidate != at) known = 0;
+      at = candidate;
+    }
   }
-  return kNotFound;
 }
 
 }  // namespace tessary::history
