@@ -193,10 +193,11 @@ void BM_SearchHistoryMissOneThread(benchmark::State& state) {
   FilledHistory& h = filled_history(state.range(0));
   VisitSearchOptions one_thread;
   one_thread.threads = 1;
+  const FoldedQuery query("quarterly zeppelin");
   for (auto _ : state) {
     auto select = h.db.prepare(
         "SELECT id, sealed, visited_at, visit_count FROM visits ORDER BY visited_at DESC");
-    auto found = run_visit_search(*select, h.keyring, "quarterly zeppelin", 20, one_thread);
+    auto found = run_visit_search(*select, h.keyring, query, 20, one_thread);
     if (!found.ok() || !found->empty()) state.SkipWithError("search failed");
     benchmark::DoNotOptimize(found);
   }

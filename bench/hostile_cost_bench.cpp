@@ -1,8 +1,9 @@
 // What hostile callers can cost the core. Through the pipe against the built
 // core: the time of one request of each method with about 1 MiB in its text
-// parameters (hosts of many labels, long paths, long ids and names), and the
-// peak memory of the process after 2,000 refused permission decisions that
-// each carry a 1 MiB container id. In the library: the time of one
+// parameters (hosts of many labels, long paths, long ids and names, a
+// history query that almost matches a title twice its size), and the peak
+// memory of the process after 2,000 refused permission decisions that each
+// carry a 1 MiB container id. In the library: the time of one
 // certificate-exception grant with 10,000 and with 500,000 exceptions held.
 // Usage: hostile_cost_bench [MiB per request, default 1] [--skip-memory]
 // (run it with 1 and 4 to see that each request's cost grows linearly).
@@ -93,6 +94,11 @@ std::vector<Case> one_mib_requests(const std::string& pid) {
       {"history.addVisit (host)", req("history.addVisit", p + "," + str("url", site) + "," + str("title", word))},
       {"history.addVisit (path)", req("history.addVisit", p + "," + str("url", path))},
       {"history.search", req("history.search", p + "," + str("query", word))},
+      // A query that almost matches a title twice its size: a search that
+      // compared the query in full at every place would cost the square of
+      // their size.
+      {"history.addVisit (long title)", req("history.addVisit", p + "," + str("url", "https://long.example/") + "," + str("title", repeat("a", 2 * g_request_bytes)))},
+      {"history.search (almost the title)", req("history.search", p + "," + str("query", repeat("a", g_request_bytes - 1) + "b"))},
       {"bookmark.add", req("bookmark.add", p + "," + str("url", site) + "," + str("title", word))},
       {"profile.pipelinePolicy", req("profile.pipelinePolicy", str("profile_type", word))},
       {"dns.setOpenModes (many modes)", req("dns.setOpenModes", R"("modes":[)" + repeat(R"({"mode":"vesk_dns"},)", g_request_bytes / 20) + R"({"mode":"system"}])")},

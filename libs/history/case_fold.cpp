@@ -55,4 +55,20 @@ std::string fold_case(std::string_view text) {
   return std::string(text);
 }
 
+FoldedQuery::FoldedQuery(std::string_view query) : search_(fold_case(query)) {}
+
+bool FoldedQuery::matches(std::string_view text, std::string& scratch) const {
+  if (search_.needle().empty()) return true;
+  if (is_ascii(text)) {
+    // ASCII text folds to its ASCII lower case.
+    reserve_wiped(scratch, text.size());
+    scratch.assign(text);
+    ascii_lower_in_place(scratch);
+    return search_.find_in(scratch) != std::string_view::npos;
+  }
+  std::string folded_text = fold_case(text);
+  const WipedOnExit wipe(folded_text);
+  return search_.find_in(folded_text) != std::string_view::npos;
+}
+
 }  // namespace tessary::history

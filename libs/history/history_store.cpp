@@ -98,9 +98,9 @@ Result<std::optional<std::string>> record_visit(storage::Connection& connection,
 Result<std::vector<HistoryEntry>> search_history(storage::Connection& connection,
                                                  const vault::UnlockedKeyring& keyring,
                                                  std::string_view query, std::uint64_t limit) {
-  const std::string needle = fold_case(query);
+  const FoldedQuery folded(query);
   TRY_ASSIGN(storage::Statement select, storage::checked(select_all_visits(connection)));
-  return run_visit_search(select, keyring, needle, limit);
+  return run_visit_search(select, keyring, folded, limit);
 }
 
 void HistoryEntry::wipe() {

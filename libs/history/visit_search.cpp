@@ -8,7 +8,6 @@
 #include <thread>
 #include <utility>
 
-#include "common/ascii.h"
 #include "common/wipe.h"
 #include "history/case_fold.h"
 #include "history/helper_pool.h"
@@ -194,26 +193,6 @@ class Answer {
   std::vector<HistoryEntry> entries_;
 };
 
-// The folded form of `text` into `out`, when `text` is ASCII (it then folds
-// to its ASCII lower case). `out` is grown only after being wiped.
-bool fold_ascii_into(std::string_view text, std::string& out) {
-  if (!is_ascii(text)) return false;
-  reserve_wiped(out, text.size());
-  out.assign(text);
-  ascii_lower_in_place(out);
-  return true;
-}
-
-// Whether `text`, case-folded, contains `needle`.
-bool folded_contains(std::string_view text, std::string_view needle, std::string& scratch) {
-  if (fold_ascii_into(text, scratch)) {
-    return std::string_view(scratch).find(needle) != std::string_view::npos;
-  }
-  std::string folded = fold_case(text);
-  const WipedOnExit wipe(folded);
-  return folded.find(needle) != std::string::npos;
-}
-
 // The buffers of one thread, reused from row to row and wiped when the
 // thread's work ends.
 struct Scratch {
@@ -232,10 +211,9 @@ struct Scratch {
 // One batch being opened and matched by several threads.
 class BatchRun final : public SharedJob {
  public:
-  BatchRun(const RowBatch& batch, const vault::StoreRecords& records, std::string_view needle,
+  BatchRun(const RowBatch& batch, const vault::StoreRecords& records, const FoldedQuery& query,
            bool matching, BatchMatches& matches)
-      : batch_(batch), records_(records), needle_(needle), matching_(matching),
-        matches_(matches) {}
+      : batch_(batch), records_(records), query_(query), matching_(matching), matches_(matches) {}
 
   // Takes rows until none are left (or only rows after a known failure).
   void work() override {
@@ -275,10 +253,10 @@ class BatchRun final : public SharedJob {
       visit = VisitBlobView{decoded.url, decoded.title};
     }
     if (!matching_) return;
-    const bool matches = needle_.empty() ||
-                         folded_contains(visit->url, needle_, scratch.folded) ||
-                         folded_contains(visit->title, needle_, scratch.folded);
-    if (!matches) return;
+    if (!query_.matches(visit->url, scratch.folded) &&
+        !query_.matches(visit->title, scratch.folded)) {
+      return;
+    }
     const RowRef& ref = batch_.row(row);
     matches_.set(row, HistoryEntry{std::string(batch_.id(row)), std::string(visit->url),
                                    std::string(visit->title), ref.visited_at, ref.visit_count});
@@ -286,7 +264,7 @@ class BatchRun final : public SharedJob {
 
   const RowBatch& batch_;
   const vault::StoreRecords& records_;
-  std::string_view needle_;
+  const FoldedQuery& query_;
   bool matching_;
   BatchMatches& matches_;
   std::atomic<std::size_t> next_{0};
@@ -307,7 +285,7 @@ unsigned helpers_for(std::size_t rows, unsigned budget) {
 
 Result<std::vector<HistoryEntry>> run_visit_search(storage::Statement& select,
                                                    const vault::UnlockedKeyring& keyring,
-                                                   std::string_view needle, std::uint64_t limit,
+                                                   const FoldedQuery& query, std::uint64_t limit,
                                                    const VisitSearchOptions& options) {
   const vault::StoreRecords records(keyring, vault::StoreKind::History);  // one key per search
   const unsigned budget = thread_budget(options);
@@ -324,7 +302,7 @@ Result<std::vector<HistoryEntry>> run_visit_search(storage::Statement& select,
     // since any of them may fail the search, but no longer matched.
     const bool matching = answer.size() < limit;
     matches.reset(matching ? current->size() : 0);
-    BatchRun run(*current, records, needle, matching, matches);
+    BatchRun run(*current, records, query, matching, matches);
     helpers.grow_to(helpers_for(current->size(), budget));
     helpers.post(run);
     batch_rows = std::min(options.batch_rows, batch_rows * 2);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/error.h"
+#include "history/case_fold.h"
 #include "history/history_store.h"
 #include "storage/connection.h"
 #include "vault/keyring.h"
@@ -34,11 +35,11 @@ struct VisitSearchOptions {
 };
 
 // Runs the search over the rows of `select` ("SELECT id, sealed, visited_at,
-// visit_count ..." in the answer's order). `needle` is the query already
-// case-folded (fold_case); the empty needle matches every row.
+// visit_count ..." in the answer's order). A row matches when its URL or
+// its title matches `query`; the empty query matches every row.
 Result<std::vector<HistoryEntry>> run_visit_search(storage::Statement& select,
                                                    const vault::UnlockedKeyring& keyring,
-                                                   std::string_view needle, std::uint64_t limit,
+                                                   const FoldedQuery& query, std::uint64_t limit,
                                                    const VisitSearchOptions& options = {});
 
 }  // namespace tessary::history

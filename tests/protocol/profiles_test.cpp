@@ -238,6 +238,36 @@ TEST(HistoryMethods, SearchFoldsCase) {
   }
 }
 
+// A query of a mebibyte that almost matches titles of two, ASCII and not:
+// the search is linear in both, so it answers at once, and so does the next.
+TEST(HistoryMethods, AMebibyteQueryOverTwoMebibyteTitlesIsAnswered) {
+  constexpr std::size_t kQuery = std::size_t{1} << 20;
+  constexpr std::size_t kTitle = std::size_t{2} << 20;
+  CoreSession core;
+  const std::string pid = R"("profile_id":")" + create_profile(core, "Hal", key_secret(kTestKey)) + "\"";
+  const std::string ascii_title(kTitle, 'a');
+  const std::string folded_title = "\xc3\x84" + ascii_title;  // Ä
+  const std::string ascii_id = text_field(
+      call(core, "history.addVisit", "{" + pid + R"(,"url":"https://ascii.test/","title":")" + ascii_title + R"(","visited_at":200})"),
+      "visit_id");
+  const std::string folded_id = text_field(
+      call(core, "history.addVisit", "{" + pid + R"(,"url":"https://folded.test/","title":")" + folded_title + R"(","visited_at":100})"),
+      "visit_id");
+  ASSERT_EQ(ascii_id.size(), 36u);
+  ASSERT_EQ(folded_id.size(), 36u);
+
+  EXPECT_EQ(call(core, "history.search", "{" + pid + R"(,"query":")" + std::string(kQuery - 1, 'A') + R"(B"})"),
+            R"({"id":"r","result":{"results":[]}})");
+  const std::string both = call(core, "history.search", "{" + pid + R"(,"query":")" + std::string(kQuery, 'A') + "\"}");
+  const std::string expected = R"({"id":"r","result":{"results":[{"id":")" + ascii_id + R"(","title":")" + ascii_title +
+                               R"(","url":"https://ascii.test/","visit_count":1,"visited_at":200},{"id":")" + folded_id +
+                               R"(","title":")" + folded_title +
+                               R"(","url":"https://folded.test/","visit_count":1,"visited_at":100}]}})";
+  EXPECT_TRUE(both == expected) << both.substr(0, 200);
+  EXPECT_EQ(call(core, "history.search", "{" + pid + R"(,"query":"\u00e4)" + std::string(kQuery - 1, 'A') + R"(B"})"),
+            R"({"id":"r","result":{"results":[]}})");
+}
+
 TEST(HistoryMethods, KeptAcrossRestartAndSurviveAKill) {
   TempDir dir;
   RunOptions options;

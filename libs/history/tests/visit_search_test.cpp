@@ -90,7 +90,7 @@ class VisitSearchTest : public ::testing::Test {
                                            const VisitSearchOptions& options) {
     auto select = db.prepare(kSelect);
     EXPECT_TRUE(select.ok());
-    return run_visit_search(*select, keyring, fold_case(query), limit, options);
+    return run_visit_search(*select, keyring, FoldedQuery(query), limit, options);
   }
 
   storage::Connection db = memory_database();

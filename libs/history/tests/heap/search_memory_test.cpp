@@ -91,7 +91,7 @@ TEST(SearchMemory, DecryptedTextIsWipedBeforeItsMemoryIsFreed) {
     {
       auto select = h.db.prepare(
           "SELECT id, sealed, visited_at, visit_count FROM visits ORDER BY visited_at DESC");
-      auto found = run_visit_search(*select, h.keyring, "marker", c.limit, c.options);
+      auto found = run_visit_search(*select, h.keyring, FoldedQuery("marker"), c.limit, c.options);
       ASSERT_TRUE(found.ok());
       ASSERT_EQ(found->size(), c.limit);
       wipe_entries(*found);
