@@ -1,10 +1,14 @@
 // How a host is shown in the address bar: its Unicode form, unless a label
-// mixes scripts, is made only of letters that pass for Latin ones, or reads
-// as an ASCII name once each character is taken for what it looks like; the
-// ASCII ("xn--") form is shown then.
+// mixes scripts, is made only of letters that pass for Latin ones, reads as
+// an ASCII name once each character is taken for what it looks like, holds a
+// character not meant for names, or uses the Japanese long-vowel mark as a
+// hyphen; the ASCII ("xn--") form is shown then.
 
+#include <unicode/uchar.h>
 #include <unicode/uscript.h>
+#include <unicode/uset.h>
 #include <unicode/uspoof.h>
+#include <unicode/utf16.h>
 
 #include <algorithm>
 #include <climits>
@@ -119,6 +123,131 @@ bool reads_as_ascii(std::string_view label) {
   return true;
 }
 
+// The characters Unicode recommends for identifiers (ICU's copy of the
+// recommended set), with ASCII added: the hyphen and the other ASCII
+// characters of a label are judged by the URL parser and the other tests.
+// Built once, frozen, then only read.
+const USet* identifier_characters() {
+  static const USet* const set = []() -> const USet* {
+    UErrorCode status = U_ZERO_ERROR;
+    const USet* recommended = uspoof_getRecommendedSet(&status);
+    if (U_FAILURE(status) || recommended == nullptr) return nullptr;
+    USet* characters = uset_cloneAsThawed(recommended);
+    uset_addRange(characters, 0, 0x7F);
+    uset_freeze(characters);
+    return characters;
+  }();
+  return set;
+}
+
+bool has_property(char32_t c, UProperty property) {
+  return u_hasBinaryProperty(static_cast<UChar32>(c), property) != 0;
+}
+
+bool is_regional_indicator(char32_t c) { return c >= 0x1F1E6 && c <= 0x1F1FF; }
+
+// Two regional indicators that make a flag. Any other pair shows as two
+// letters in boxes.
+bool is_flag(char32_t first, char32_t second) {
+  if (!is_regional_indicator(first) || !is_regional_indicator(second)) return false;
+  UChar pair[4];
+  int32_t length = 0;
+  U16_APPEND_UNSAFE(pair, length, first);
+  U16_APPEND_UNSAFE(pair, length, second);
+  return u_stringHasBinaryProperty(pair, length, UCHAR_RGI_EMOJI_FLAG_SEQUENCE) != 0;
+}
+
+constexpr char32_t kKeycap = 0x20E3;  // COMBINING ENCLOSING KEYCAP
+
+// Whether `c`, after `previous`, belongs to an emoji. IDNA removes variation
+// selectors and refuses tags and a joiner between emoji, so of the emoji
+// sequences only keycaps and skin tones reach this test (flags are taken as
+// pairs before it). Letters and words in frames (U+1F170 A, U+1F197
+// OK, a regional indicator outside a flag) are emoji that read as the
+// letters they frame, so they do not count.
+bool is_emoji_part(char32_t previous, char32_t c) {
+  if (has_property(c, UCHAR_EMOJI_MODIFIER)) return has_property(previous, UCHAR_EMOJI_MODIFIER_BASE);
+  if (c == kKeycap) return (previous >= '0' && previous <= '9') || previous == '#' || previous == '*';
+  if (ublock_getCode(static_cast<UChar32>(c)) == UBLOCK_ENCLOSED_ALPHANUMERIC_SUPPLEMENT) return false;
+  return has_property(c, UCHAR_EMOJI) || has_property(c, UCHAR_EXTENDED_PICTOGRAPHIC);
+}
+
+// Catalan writes a double l with a middle dot between the two ("col·lecció").
+bool is_catalan_middle_dot(char32_t previous, char32_t c, char32_t next) {
+  auto is_l = [](char32_t letter) { return letter == 'l' || letter == 'L'; };
+  return c == 0x00B7 && is_l(previous) && is_l(next);
+}
+
+// Whether the label holds a character outside the identifier characters that
+// is neither part of an emoji nor a Catalan middle dot: small capitals and
+// other phonetic letters, the letters of scripts Unicode counts as of
+// limited use (Canadian syllabics, where U+157C looks like "H"), bullets,
+// dots and dashes. The confusable skeleton maps most of them to themselves,
+// so the test before this one lets them pass. Without the set no label can
+// be judged, so every label with a character above U+007F counts as
+// restricted then.
+bool holds_restricted_character(std::string_view label) {
+  if (is_ascii(label)) return false;
+  const USet* allowed = identifier_characters();
+  if (allowed == nullptr) return true;
+  char32_t previous = 0;
+  for (std::size_t pos = 0; pos < label.size();) {
+    const char32_t c = decode_utf8(label, pos);
+    if (uset_contains(allowed, static_cast<UChar32>(c))) {
+      previous = c;
+      continue;
+    }
+    std::size_t after_next = pos;
+    const char32_t next = pos < label.size() ? decode_utf8(label, after_next) : 0;
+    if (is_flag(c, next)) {
+      pos = after_next;
+      previous = next;
+      continue;
+    }
+    if (!is_emoji_part(previous, c) && !is_catalan_middle_dot(previous, c, next)) return true;
+    previous = c;
+  }
+  return false;
+}
+
+constexpr char32_t kProlongedSoundMark = 0x30FC;  // KATAKANA-HIRAGANA PROLONGED SOUND MARK
+
+bool is_kana(char32_t c) {
+  const UScriptCode script = script_of(c);
+  return script == USCRIPT_HIRAGANA || script == USCRIPT_KATAKANA;
+}
+
+// Whether the long-vowel mark stands in the label where it lengthens no kana:
+// it then reads as a hyphen ("bank\u30FCcom"). Within a word it follows a
+// kana, another long-vowel mark, or a voicing mark that belongs to the kana
+// before it.
+bool has_prolonged_sound_mark_outside_kana(std::string_view label) {
+  if (label.find("\xE3\x83\xBC") == std::string_view::npos) return false;  // U+30FC in UTF-8
+  char32_t lengthened = 0;  // the last character the mark could lengthen
+  for (std::size_t pos = 0; pos < label.size();) {
+    const char32_t c = decode_utf8(label, pos);
+    if (c == kProlongedSoundMark) {
+      if (!is_kana(lengthened)) return true;
+    } else if (c != 0x3099 && c != 0x309A) {  // combining voiced and semi-voiced sound marks
+      lengthened = c;
+    }
+  }
+  return false;
+}
+
+// The tests each label faces once every label has passed the script tests,
+// so that a host those tests refuse keeps their reason; the first test that
+// refuses a label decides.
+struct LookalikeTest {
+  bool (*refuses)(std::string_view label);
+  HomographReason reason;
+};
+constexpr LookalikeTest kLookalikeTests[] = {
+    {reads_as_ascii, HomographReason::AsciiLookalike},
+    {holds_restricted_character, HomographReason::RestrictedCharacter},
+    {has_prolonged_sound_mark_outside_kana, HomographReason::ProlongedSoundMarkOutsideKana},
+};
+
 // The labels of a Unicode host, split at every ".".
 std::vector<std::string_view> labels_of(std::string_view text) {
   std::vector<std::string_view> labels;
@@ -143,11 +272,9 @@ HostDisplay check_host_homograph(std::string_view host) {
   const std::vector<std::string_view> labels = labels_of(unicode.text);
   for (std::string_view label : labels)
     if (auto reason = check_label(label)) return {std::string(host), true, *reason};
-  // Only a host that passes the script tests in every label is looked at
-  // for ASCII look-alikes, so that a host those tests refuse keeps their
-  // reason.
-  for (std::string_view label : labels)
-    if (reads_as_ascii(label)) return {std::string(host), true, HomographReason::AsciiLookalike};
+  for (const LookalikeTest& test : kLookalikeTests)
+    for (std::string_view label : labels)
+      if (test.refuses(label)) return {std::string(host), true, test.reason};
   return {std::move(unicode.text), false, std::nullopt};
 }
 

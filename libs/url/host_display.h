@@ -16,6 +16,13 @@ enum class HomographReason : std::uint8_t {
   // A label that passes the other tests reads, letter for look-alike
   // letter, as an ASCII name it is not.
   AsciiLookalike = 3,
+  // A label holds a character that Unicode does not recommend for
+  // identifiers (small capitals, Canadian syllabics, dots and bullets),
+  // other than an emoji or the middle dot of a Catalan "l·l".
+  RestrictedCharacter = 4,
+  // The Japanese long-vowel mark stands where it lengthens no kana and
+  // passes for a hyphen.
+  ProlongedSoundMarkOutsideKana = 5,
 };
 // The byte that stands for "no reason" in a one-byte field.
 inline constexpr std::uint8_t kNoHomographReason = 0xFF;

@@ -87,6 +87,105 @@ TEST(HostHomograph, LabelsThatReadAsAsciiAreRefused) {
   expect_shown(rows);
 }
 
+// Rows written in Unicode. The check is handed the ASCII form, as the address
+// parser hands it, and shows the Unicode form exactly when no reason refuses
+// the host.
+struct UnicodeRow {
+  const char* unicode;
+  std::optional<HomographReason> reason;
+};
+
+void expect_shown_from_ascii(std::span<const UnicodeRow> rows) {
+  for (const UnicodeRow& row : rows) {
+    const auto ascii = domain_to_ascii(row.unicode);
+    ASSERT_TRUE(ascii) << row.unicode;
+    const HostDisplay d = check_host_homograph(*ascii);
+    EXPECT_EQ(d.text, row.reason ? *ascii : std::string(row.unicode)) << row.unicode;
+    EXPECT_EQ(d.forced_punycode, row.reason.has_value()) << row.unicode;
+    EXPECT_EQ(d.reason, row.reason) << row.unicode;
+  }
+}
+
+// Letters, dots and hyphens that the confusable skeleton maps to themselves,
+// beside names in everyday scripts that keep their Unicode form.
+TEST(HostHomograph, LookalikesOfLettersDotsAndHyphensAreRefused) {
+  using enum HomographReason;
+  const UnicodeRow rows[] = {
+      // Latin small capitals.
+      {"\u1D18\u1D00\u028F\u1D18\u1D00\u029F.com", RestrictedCharacter},
+      {"\u0262oogle.com", RestrictedCharacter},
+      {"\u1D00pple.com", RestrictedCharacter},
+      // Canadian syllabics that read "CASH".
+      {"\u1455\u15E9\u1515\u157C.com", RestrictedCharacter},
+      // Middle dot, dot operator, bullet and katakana middle dot as a dot.
+      {"login.bank\u00B7com", RestrictedCharacter},
+      {"bank\u22C5com.attacker.net", RestrictedCharacter},
+      {"bank\u2022com.attacker.net", RestrictedCharacter},
+      {"ab\u30FBcd.jp", RestrictedCharacter},
+      // The long-vowel mark as a hyphen.
+      {"bank\u30FCcom.com", ProlongedSoundMarkOutsideKana},
+      // The tests run in turn over every label: a restricted character in a
+      // later label is reported before a stray long-vowel mark in an earlier one.
+      {"bank\u30FCcom.bank\u00B7com", RestrictedCharacter},
+      // Everyday names.
+      {"\u03B5\u03BB\u03BB\u03B7\u03BD\u03B9\u03BA\u03AC.gr", std::nullopt},
+      {"\u043F\u0440\u0438\u043C\u0435\u0440.\u0440\u0444", std::nullopt},
+      {"\u30E9\u30FC\u30E1\u30F3.jp", std::nullopt},
+      {"\u65E5\u672C\u8A9E.jp", std::nullopt},
+      {"\uD55C\uAD6D.kr", std::nullopt},
+      {"\u0E44\u0E17\u0E22.th", std::nullopt},
+      {"\u0645\u062B\u0627\u0644.eg", std::nullopt},
+      {"\u0939\u093F\u0928\u094D\u0926\u0940.in", std::nullopt},
+      {"m\u00FCnchen.de", std::nullopt},
+      {"col\u00B7lecci\u00F3.cat", std::nullopt},
+      {"\U0001F600.com", std::nullopt},
+  };
+  expect_shown_from_ascii(rows);
+}
+
+// Emoji keep their Unicode form, skin tones after a face or hand, keycaps
+// and flags included; letters and words in frames, and the pieces of an
+// emoji standing alone, read as something else.
+TEST(HostHomograph, EmojiStayButLettersInFramesDoNot) {
+  using enum HomographReason;
+  const UnicodeRow rows[] = {
+      {"\u2615.\U0001F600.com", std::nullopt},
+      {"i\u2665ny.com", std::nullopt},
+      {"\U0001F44D\U0001F3FD.com", std::nullopt},  // thumbs up, medium skin tone
+      {"1\u20E3.com", std::nullopt},  // keycap one
+      {"\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7.com", std::nullopt},  // two flags
+      {"\U0001F170\U0001F17F\U0001F17Fle.com", RestrictedCharacter},  // framed A, P, P
+      {"\U0001F197.com", RestrictedCharacter},  // framed OK
+      {"\U0001F1E6\U0001F1F5ple.com", RestrictedCharacter},  // A and P, no flag
+      {"\U0001F1E9\U0001F1EA\U0001F1EB.com", RestrictedCharacter},  // a flag and a lone letter
+      {"\U0001F3FBa.com", RestrictedCharacter},  // a skin tone alone
+      {"\U0001F600\U0001F3FB.com", RestrictedCharacter},  // after a face that takes none
+      {"a\u20E3.com", RestrictedCharacter},  // a letter in a keycap
+  };
+  expect_shown_from_ascii(rows);
+}
+
+// Two marks that stand only in a context of their own: the middle dot
+// between the two l of Catalan, the long-vowel mark after kana.
+TEST(HostHomograph, MarksStandOnlyInTheirOwnContext) {
+  using enum HomographReason;
+  const UnicodeRow rows[] = {
+      {"paral\u00B7lel.cat", std::nullopt},
+      {"l\u00B7l.cat", std::nullopt},
+      {"a\u00B7l.cat", RestrictedCharacter},
+      {"l\u00B7a.cat", RestrictedCharacter},
+      {"l\u00B7.cat", RestrictedCharacter},
+      {"\u00B7l.cat", RestrictedCharacter},
+      {"l\u00B7\u00B7l.cat", RestrictedCharacter},
+      {"\u3059\u3054\u30FC\u30FC\u3044.jp", std::nullopt},  // after hiragana, twice
+      {"\u304B\u309A\u30FC.jp", std::nullopt},  // after a kana with its voicing mark
+      {"\u30FC\u3042.jp", ProlongedSoundMarkOutsideKana},  // at the start
+      {"\u6F22\u30FC.jp", ProlongedSoundMarkOutsideKana},  // after Han
+      {"1\u30FC2.jp", ProlongedSoundMarkOutsideKana},  // between digits
+  };
+  expect_shown_from_ascii(rows);
+}
+
 // Hosts of thousands of labels are judged as short ones are: the Unicode
 // form of every label, and the bidi rule across the whole name.
 TEST(HostHomograph, LongHostsAreJudgedAsAWhole) {
@@ -122,6 +221,8 @@ TEST(HostHomograph, ReasonBytes) {
   EXPECT_EQ(static_cast<int>(HomographReason::WholeScriptConfusable), 1);
   EXPECT_EQ(static_cast<int>(HomographReason::ToUnicodeFailed), 2);
   EXPECT_EQ(static_cast<int>(HomographReason::AsciiLookalike), 3);
+  EXPECT_EQ(static_cast<int>(HomographReason::RestrictedCharacter), 4);
+  EXPECT_EQ(static_cast<int>(HomographReason::ProlongedSoundMarkOutsideKana), 5);
   EXPECT_EQ(kNoHomographReason, 0xFF);
 }
 
