@@ -6,6 +6,7 @@
 #include "common/ascii.h"
 #include "common/dns_name.h"
 #include "common/text.h"
+#include "common/url_host.h"
 #include "url/ip_address.h"
 
 namespace tessary::proxy {
@@ -40,14 +41,18 @@ constexpr DnsLabelRules kBypassLabels{.hyphen_at_label_ends = false};
 // The host goes verbatim into the engine's proxy rule, where ";", "=", ",",
 // "*", "<", "|" and the like are rule syntax: a host such as "a;https=direct"
 // would make the engine read a different configuration. So a host must be a
-// DNS name (ASCII letters, digits, "-", "_" and ".", which also covers an
-// IPv4 address) or a bracketed IPv6 literal.
+// bracketed IPv6 literal, or a DNS name (ASCII letters, digits, "-" and "_"
+// in labels of 1 to 63 bytes, at most 253 bytes in all, one final "."
+// allowed) that is an IPv4 address when its last label is a number: what
+// "..", "a..b" or "1.2.3.4.5" would name depends on whoever reads the rule.
 bool is_host_name_or_address(std::string_view host) {
   if (host.front() == '[' && host.back() == ']') {
     return url::is_strict_ipv6(host.substr(1, host.size() - 2));
   }
-  return std::all_of(host.begin(), host.end(),
-                     [](char c) { return is_ascii_alnum(c) || c == '-' || c == '_' || c == '.'; });
+  std::string_view name = host;
+  if (name.ends_with('.')) name.remove_suffix(1);
+  if (!is_dns_name(name)) return false;
+  return !ends_in_a_number(name) || url::parse_strict_ipv4(name).has_value();
 }
 
 std::optional<std::string_view> proxy_host_problem(const ProxyConfig& config) {
