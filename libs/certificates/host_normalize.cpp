@@ -3,6 +3,7 @@
 #include "common/ascii.h"
 #include "common/dns_name.h"
 #include "common/text.h"
+#include "url/host_tests.h"
 #include "url/idna.h"
 #include "url/ip_address.h"
 
@@ -12,11 +13,6 @@ namespace {
 // A certificate host only stands for itself: its labels may be as long as
 // the name.
 constexpr DnsLabelRules kCertificateLabels{.longest_label = kLongestDomainName};
-
-HostShape bracketed_shape(std::string_view host) {
-  if (host.size() < 2 || !host.ends_with(']')) return HostShape::NotAHost;
-  return url::parse_ipv6(host.substr(1, host.size() - 2)) ? HostShape::Host : HostShape::NotAHost;
-}
 
 HostShape domain_shape(std::string_view host) {
   auto ascii = url::domain_to_ascii(host);
@@ -39,7 +35,9 @@ std::string normalize_host(std::string_view host) {
 
 HostShape host_shape(std::string_view normalized) {
   if (normalized.size() > kLongestDomainName) return HostShape::TooLong;
-  if (normalized.starts_with('[')) return bracketed_shape(normalized);
+  if (normalized.starts_with('[')) {
+    return url::is_bracketed_ipv6(normalized) ? HostShape::Host : HostShape::NotAHost;
+  }
   return domain_shape(normalized);
 }
 

@@ -7,6 +7,7 @@
 #include "common/ascii.h"
 #include "common/dns_name.h"
 #include "common/url_host.h"
+#include "url/host_tests.h"
 #include "url/idna.h"
 #include "url/ip_address.h"
 #include "url/public_suffix.h"
@@ -14,19 +15,16 @@
 namespace tessary::url {
 namespace {
 
-std::optional<std::string> bracketed_site(std::string_view text) {
-  if (text.size() < 2 || !text.ends_with(']')) return std::nullopt;
-  if (!parse_ipv6(text.substr(1, text.size() - 2))) return std::nullopt;
-  return ascii_lowered(text);
-}
-
 // What a host text stands for when sites are compared, or nothing when it
 // is no host. A text such as "evil.com/x.bank.com" or "user@x.bank.com"
 // ends in a registrable domain it does not belong to: in an address, the
 // part that names the host is the one before the "/" or after the "@".
 std::optional<std::string> site_of(std::string_view text) {
   if (text.empty()) return std::string();
-  if (text.starts_with('[')) return bracketed_site(text);
+  if (text.starts_with('[')) {
+    if (!is_bracketed_ipv6(text)) return std::nullopt;
+    return ascii_lowered(text);
+  }
   auto ascii = domain_to_ascii(text);
   if (!ascii) return std::nullopt;
   if (std::ranges::any_of(*ascii, is_forbidden_domain_code_point)) return std::nullopt;
