@@ -3,8 +3,29 @@
 #include "common/ascii.h"
 #include "common/dns_name.h"
 #include "common/text.h"
+#include "url/host_tests.h"
+#include "url/idna.h"
+#include "url/ip_address.h"
 
 namespace tessary::certificates {
+namespace {
+
+// A certificate host only stands for itself: its labels may be as long as
+// the name.
+constexpr DnsLabelRules kCertificateLabels{.longest_label = kLongestDomainName};
+
+HostShape domain_shape(std::string_view host) {
+  auto ascii = url::domain_to_ascii(host);
+  if (!ascii) return HostShape::NotAHost;
+  if (url::ends_in_a_number(*ascii)) {
+    return url::parse_strict_ipv4(*ascii) ? HostShape::Host : HostShape::NotAHost;
+  }
+  const std::optional<DnsNameFault> fault = dns_name_fault(*ascii, kCertificateLabels);
+  if (!fault) return HostShape::Host;
+  return *fault == DnsNameFault::TooLong ? HostShape::TooLong : HostShape::NotAHost;
+}
+
+}  // namespace
 
 std::string normalize_host(std::string_view host) {
   std::string_view trimmed = trim_unicode_white_space(host);
@@ -14,30 +35,10 @@ std::string normalize_host(std::string_view host) {
 
 HostShape host_shape(std::string_view normalized) {
   if (normalized.size() > kLongestDomainName) return HostShape::TooLong;
-  bool in_brackets = false;
-  bool colon_in_brackets = false;
-  for (std::size_t pos = 0; pos < normalized.size();) {
-    const char32_t c = decode_utf8(normalized, pos);
-    switch (c) {
-      case '[': in_brackets = true; continue;
-      case ']':
-        in_brackets = false;
-        colon_in_brackets = false;
-        continue;
-      case ':':
-        if (!in_brackets) return HostShape::NotAHost;
-        colon_in_brackets = true;
-        continue;
-      case '/':
-      case '?':
-      case '#':
-      case '@': return HostShape::NotAHost;
-      default:
-        if (is_unicode_white_space(c)) return HostShape::NotAHost;
-    }
+  if (normalized.starts_with('[')) {
+    return url::is_bracketed_ipv6(normalized) ? HostShape::Host : HostShape::NotAHost;
   }
-  // A bracket never closed holds no IPv6 literal: its colons are a port's.
-  return colon_in_brackets ? HostShape::NotAHost : HostShape::Host;
+  return domain_shape(normalized);
 }
 
 }  // namespace tessary::certificates

@@ -6,6 +6,7 @@
 #include "common/ascii.h"
 #include "common/dns_name.h"
 #include "common/text.h"
+#include "common/url_host.h"
 #include "url/ip_address.h"
 
 namespace tessary::proxy {
@@ -33,18 +34,25 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
-bool is_label_byte(char c) { return is_ascii_alnum(c) || c == '-' || c == '_'; }
+// Bypass hosts must name real hosts of a network: DNS labels, none of them
+// starting or ending with a hyphen.
+constexpr DnsLabelRules kBypassLabels{.hyphen_at_label_ends = false};
 
 // The host goes verbatim into the engine's proxy rule, where ";", "=", ",",
 // "*", "<", "|" and the like are rule syntax: a host such as "a;https=direct"
 // would make the engine read a different configuration. So a host must be a
-// DNS name (ASCII letters, digits, "-", "_" and ".", which also covers an
-// IPv4 address) or a bracketed IPv6 literal.
+// bracketed IPv6 literal, or a DNS name (ASCII letters, digits, "-" and "_"
+// in labels of 1 to 63 bytes, at most 253 bytes in all, one final "."
+// allowed) that is an IPv4 address when its last label is a number: what
+// "..", "a..b" or "1.2.3.4.5" would name depends on whoever reads the rule.
 bool is_host_name_or_address(std::string_view host) {
   if (host.front() == '[' && host.back() == ']') {
     return url::is_strict_ipv6(host.substr(1, host.size() - 2));
   }
-  return std::all_of(host.begin(), host.end(), [](char c) { return is_label_byte(c) || c == '.'; });
+  std::string_view name = host;
+  if (name.ends_with('.')) name.remove_suffix(1);
+  if (!is_dns_name(name)) return false;
+  return !ends_in_a_number(name) || url::parse_strict_ipv4(name).has_value();
 }
 
 std::optional<std::string_view> proxy_host_problem(const ProxyConfig& config) {
@@ -65,16 +73,17 @@ std::optional<std::string_view> proxy_host_problem(const ProxyConfig& config) {
   return std::nullopt;
 }
 
-std::optional<std::string_view> label_problem(std::string_view label) {
-  if (label.empty()) return "the host has an empty label";
-  if (label.size() > 63) return "a label is longer than 63 characters";
-  for (const char c : label) {
-    if (!is_label_byte(c)) {
+std::string_view bypass_fault_reason(DnsNameFault fault) {
+  switch (fault) {
+    case DnsNameFault::Empty: return "the host is empty";
+    case DnsNameFault::TooLong: return "the host is longer than 253 characters";
+    case DnsNameFault::EmptyLabel: return "the host has an empty label";
+    case DnsNameFault::LongLabel: return "a label is longer than 63 characters";
+    case DnsNameFault::LabelCharacter:
       return "a label has a character that is not a letter, digit, hyphen or underscore";
-    }
+    case DnsNameFault::LabelEdgeHyphen: return "a label starts or ends with a hyphen";
   }
-  if (label.front() == '-' || label.back() == '-') return "a label starts or ends with a hyphen";
-  return std::nullopt;
+  return "the host has an empty label";
 }
 
 std::optional<std::string_view> bypass_rule_problem(const ProxyBypassRule& rule) {
@@ -96,23 +105,16 @@ std::optional<std::string_view> bypass_rule_problem(const ProxyBypassRule& rule)
 
 std::optional<std::string_view> bypass_host_problem(std::string_view text) {
   while (!text.empty() && text.back() == '.') text.remove_suffix(1);
-  if (text.empty()) return "the host is empty";
-  if (text.size() > kLongestDomainName) return "the host is longer than 253 characters";
+  if (text.empty()) return bypass_fault_reason(DnsNameFault::Empty);
+  if (text.size() > kLongestDomainName) return bypass_fault_reason(DnsNameFault::TooLong);
   if (text.find(':') != std::string_view::npos) {
     return "a bypass rule must not carry a port; write the host on its own";
   }
-  std::string_view last_label;
-  for (std::string_view rest = text;;) {
-    const std::size_t dot = rest.find('.');
-    const std::string_view label = rest.substr(0, dot);
-    if (auto problem = label_problem(label)) return problem;
-    last_label = label;
-    if (dot == std::string_view::npos) break;
-    rest.remove_prefix(dot + 1);
+  if (auto fault = dns_name_fault(text, kBypassLabels)) return bypass_fault_reason(*fault);
+  const std::string_view last_label = text.substr(text.rfind('.') + 1);
+  if (std::all_of(last_label.begin(), last_label.end(), is_ascii_digit)) {
+    return "the rule ends in a numeric label; it looks like a mistyped IP address";
   }
-  bool all_digits = true;
-  for (const char c : last_label) all_digits = all_digits && c >= '0' && c <= '9';
-  if (all_digits) return "the rule ends in a numeric label; it looks like a mistyped IP address";
   return std::nullopt;
 }
 

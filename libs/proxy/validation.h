@@ -12,10 +12,12 @@ namespace tessary::proxy {
 // For a kind other than none, the proxy host and port: InvalidUrl with one of
 // the host messages ("The proxy host is empty.", ...) and the diagnostic
 // "host". A host that passes the shape checks and the port check must still
-// be a DNS name, an IPv4 address or a bracketed IPv6 literal, since it is
-// written verbatim into the engine's rule. Then, for every kind, each bypass rule in order: InvalidUrl "That
-// proxy bypass rule could not be understood." with the diagnostic
-// "bypass_error" naming the reason. The first failure is returned.
+// be a bracketed IPv6 literal, or a DNS name as bypass hosts are (one final
+// "." allowed, hyphens anywhere) that is an IPv4 address when it ends in a
+// number, since it is written verbatim into the engine's rule. Then, for
+// every kind, each bypass rule in order: InvalidUrl "That proxy bypass rule
+// could not be understood." with the diagnostic "bypass_error" naming the
+// reason. The first failure is returned.
 Result<void> validate_proxy_settings(const ProxySettings& settings);
 
 // Why a host or suffix bypass rule is not a plain DNS name (trailing dots

@@ -13,4 +13,8 @@ bool is_loopback_host(std::string_view host);
 // and fe80::/10.
 bool is_private_host(std::string_view host);
 
+// An IPv6 address in square brackets, as the host of an address holds one
+// (parse_ipv6): the whole text, nothing before "[" or after "]".
+bool is_bracketed_ipv6(std::string_view host);
+
 }  // namespace tessary::url

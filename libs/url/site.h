@@ -5,9 +5,17 @@
 
 namespace tessary::url {
 
-// Same registrable domain (byte for byte) when both hosts have one;
-// otherwise the same host text. Both hosts are read in ASCII lower case
-// (host names do not depend on letter case) and are not trimmed.
+// Whether two host texts name one site, as the filter engine decides for a
+// page and its requests: each is read in its ASCII form (UTS #46, letters
+// lowered) with one trailing "." dropped, and stands for its registrable
+// domain when it is a DNS name that has one, else for itself. A text that
+// is no host is no site, not even its own: one that does not convert, or
+// whose ASCII form holds a character that ends a host or splits an address
+// ("/", "?", "#", "@", "\", ":" outside brackets, "%", white space, controls
+// and the like), a bracketed text that is no IPv6 address, or a name that
+// ends in a number without being an IPv4 address. Addresses are compared as
+// written (in lower case), so two spellings of one address are two sites.
+// The empty text is the empty host of pages that have none, one site.
 bool same_site(std::string_view host_a, std::string_view host_b);
 
 }  // namespace tessary::url

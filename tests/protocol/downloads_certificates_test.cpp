@@ -215,6 +215,19 @@ TEST_F(CertificateMethods, RefusedGrantsStoreNothing) {
       {R"(,"host":"u:pw@bank.example")", not_a_host},
       {R"(,"host":"bank.example:8443")", not_a_host},
       {R"(,"host":"bank .example")", not_a_host},
+      {R"(,"host":"bank.example\\login")", not_a_host},
+      {R"(,"host":"[bank.example:443]")", not_a_host},
+      {R"(,"host":"[")", not_a_host},
+      {R"(,"host":"]")", not_a_host},
+      {R"(,"host":"[]")", not_a_host},
+      {R"(,"host":"*.bank.example")", not_a_host},
+      {R"(,"host":"bank.example,evil")", not_a_host},
+      {R"(,"host":"bank.example;x")", not_a_host},
+      {R"(,"host":"bank.example|x")", not_a_host},
+      {R"(,"host":"bank.example\"")", not_a_host},
+      {R"(,"host":"bank.example\u0000")", not_a_host},
+      {R"(,"host":"999.1.1.1")", not_a_host},
+      {R"(,"host":"a..b")", not_a_host},
       {R"(,"host":")" + std::string(254, 'a') + "\"",
        certificate_invalid("A certificate exception's host can be at most 253 bytes long.")},
       // Parameters that cannot be read are refused, never read as absent:
@@ -237,12 +250,30 @@ TEST_F(CertificateMethods, RefusedGrantsStoreNothing) {
   for (const Row& r : rows) EXPECT_EQ(grant(r.extra), r.line) << r.extra;
   for (std::string kind : {"unknown", "PIN_Mismatch", "pin_mismatch", ""})
     EXPECT_EQ(check(R"(,"host":"x.test","error_kind":")" + kind + "\""), kInactive) << kind;
-  for (std::string host : {"https://bank.example/", "bank.example:8443", "u:pw@bank.example"})
+  for (std::string host : {"https://bank.example/", "bank.example:8443", "u:pw@bank.example",
+                           "*.bank.example", "[bank.example:443]", "bank.example;x"})
     EXPECT_EQ(check(R"(,"host":")" + host + R"(","error_kind":"unknown")"), kInactive) << host;
   // The check refuses a port it cannot read just as the grant does.
   for (std::string port : {"65979", "-1", "\"443\"", "true"})
     EXPECT_EQ(check(R"(,"host":"x.test","error_kind":"unknown","port":)" + port), invalid_line("r", "port"))
         << port;
+}
+
+TEST_F(CertificateMethods, EveryKindOfHostIsGrantedAndFound) {
+  struct Row {
+    std::string host, stored;
+  } rows[] = {
+      {"b\\u00fccher.de", "b\xC3\xBC" "cher.de"},
+      {"My_Host.lan", "my_host.lan"},
+      {"10.0.0.1", "10.0.0.1"},
+      {"[2001:db8::1]", "[2001:db8::1]"},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(masked_grant(grant(R"(,"host":")" + r.host + "\""), 3600),
+              R"({"id":"r","result":{"error_kind":"unknown","expires_at":T,"granted_at":T,"host":")" +
+                  r.stored + R"(","port":443,"scope":"temporary"}})");
+    EXPECT_EQ(check(R"(,"host":")" + r.host + R"(","error_kind":"unknown")"), kActive) << r.host;
+  }
 }
 
 TEST_F(CertificateMethods, PinEvaluationHasNoPinsToCheck) {

@@ -1,9 +1,11 @@
 #include "certificates/certificate_exceptions.h"
+#include "certificates/host_normalize.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -112,6 +114,53 @@ TEST_F(CertificateExceptionsTest, RefusalsInOrderLeaveTheListUnchanged) {
     EXPECT_TRUE(result.error().diagnostics.empty());
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].host, "kept.example");
+  }
+}
+
+// Every kind of host is stored in its normalized form and found again; any
+// other text is refused with the one message for texts that are no host and
+// never found, whatever the list holds.
+TEST_F(CertificateExceptionsTest, OnlyHostsAreStoredAndFound) {
+  const std::string not_a_host =
+      "A certificate exception needs a host name alone, without a scheme, user name, port or "
+      "path.";
+  struct Case {
+    std::string host;
+    std::optional<std::string> stored;  // nothing: refused
+  } cases[] = {
+      {"b\u00fccher.de", "b\u00fccher.de"},
+      {" My_Host.LAN. ", "my_host.lan"},
+      {"10.0.0.1", "10.0.0.1"},
+      {"[2001:DB8::1]", "[2001:db8::1]"},
+      {"bank.example\\login", std::nullopt},
+      {"[bank.example:443]", std::nullopt},
+      {"[", std::nullopt},
+      {"]", std::nullopt},
+      {"[]", std::nullopt},
+      {"*.bank.example", std::nullopt},
+      {"bank.example,evil", std::nullopt},
+      {"bank.example;x", std::nullopt},
+      {"bank.example|x", std::nullopt},
+      {"\"bank.example\"", std::nullopt},
+      {std::string("bank.example\0", 13), std::nullopt},
+      {"999.1.1.1", std::nullopt},
+      {"a..b", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    list = CertificateExceptionList();
+    auto granted = grant(temporary(c.host, 443, "unknown", 60));
+    if (c.stored) {
+      ASSERT_TRUE(granted.ok()) << c.host;
+      EXPECT_EQ(granted->host, *c.stored);
+      EXPECT_TRUE(has_certificate_exception(list, c.host, 443, "unknown", kNow)) << c.host;
+      continue;
+    }
+    ASSERT_FALSE(granted.ok()) << c.host;
+    EXPECT_EQ(granted.error().message, not_a_host) << c.host;
+    EXPECT_EQ(list.size(), 0u) << c.host;
+    // Not even an entry under that very text would be found.
+    list.replace({normalize_host(c.host), 443, "unknown", kNow, kNow + 60, ExceptionScope::Temporary});
+    EXPECT_FALSE(has_certificate_exception(list, c.host, 443, "unknown", kNow)) << c.host;
   }
 }
 

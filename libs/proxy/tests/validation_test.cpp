@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace tessary::proxy {
@@ -66,6 +67,38 @@ INSTANTIATE_TEST_SUITE_P(
         HostCase{"[192.0.2.1]", 3128, kNotAHost}, HostCase{"[fe80::1%eth0]", 3128, kNotAHost},
         HostCase{"[::1];x=[::1]", 3128, kNotAHost}));
 
+// Labels of 63 bytes joined by dots, `total` bytes in all.
+std::string labels_of_length(std::size_t total) {
+  std::string out;
+  while (out.size() < total) {
+    if (!out.empty()) out += '.';
+    out.append(std::min<std::size_t>(63, total - out.size()), 'a');
+  }
+  return out;
+}
+
+// The host is written into the engine's rule as it stands, so it must read
+// as one host there: DNS labels (one final "." allowed), and an IPv4 address
+// when it ends in a number.
+INSTANTIATE_TEST_SUITE_P(
+    NameShapes, ProxyHostTest,
+    testing::Values(
+        HostCase{"proxy.corp.", 8080, nullptr}, HostCase{"-proxy.corp-", 8080, nullptr},
+        HostCase{labels_of_length(253), 8080, nullptr},
+        HostCase{labels_of_length(253) + ".", 8080, nullptr},
+        HostCase{std::string(63, 'p') + ".corp", 8080, nullptr},
+        HostCase{"192.0.2.1.", 8080, nullptr}, HostCase{"proxy.1a", 8080, nullptr},
+        HostCase{".", 8080, kNotAHost}, HostCase{"..", 8080, kNotAHost},
+        HostCase{"a..b", 8080, kNotAHost}, HostCase{".proxy.corp", 8080, kNotAHost},
+        HostCase{"proxy.corp..", 8080, kNotAHost},
+        HostCase{labels_of_length(254), 8080, kNotAHost},
+        HostCase{labels_of_length(300), 8080, kNotAHost},
+        HostCase{std::string(70, 'p') + ".corp", 8080, kNotAHost},
+        HostCase{"999.999.999.999", 8080, kNotAHost}, HostCase{"1.2.3.4.5", 8080, kNotAHost},
+        HostCase{"10.1", 8080, kNotAHost}, HostCase{"010.0.0.1", 8080, kNotAHost},
+        HostCase{"0x7f.0.0.1", 8080, kNotAHost}, HostCase{"proxy.0x1f", 8080, kNotAHost},
+        HostCase{"proxy.corp.8080", 8080, kNotAHost}));
+
 TEST(ProxyHost, KindNoneIsNotChecked) {
   EXPECT_TRUE(validate_proxy_settings(ProxySettings{{ProxyConfig::Kind::None, " / :", 0, false},
                                                     {}, std::nullopt})
@@ -94,15 +127,6 @@ TEST_P(BypassHostTest, Reason) {
   } else {
     EXPECT_EQ(problem.value_or("(passes)"), c.reason) << c.text;
   }
-}
-
-std::string labels_of_length(std::size_t total) {
-  std::string out;
-  while (out.size() < total) {
-    if (!out.empty()) out += '.';
-    out.append(std::min<std::size_t>(63, total - out.size()), 'a');
-  }
-  return out;
 }
 
 constexpr const char* kHostEmpty = "the host is empty";

@@ -49,5 +49,15 @@ TEST(HostTests, StrictAddressTexts) {
     EXPECT_FALSE(is_strict_ipv6(bad)) << bad;
 }
 
+// The whole text is one bracketed IPv6 address, in any form an address's
+// host may take.
+TEST(HostTests, BracketedIpv6) {
+  for (const char* good : {"[::1]", "[2001:DB8::1]", "[::ffff:192.0.2.1]", "[0:0:0:0:0:0:0:1]"})
+    EXPECT_TRUE(is_bracketed_ipv6(good)) << good;
+  for (const char* bad : {"", "[", "]", "[]", "::1", "[::1", "::1]", "[::1]:443", "x[::1]", "[::1]]",
+                          "[[::1]", "[bank.example]", "[192.0.2.1]", "[fe80::1%25eth0]", "[::1 ]"})
+    EXPECT_FALSE(is_bracketed_ipv6(bad)) << bad;
+}
+
 }  // namespace
 }  // namespace tessary::url

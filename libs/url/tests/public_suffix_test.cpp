@@ -53,8 +53,12 @@ TEST(RegistrableDomain, ByThePublicSuffixList) {
       {"[::1]", std::nullopt},
       {"[x", std::nullopt},
       {"999.1.1.1", "1.1"},
-      // Empty labels match no rule.
-      {"a..com", ".com"},
+      // Empty labels match no rule, and the label before a suffix must not
+      // be empty.
+      {"a..com", std::nullopt},
+      {"x.a..com", std::nullopt},
+      {"a..example.com", "example.com"},
+      {"a..com.", std::nullopt},
       // More wildcards and exceptions, private-section suffixes, ASCII forms
       // of internationalized names.
       {"kawasaki.jp", std::nullopt},

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "url/site.h"
 
 namespace tessary::url {
@@ -38,6 +40,95 @@ TEST(SameSite, RegistrableDomainElseHostTextInLowerCase) {
     EXPECT_EQ(same_site(row.a, row.b), row.same) << row.a << " / " << row.b;
     EXPECT_EQ(same_site(row.b, row.a), row.same) << row.b << " / " << row.a;
   }
+}
+
+struct SitePair {
+  std::string a;
+  std::string b;
+  bool same;
+};
+
+void expect_both_ways(const SitePair& row) {
+  EXPECT_EQ(same_site(row.a, row.b), row.same) << testing::PrintToString(row.a) << " / "
+                                               << testing::PrintToString(row.b);
+  EXPECT_EQ(same_site(row.b, row.a), row.same) << testing::PrintToString(row.b) << " / "
+                                               << testing::PrintToString(row.a);
+}
+
+// A text that is no host belongs to no site, not even to its own: in an
+// address, what follows a "/", "?", "#" or "\", what precedes an "@" and
+// what follows a ":" are no part of the host, so the registrable domain at
+// the end of such a text is not the text's site.
+TEST(SameSite, TextsThatAreNoHostAreNoSite) {
+  const SitePair rows[] = {
+      {"evil.com/x.bank.com", "bank.com", false},
+      {"evil.com?x.bank.com", "bank.com", false},
+      {"evil.com#x.bank.com", "bank.com", false},
+      {"user@x.bank.com", "bank.com", false},
+      {"evil.com\\x.bank.com", "bank.com", false},
+      {"evil.com:x.bank.com", "bank.com", false},
+      {"bank.com:443", "bank.com", false},
+      {"evil.com%2fx.bank.com", "bank.com", false},
+      {std::string("evil.com\0x.bank.com", 19), "bank.com", false},
+      {"evil.com x.bank.com", "bank.com", false},
+      {"evil.com\tx.bank.com", "bank.com", false},
+      {" x.bank.com", "bank.com", false},
+      {"x.bank.com\n", "bank.com", false},
+      {"evil.com\u00a0x.bank.com", "bank.com", false},
+      {"evil.com\u3000x.bank.com", "bank.com", false},
+      {"evil.com\u2028x.bank.com", "bank.com", false},
+      {"evil.com\uff0fx.bank.com", "bank.com", false},  // a "/" by UTS #46
+      {"evil.com[x.bank.com", "bank.com", false},
+      {"[x.bank.com]", "bank.com", false},
+      {"[::1]:443", "[::1]", false},
+      {"bank.com/", "bank.com/", false},
+      {"[::1", "[::1", false},
+      {"::1", "::1", false},
+      {".", ".", false},
+      {"999.1.1.1", "999.1.1.1", false},
+      {"1.2.3.4.5", "1.2.3.4.5", false},
+      {"bank.com.123", "bank.com.123", false},
+      {"\xff.bank.com", "bank.com", false},  // not UTF-8
+  };
+  for (const SitePair& row : rows) expect_both_ways(row);
+}
+
+// Hosts are read as the filter engine reads the hosts of a page and its
+// requests: in their ASCII form, one trailing dot dropped, and looked up in
+// the suffix list only when they are DNS names; anything else stands for
+// itself. Addresses are compared as written.
+TEST(SameSite, HostsAreReadAsTheFilterEngineReadsThem) {
+  const SitePair rows[] = {
+      {"example.com.", "example.com", true},
+      {"www.example.com.", "cdn.example.com", true},
+      {"tp.example.", "tp.example", true},
+      {"localhost.", "LOCALHOST", true},
+      {"example.com..", "example.com", false},
+      {"b\u00fccher.de", "xn--bcher-kva.de", true},
+      {"www.b\u00fccher.de", "XN--BCHER-KVA.DE", true},
+      {"B\u00dcCHER.de", "b\u00fccher.de", true},
+      {"bank\uff0ecom", "bank.com", true},  // a full stop by UTS #46
+      {"xn--a.com", "xn--a.com", false},     // no Punycode label
+      // Empty labels: no registrable domain, so each name is its own site.
+      {"a..com", "x..com", false},
+      {"a..com", "a..com", true},
+      {"a..com", "com", false},
+      // Labels of DNS names only: a longer label, a "," or a "*" makes the
+      // whole text the site.
+      {std::string(63, 'x') + ".example.com", "example.com", true},
+      {std::string(64, 'x') + ".example.com", "example.com", false},
+      {"evil.com,x.bank.com", "bank.com", false},
+      {"evil.com,x.bank.com", "EVIL.com,x.bank.com", true},
+      {"*.bank.com", "bank.com", false},
+      // Addresses, as written.
+      {"1.1.1.1", "1.1.1.1", true},
+      {"1.1.1.1.", "1.1.1.1", true},
+      {"127.1", "127.0.0.1", false},
+      {"0.127.1", "127.1", false},
+      {"[2001:DB8::1]", "[2001:db8::1]", true},
+      {"[::1]", "[0:0:0:0:0:0:0:1]", false},
+  };
+  for (const SitePair& row : rows) expect_both_ways(row);
 }
 
 }  // namespace
