@@ -1,10 +1,12 @@
 // Reading request parameters and building result objects, shared by every
 // handler. A params value that is not an object counts as an object with no
-// members. An optional parameter of the wrong JSON type counts as absent,
-// except where its default is the weaker choice (a random key, the standard
-// profile type, recording, no HSTS, ...): such a parameter is read with the
-// checked readers below, so that a value that cannot be read is refused and
-// never silently weakens a protection.
+// members. An optional parameter is read with the checked readers below: null
+// counts as absent, and a value that cannot be read is refused, never taken
+// for the default, which would otherwise stand in for what the caller asked
+// (a random key, the standard profile type, a direct connection, another
+// container, a longer grant, ...). Only a parameter whose default is as
+// strong as anything it could say is read with the optional readers, where
+// another JSON type counts as absent.
 #pragma once
 
 #include <cstdint>
@@ -47,17 +49,25 @@ const json::Value* given_param(const json::Value& params, std::string_view key);
 Result<std::optional<std::string_view>> checked_str_param(const json::Value& params,
                                                           std::string_view key);
 Result<std::optional<bool>> checked_bool_param(const json::Value& params, std::string_view key);
+// A JSON integer that fits a signed, or an unsigned, 64-bit number: a number
+// written with a fraction or an exponent (1.5, 5.0, 1e3), or an integer that
+// does not fit, is refused.
+Result<std::optional<std::int64_t>> checked_i64_param(const json::Value& params,
+                                                      std::string_view key);
+Result<std::optional<std::uint64_t>> checked_u64_param(const json::Value& params,
+                                                       std::string_view key);
 
 // A checked optional parameter read by `read` (a function of the JSON value
-// answering a result with ok() and a value of type T): nullopt when absent or
-// null, invalid_param_error when `read` refuses the value.
+// answering a T as a result or an optional, failed or empty when the value
+// cannot be read): nullopt when absent or null, invalid_param_error when
+// `read` refuses the value.
 template <class T, class Read>
 Result<std::optional<T>> checked_param(const json::Value& params, std::string_view key,
                                        Read read) {
   const json::Value* value = given_param(params, key);
   if (value == nullptr) return std::optional<T>();
   auto read_value = read(*value);
-  if (!read_value.ok()) return invalid_param_error(key);
+  if (!read_value) return invalid_param_error(key);
   return std::optional<T>(std::move(*read_value));
 }
 
