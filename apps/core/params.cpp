@@ -63,18 +63,6 @@ std::optional<std::string_view> optional_str_param(const json::Value& params, st
   return std::nullopt;
 }
 
-std::optional<bool> optional_bool_param(const json::Value& params, std::string_view key) {
-  if (const json::Value* v = find_param(params, key)) {
-    if (const bool* b = v->if_bool()) return *b;
-  }
-  return std::nullopt;
-}
-
-std::optional<std::int64_t> optional_i64_param(const json::Value& params, std::string_view key) {
-  if (const json::Value* v = find_param(params, key)) return v->as_i64();
-  return std::nullopt;
-}
-
 void insert_json_string(json::Object& object, std::string_view key, std::string_view text) {
   object.set(std::string(key), json::Value(text));
 }

@@ -29,12 +29,8 @@ const json::Value* find_param(const json::Value& params, std::string_view key);
 // from `params`.
 Result<std::string_view> require_str_param(const json::Value& params, std::string_view key);
 
-// Optional parameters: nullopt when absent or of another JSON type.
+// An optional text: nullopt when absent or of another JSON type.
 std::optional<std::string_view> optional_str_param(const json::Value& params, std::string_view key);
-std::optional<bool> optional_bool_param(const json::Value& params, std::string_view key);
-// A JSON integer that fits a signed 64-bit number; fractions, exponents and
-// larger integers count as absent.
-std::optional<std::int64_t> optional_i64_param(const json::Value& params, std::string_view key);
 
 // ProtocolViolation "Invalid parameter `{key}`.", without diagnostics: the
 // one answer to a checked parameter that is given but cannot be read.

@@ -51,8 +51,10 @@ json::Value visits_to_json(const std::vector<history::HistoryEntry>& entries) {
 HandlerResult handle_history_add_visit(CoreState& state, const json::Value& params) {
   TRY_ASSIGN(std::string_view profile_id, require_str_param(params, "profile_id"));
   TRY_ASSIGN(std::string_view url, require_str_param(params, "url"));
+  // A title that is not a text is stored as none. A time that cannot be read
+  // is refused: taken as now, it would file the visit as the latest one.
   std::string_view title = optional_str_param(params, "title").value_or("");
-  std::optional<std::int64_t> visited_at = optional_i64_param(params, "visited_at");
+  TRY_ASSIGN(std::optional<std::int64_t> visited_at, checked_i64_param(params, "visited_at"));
   if (!visited_at) visited_at = unix_seconds_now();
   // Read as absent, an unreadable flag would record what the caller asked to
   // keep out of history.
@@ -71,13 +73,15 @@ HandlerResult handle_history_add_visit(CoreState& state, const json::Value& para
 HandlerResult handle_history_search(CoreState& state, const json::Value& params) {
   TRY_ASSIGN(std::string_view profile_id, require_str_param(params, "profile_id"));
   TRY_ASSIGN(std::string_view query, require_str_param(params, "query"));
-  std::uint64_t limit = kDefaultSearchLimit;
-  if (const json::Value* v = find_param(params, "limit")) limit = v->as_u64().value_or(limit);
+  // A limit that cannot be read is refused: the default would hand out more
+  // of the decrypted history than a caller asking for a few visits meant.
+  TRY_ASSIGN(const std::optional<std::uint64_t> limit, checked_u64_param(params, "limit"));
+  const std::uint64_t max_results = limit.value_or(kDefaultSearchLimit);
 
   return with_profile_keyring(
       state, profile_id,
       [&](sessions::ProfileSession& session, const vault::UnlockedKeyring& keyring) -> HandlerResult {
-        TRY_ASSIGN(auto entries, history::search_history(session.history(), keyring, query, limit));
+        TRY_ASSIGN(auto entries, history::search_history(session.history(), keyring, query, max_results));
         json::Value results = visits_to_json(entries);
         history::wipe_entries(entries);  // the answer holds the only copy left
         return single("results", std::move(results));
