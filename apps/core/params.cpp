@@ -23,39 +23,6 @@ CoreError invalid_param_error(std::string_view key) {
   return core_error_new(ErrorCode::ProtocolViolation, message);
 }
 
-const json::Value* given_param(const json::Value& params, std::string_view key) {
-  const json::Value* value = find_param(params, key);
-  return value != nullptr && !value->is_null() ? value : nullptr;
-}
-
-Result<std::optional<std::string_view>> checked_str_param(const json::Value& params,
-                                                          std::string_view key) {
-  return checked_param<std::string_view>(
-      params, key, [](const json::Value& value) -> std::optional<std::string_view> {
-        if (const std::string* text = value.if_string()) return *text;
-        return std::nullopt;
-      });
-}
-
-Result<std::optional<bool>> checked_bool_param(const json::Value& params, std::string_view key) {
-  return checked_param<bool>(params, key, [](const json::Value& value) -> std::optional<bool> {
-    if (const bool* flag = value.if_bool()) return *flag;
-    return std::nullopt;
-  });
-}
-
-Result<std::optional<std::int64_t>> checked_i64_param(const json::Value& params,
-                                                      std::string_view key) {
-  return checked_param<std::int64_t>(params, key,
-                                     [](const json::Value& value) { return value.as_i64(); });
-}
-
-Result<std::optional<std::uint64_t>> checked_u64_param(const json::Value& params,
-                                                       std::string_view key) {
-  return checked_param<std::uint64_t>(params, key,
-                                      [](const json::Value& value) { return value.as_u64(); });
-}
-
 std::optional<std::string_view> optional_str_param(const json::Value& params, std::string_view key) {
   if (const json::Value* v = find_param(params, key)) {
     if (const std::string* s = v->if_string()) return std::string_view(*s);

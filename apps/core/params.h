@@ -38,20 +38,10 @@ CoreError invalid_param_error(std::string_view key);
 
 // The member `key` unless it is absent or null: null stands for a parameter
 // left out.
-const json::Value* given_param(const json::Value& params, std::string_view key);
-
-// Checked optional parameters: nullopt when absent or null, the value when it
-// has the JSON type read, invalid_param_error otherwise.
-Result<std::optional<std::string_view>> checked_str_param(const json::Value& params,
-                                                          std::string_view key);
-Result<std::optional<bool>> checked_bool_param(const json::Value& params, std::string_view key);
-// A JSON integer that fits a signed, or an unsigned, 64-bit number: a number
-// written with a fraction or an exponent (1.5, 5.0, 1e3), or an integer that
-// does not fit, is refused.
-Result<std::optional<std::int64_t>> checked_i64_param(const json::Value& params,
-                                                      std::string_view key);
-Result<std::optional<std::uint64_t>> checked_u64_param(const json::Value& params,
-                                                       std::string_view key);
+inline const json::Value* given_param(const json::Value& params, std::string_view key) {
+  const json::Value* value = params.find(key);
+  return value != nullptr && !value->is_null() ? value : nullptr;
+}
 
 // A checked optional parameter read by `read` (a function of the JSON value
 // answering a T as a result or an optional, failed or empty when the value
@@ -65,6 +55,41 @@ Result<std::optional<T>> checked_param(const json::Value& params, std::string_vi
   auto read_value = read(*value);
   if (!read_value) return invalid_param_error(key);
   return std::optional<T>(std::move(*read_value));
+}
+
+// Checked optional parameters: nullopt when absent or null, the value when it
+// has the JSON type read, invalid_param_error otherwise. Inline, so that
+// the page requests of blocking.classify pay for no result object.
+inline Result<std::optional<std::string_view>> checked_str_param(const json::Value& params,
+                                                                 std::string_view key) {
+  return checked_param<std::string_view>(
+      params, key, [](const json::Value& value) -> std::optional<std::string_view> {
+        if (const std::string* text = value.if_string()) return *text;
+        return std::nullopt;
+      });
+}
+
+inline Result<std::optional<bool>> checked_bool_param(const json::Value& params,
+                                                      std::string_view key) {
+  return checked_param<bool>(params, key, [](const json::Value& value) -> std::optional<bool> {
+    if (const bool* flag = value.if_bool()) return *flag;
+    return std::nullopt;
+  });
+}
+
+// A JSON integer that fits a signed, or an unsigned, 64-bit number: a number
+// written with a fraction or an exponent (1.5, 5.0, 1e3), or an integer that
+// does not fit, is refused.
+inline Result<std::optional<std::int64_t>> checked_i64_param(const json::Value& params,
+                                                             std::string_view key) {
+  return checked_param<std::int64_t>(params, key,
+                                     [](const json::Value& value) { return value.as_i64(); });
+}
+
+inline Result<std::optional<std::uint64_t>> checked_u64_param(const json::Value& params,
+                                                              std::string_view key) {
+  return checked_param<std::uint64_t>(params, key,
+                                      [](const json::Value& value) { return value.as_u64(); });
 }
 
 // Result builders: each sets one key of a result object, a later value
