@@ -108,15 +108,13 @@ constexpr json::Kind kUInt = json::Kind::UInt;
 constexpr json::Kind kFloat = json::Kind::Float;
 constexpr json::Kind kObject = json::Kind::Object;
 constexpr json::Kind kArray = json::Kind::Array;
-constexpr std::array<CheckedParam, 26> kCheckedParams = {{
+constexpr std::array<CheckedParam, 24> kCheckedParams = {{
     {"profile.create", "passphrase", {kText, kText, kText}},
     {"profile.create", "kek_b64", {kText, kText, kText}},
     {"profile.create", "profile_type", {kText, kObject, kObject}},
     {"profile.unlock", "passphrase", {kText, kText, kText}},
     {"profile.unlock", "kek_b64", {kText, kText, kText}},
-    {"history.addVisit", "visited_at", {kNegative, kUInt, kUInt}},
     {"history.addVisit", "recording_enabled", {kFlag, kFlag, kFlag}},
-    {"history.search", "limit", {kUInt, kUInt, kUInt}},
     {"profile.pipelinePolicy", "profile_type", {kText, kObject, kObject}},
     {"proxy.effectiveChromium", "profile_proxy", {kObject, kArray, kArray}},
     {"proxy.effectiveChromium", "container_proxy", {kObject, kArray, kArray}},

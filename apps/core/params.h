@@ -77,19 +77,13 @@ inline Result<std::optional<bool>> checked_bool_param(const json::Value& params,
   });
 }
 
-// A JSON integer that fits a signed, or an unsigned, 64-bit number: a number
-// written with a fraction or an exponent (1.5, 5.0, 1e3), or an integer that
-// does not fit, is refused.
+// A JSON integer that fits a signed 64-bit number: a number written with a
+// fraction or an exponent (1.5, 5.0, 1e3), or an integer that does not fit,
+// is refused.
 inline Result<std::optional<std::int64_t>> checked_i64_param(const json::Value& params,
                                                              std::string_view key) {
   return checked_param<std::int64_t>(params, key,
                                      [](const json::Value& value) { return value.as_i64(); });
-}
-
-inline Result<std::optional<std::uint64_t>> checked_u64_param(const json::Value& params,
-                                                              std::string_view key) {
-  return checked_param<std::uint64_t>(params, key,
-                                      [](const json::Value& value) { return value.as_u64(); });
 }
 
 // Result builders: each sets one key of a result object, a later value

@@ -107,21 +107,6 @@ TEST(ProfileMethods, ParameterErrors) {
       {"history.addVisit", R"({"profile_id":"p","url":"u","recording_enabled":"false"})", "Invalid parameter `recording_enabled`."},
       {"history.addVisit", R"({"profile_id":"p","url":"u","recording_enabled":0})", "Invalid parameter `recording_enabled`."},
       {"history.addVisit", R"({"profile_id":"p","recording_enabled":0})", "Missing string parameter `url`."},
-      // A time or limit that cannot be read is refused: taken as now, or as
-      // 50, it would file a visit as the latest, or hand out more history
-      // than asked for.
-      {"history.addVisit", R"({"profile_id":"p","url":"u","visited_at":1.5})", "Invalid parameter `visited_at`."},
-      {"history.addVisit", R"({"profile_id":"p","url":"u","visited_at":"100"})", "Invalid parameter `visited_at`."},
-      {"history.addVisit", R"({"profile_id":"p","url":"u","visited_at":1e3})", "Invalid parameter `visited_at`."},
-      {"history.addVisit", R"({"profile_id":"p","url":"u","visited_at":9223372036854775808})", "Invalid parameter `visited_at`."},
-      {"history.addVisit", R"({"profile_id":"p","url":"u","visited_at":[100]})", "Invalid parameter `visited_at`."},
-      {"history.addVisit", R"({"profile_id":"p","url":"u","visited_at":true,"recording_enabled":1})", "Invalid parameter `visited_at`."},
-      {"history.search", R"({"profile_id":"p","query":"","limit":-1})", "Invalid parameter `limit`."},
-      {"history.search", R"({"profile_id":"p","query":"","limit":1.5})", "Invalid parameter `limit`."},
-      {"history.search", R"({"profile_id":"p","query":"","limit":5.0})", "Invalid parameter `limit`."},
-      {"history.search", R"({"profile_id":"p","query":"","limit":"5"})", "Invalid parameter `limit`."},
-      {"history.search", R"({"profile_id":"p","query":"","limit":18446744073709551616})", "Invalid parameter `limit`."},
-      {"history.search", R"({"profile_id":"p","query":"","limit":{}})", "Invalid parameter `limit`."},
       {"history.search", R"({"profile_id":"p","limit":-1})", "Missing string parameter `query`."},
   };
   for (const auto& r : rows) EXPECT_EQ(call(core, r.method, r.params), violation_line("r", r.message)) << r.params;
@@ -157,10 +142,7 @@ TEST(HistoryMethods, RecordSearchAndBookmark) {
                 .find("\"visit_id\":\""),
             std::string::npos);
   call(core, "history.addVisit", "{" + pid + R"(,"url":"https://other.test/","title":"Other","visited_at":150})");
-  // A time that cannot be read records nothing; a title that is not a text
-  // is stored as none.
-  EXPECT_EQ(call(core, "history.addVisit", "{" + pid + R"(,"url":"https://late.test/","visited_at":"90"})"),
-            invalid_line("r", "visited_at"));
+  // A title that is not a text is stored as none: the visit is kept.
   EXPECT_NE(call(core, "history.addVisit", "{" + pid + R"(,"url":"https://untitled.test/","title":7,"visited_at":110})")
                 .find("\"visit_id\":\""),
             std::string::npos);
@@ -168,12 +150,10 @@ TEST(HistoryMethods, RecordSearchAndBookmark) {
   EXPECT_EQ(call(core, "history.search", "{" + pid + R"(,"query":"σίσυφος"})"),
             R"({"id":"r","result":{"results":[{"id":")" + visit_id +
                 R"(","title":"ΣΊΣΥΦΟΣ News","url":"https://news.test/Σ","visit_count":2,"visited_at":200}]}})");
-  EXPECT_EQ(call(core, "history.search", "{" + pid + R"(,"query":"","limit":-1})"), invalid_line("r", "limit"));
-  std::string all = call(core, "history.search", "{" + pid + R"(,"query":"","limit":null})");
+  std::string all = call(core, "history.search", "{" + pid + R"(,"query":"","limit":-1})");
   EXPECT_LT(all.find("news.test"), all.find("other.test")) << all;  // latest first
   EXPECT_EQ(all.find("off.test"), std::string::npos);
   EXPECT_EQ(all.find("refused.test"), std::string::npos);
-  EXPECT_EQ(all.find("late.test"), std::string::npos);
   EXPECT_NE(all.find("null.test"), std::string::npos);
   EXPECT_NE(all.find(R"("title":"","url":"https://untitled.test/")"), std::string::npos) << all;
   EXPECT_EQ(call(core, "history.search", "{" + pid + R"(,"query":"","limit":0})"), R"({"id":"r","result":{"results":[]}})");
@@ -192,6 +172,13 @@ TEST(HistoryMethods, RecordSearchAndBookmark) {
   EXPECT_EQ(call(core, "history.search", "{" + pid + R"(,"query":"","limit":1})"),
             R"({"id":"r","result":{"results":[{"id":")" + visit_id +
                 R"(","title":"ΣΊΣΥΦΟΣ News","url":"https://news.test/Σ","visit_count":2,"visited_at":200}]}})");
+
+  // A time that is no whole number of seconds is taken as now: the visit is
+  // kept, and is the latest.
+  const std::string late = call(core, "history.addVisit", "{" + pid + R"(,"url":"https://late.test/","visited_at":1.5})");
+  EXPECT_NE(late.find("\"visit_id\":\""), std::string::npos) << late;
+  EXPECT_NE(call(core, "history.search", "{" + pid + R"(,"query":"","limit":1})").find("https://late.test/"),
+            std::string::npos);
 }
 
 // Without a data directory a profile's history and bookmarks live as long

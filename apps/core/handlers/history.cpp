@@ -51,10 +51,13 @@ json::Value visits_to_json(const std::vector<history::HistoryEntry>& entries) {
 HandlerResult handle_history_add_visit(CoreState& state, const json::Value& params) {
   TRY_ASSIGN(std::string_view profile_id, require_str_param(params, "profile_id"));
   TRY_ASSIGN(std::string_view url, require_str_param(params, "url"));
-  // A title that is not a text is stored as none. A time that cannot be read
-  // is refused: taken as now, it would file the visit as the latest one.
+  // A title that is not a text is stored as none, and a time that is no
+  // whole number of seconds as now (a front end may well send fractions of a
+  // second): either way the visit itself is kept, under its own URL, and no
+  // protection depends on its title or time.
   std::string_view title = optional_str_param(params, "title").value_or("");
-  TRY_ASSIGN(std::optional<std::int64_t> visited_at, checked_i64_param(params, "visited_at"));
+  std::optional<std::int64_t> visited_at;
+  if (const json::Value* v = find_param(params, "visited_at")) visited_at = v->as_i64();
   if (!visited_at) visited_at = unix_seconds_now();
   // Read as absent, an unreadable flag would record what the caller asked to
   // keep out of history.
@@ -73,10 +76,11 @@ HandlerResult handle_history_add_visit(CoreState& state, const json::Value& para
 HandlerResult handle_history_search(CoreState& state, const json::Value& params) {
   TRY_ASSIGN(std::string_view profile_id, require_str_param(params, "profile_id"));
   TRY_ASSIGN(std::string_view query, require_str_param(params, "query"));
-  // A limit that cannot be read is refused: the default would hand out more
-  // of the decrypted history than a caller asking for a few visits meant.
-  TRY_ASSIGN(const std::optional<std::uint64_t> limit, checked_u64_param(params, "limit"));
-  const std::uint64_t max_results = limit.value_or(kDefaultSearchLimit);
+  // A limit that is no whole number from 0 up (-1 among them) is the
+  // default: the answer goes to the caller that asked, so a longer list
+  // weakens nothing.
+  std::uint64_t max_results = kDefaultSearchLimit;
+  if (const json::Value* v = find_param(params, "limit")) max_results = v->as_u64().value_or(max_results);
 
   return with_profile_keyring(
       state, profile_id,

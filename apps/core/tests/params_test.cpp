@@ -73,38 +73,37 @@ TEST(CheckedParams, NullIsAbsentAndAnythingUnreadableIsRefused) {
 
 struct NumberCase {
   std::string params;
-  std::string i64, u64;  // what each reader makes of key "k"
+  std::string i64;  // what the reader makes of key "k"
 };
 
-// Whole numbers only, each within its type: a number the reader would have
-// to round, clamp or wrap is refused, as is every other JSON kind.
+// Whole numbers only, within 64 bits with sign: a number the reader would
+// have to round, clamp or wrap is refused, as is every other JSON kind.
 TEST(CheckedParams, NumbersAreWholeAndWithinTheirType) {
   const std::string bad = "Invalid parameter `k`.";
   const NumberCase cases[] = {
-      {"{}", "absent", "absent"},
-      {R"({"k":null})", "absent", "absent"},
-      {R"({"k":0})", "0", "0"},
-      {R"({"k":-0})", bad, bad},  // the JSON reader keeps it as a float
-      {R"({"k":60})", "60", "60"},
-      {R"({"k":-5})", "-5", bad},
-      {R"({"k":9223372036854775807})", "9223372036854775807", "9223372036854775807"},
-      {R"({"k":-9223372036854775808})", "-9223372036854775808", bad},
-      {R"({"k":9223372036854775808})", bad, "9223372036854775808"},
-      {R"({"k":18446744073709551615})", bad, "18446744073709551615"},
-      {R"({"k":18446744073709551616})", bad, bad},
-      {R"({"k":-9223372036854775809})", bad, bad},
-      {R"({"k":1.5})", bad, bad},
-      {R"({"k":5.0})", bad, bad},
-      {R"({"k":1e3})", bad, bad},
-      {R"({"k":"5"})", bad, bad},
-      {R"({"k":true})", bad, bad},
-      {R"({"k":[5]})", bad, bad},
-      {R"({"k":{"k":5}})", bad, bad},
+      {"{}", "absent"},
+      {R"({"k":null})", "absent"},
+      {R"({"k":0})", "0"},
+      {R"({"k":-0})", bad},  // the JSON reader keeps it as a float
+      {R"({"k":60})", "60"},
+      {R"({"k":-5})", "-5"},
+      {R"({"k":9223372036854775807})", "9223372036854775807"},
+      {R"({"k":-9223372036854775808})", "-9223372036854775808"},
+      {R"({"k":9223372036854775808})", bad},
+      {R"({"k":18446744073709551615})", bad},
+      {R"({"k":18446744073709551616})", bad},
+      {R"({"k":-9223372036854775809})", bad},
+      {R"({"k":1.5})", bad},
+      {R"({"k":5.0})", bad},
+      {R"({"k":1e3})", bad},
+      {R"({"k":"5"})", bad},
+      {R"({"k":true})", bad},
+      {R"({"k":[5]})", bad},
+      {R"({"k":{"k":5}})", bad},
   };
   for (const NumberCase& c : cases) {
     const json::Value params = params_of(c.params);
     EXPECT_EQ(outcome(checked_i64_param(params, "k")), c.i64) << c.params;
-    EXPECT_EQ(outcome(checked_u64_param(params, "k")), c.u64) << c.params;
   }
 }
 
