@@ -11,9 +11,10 @@
 //   profile is unlocked, also after it was locked and unlocked again or
 //   unlocked a second time: without a data directory a profile's history
 //   lasts as long as the process (asked right away and again at the end);
-// - a parameter whose default is the weaker choice (a secret, a profile
-//   type, the recording and HSTS flags, a port) is never taken as absent
-//   when given with another JSON type: the request fails.
+// - a checked parameter (every optional parameter but the few whose default
+//   is as strong as anything they could say) is never taken as absent when
+//   given, not null, with a JSON type it can never be read as: the request
+//   fails.
 // A broken rule traps, so that libFuzzer reports the input.
 //
 // "$1" to "$9" in a line stand for the id of the first to ninth profile that
@@ -100,18 +101,38 @@ struct CheckedParam {
   std::string_view key;
   std::array<json::Kind, 3> kinds;  // repeats stand for fewer kinds
 };
-constexpr std::array<CheckedParam, 10> kCheckedParams = {{
-    {"profile.create", "passphrase", {json::Kind::String, json::Kind::String, json::Kind::String}},
-    {"profile.create", "kek_b64", {json::Kind::String, json::Kind::String, json::Kind::String}},
-    {"profile.create", "profile_type", {json::Kind::String, json::Kind::Object, json::Kind::Object}},
-    {"profile.unlock", "passphrase", {json::Kind::String, json::Kind::String, json::Kind::String}},
-    {"profile.unlock", "kek_b64", {json::Kind::String, json::Kind::String, json::Kind::String}},
-    {"profile.pipelinePolicy", "profile_type",
-     {json::Kind::String, json::Kind::Object, json::Kind::Object}},
-    {"history.addVisit", "recording_enabled", {json::Kind::Bool, json::Kind::Bool, json::Kind::Bool}},
-    {"certificates.grantException", "hsts", {json::Kind::Bool, json::Kind::Bool, json::Kind::Bool}},
-    {"certificates.grantException", "port", {json::Kind::UInt, json::Kind::Float, json::Kind::Float}},
-    {"certificates.checkException", "port", {json::Kind::UInt, json::Kind::Float, json::Kind::Float}},
+constexpr json::Kind kText = json::Kind::String;
+constexpr json::Kind kFlag = json::Kind::Bool;
+constexpr json::Kind kNegative = json::Kind::Int;  // a non-negative integer is UInt
+constexpr json::Kind kUInt = json::Kind::UInt;
+constexpr json::Kind kFloat = json::Kind::Float;
+constexpr json::Kind kObject = json::Kind::Object;
+constexpr json::Kind kArray = json::Kind::Array;
+constexpr std::array<CheckedParam, 24> kCheckedParams = {{
+    {"profile.create", "passphrase", {kText, kText, kText}},
+    {"profile.create", "kek_b64", {kText, kText, kText}},
+    {"profile.create", "profile_type", {kText, kObject, kObject}},
+    {"profile.unlock", "passphrase", {kText, kText, kText}},
+    {"profile.unlock", "kek_b64", {kText, kText, kText}},
+    {"history.addVisit", "recording_enabled", {kFlag, kFlag, kFlag}},
+    {"profile.pipelinePolicy", "profile_type", {kText, kObject, kObject}},
+    {"proxy.effectiveChromium", "profile_proxy", {kObject, kArray, kArray}},
+    {"proxy.effectiveChromium", "container_proxy", {kObject, kArray, kArray}},
+    {"blocking.classify", "first_party", {kText, kText, kText}},
+    {"blocking.classify", "request_type", {kText, kText, kText}},
+    {"permissions.check", "container_id", {kText, kText, kText}},
+    {"permissions.recordDecision", "container_id", {kText, kText, kText}},
+    {"downloads.classify", "source_scheme", {kText, kText, kText}},
+    {"downloads.classify", "mime", {kText, kText, kText}},
+    {"downloads.classify", "source_had_cert_error", {kFlag, kFlag, kFlag}},
+    {"downloads.classify", "policy", {kObject, kArray, kArray}},
+    {"certificates.grantException", "minutes", {kNegative, kUInt, kUInt}},
+    {"certificates.grantException", "port", {kUInt, kFloat, kFloat}},
+    {"certificates.grantException", "error_kind", {kText, kText, kText}},
+    {"certificates.grantException", "hsts", {kFlag, kFlag, kFlag}},
+    {"certificates.checkException", "port", {kUInt, kFloat, kFloat}},
+    {"update.check", "platform", {kText, kText, kText}},
+    {"update.buildRequest", "platform", {kText, kText, kText}},
 }};
 
 // True when `params` gives a checked parameter of `method` a kind it can

@@ -23,42 +23,10 @@ CoreError invalid_param_error(std::string_view key) {
   return core_error_new(ErrorCode::ProtocolViolation, message);
 }
 
-const json::Value* given_param(const json::Value& params, std::string_view key) {
-  const json::Value* value = find_param(params, key);
-  return value != nullptr && !value->is_null() ? value : nullptr;
-}
-
-Result<std::optional<std::string_view>> checked_str_param(const json::Value& params,
-                                                          std::string_view key) {
-  const json::Value* value = given_param(params, key);
-  if (value == nullptr) return std::optional<std::string_view>();
-  if (const std::string* text = value->if_string()) return std::optional<std::string_view>(*text);
-  return invalid_param_error(key);
-}
-
-Result<std::optional<bool>> checked_bool_param(const json::Value& params, std::string_view key) {
-  const json::Value* value = given_param(params, key);
-  if (value == nullptr) return std::optional<bool>();
-  if (const bool* flag = value->if_bool()) return std::optional<bool>(*flag);
-  return invalid_param_error(key);
-}
-
 std::optional<std::string_view> optional_str_param(const json::Value& params, std::string_view key) {
   if (const json::Value* v = find_param(params, key)) {
     if (const std::string* s = v->if_string()) return std::string_view(*s);
   }
-  return std::nullopt;
-}
-
-std::optional<bool> optional_bool_param(const json::Value& params, std::string_view key) {
-  if (const json::Value* v = find_param(params, key)) {
-    if (const bool* b = v->if_bool()) return *b;
-  }
-  return std::nullopt;
-}
-
-std::optional<std::int64_t> optional_i64_param(const json::Value& params, std::string_view key) {
-  if (const json::Value* v = find_param(params, key)) return v->as_i64();
   return std::nullopt;
 }
 

@@ -1,10 +1,12 @@
 // Reading request parameters and building result objects, shared by every
 // handler. A params value that is not an object counts as an object with no
-// members. An optional parameter of the wrong JSON type counts as absent,
-// except where its default is the weaker choice (a random key, the standard
-// profile type, recording, no HSTS, ...): such a parameter is read with the
-// checked readers below, so that a value that cannot be read is refused and
-// never silently weakens a protection.
+// members. An optional parameter is read with the checked readers below: null
+// counts as absent, and a value that cannot be read is refused, never taken
+// for the default, which would otherwise stand in for what the caller asked
+// (a random key, the standard profile type, a direct connection, another
+// container, a longer grant, ...). Only a parameter whose default is as
+// strong as anything it could say is read with the optional readers, where
+// another JSON type counts as absent.
 #pragma once
 
 #include <cstdint>
@@ -27,12 +29,8 @@ const json::Value* find_param(const json::Value& params, std::string_view key);
 // from `params`.
 Result<std::string_view> require_str_param(const json::Value& params, std::string_view key);
 
-// Optional parameters: nullopt when absent or of another JSON type.
+// An optional text: nullopt when absent or of another JSON type.
 std::optional<std::string_view> optional_str_param(const json::Value& params, std::string_view key);
-std::optional<bool> optional_bool_param(const json::Value& params, std::string_view key);
-// A JSON integer that fits a signed 64-bit number; fractions, exponents and
-// larger integers count as absent.
-std::optional<std::int64_t> optional_i64_param(const json::Value& params, std::string_view key);
 
 // ProtocolViolation "Invalid parameter `{key}`.", without diagnostics: the
 // one answer to a checked parameter that is given but cannot be read.
@@ -40,25 +38,52 @@ CoreError invalid_param_error(std::string_view key);
 
 // The member `key` unless it is absent or null: null stands for a parameter
 // left out.
-const json::Value* given_param(const json::Value& params, std::string_view key);
-
-// Checked optional parameters: nullopt when absent or null, the value when it
-// has the JSON type read, invalid_param_error otherwise.
-Result<std::optional<std::string_view>> checked_str_param(const json::Value& params,
-                                                          std::string_view key);
-Result<std::optional<bool>> checked_bool_param(const json::Value& params, std::string_view key);
+inline const json::Value* given_param(const json::Value& params, std::string_view key) {
+  const json::Value* value = params.find(key);
+  return value != nullptr && !value->is_null() ? value : nullptr;
+}
 
 // A checked optional parameter read by `read` (a function of the JSON value
-// answering a result with ok() and a value of type T): nullopt when absent or
-// null, invalid_param_error when `read` refuses the value.
+// answering a T as a result or an optional, failed or empty when the value
+// cannot be read): nullopt when absent or null, invalid_param_error when
+// `read` refuses the value.
 template <class T, class Read>
 Result<std::optional<T>> checked_param(const json::Value& params, std::string_view key,
                                        Read read) {
   const json::Value* value = given_param(params, key);
   if (value == nullptr) return std::optional<T>();
   auto read_value = read(*value);
-  if (!read_value.ok()) return invalid_param_error(key);
+  if (!read_value) return invalid_param_error(key);
   return std::optional<T>(std::move(*read_value));
+}
+
+// Checked optional parameters: nullopt when absent or null, the value when it
+// has the JSON type read, invalid_param_error otherwise. Inline, so that
+// the page requests of blocking.classify pay for no result object.
+inline Result<std::optional<std::string_view>> checked_str_param(const json::Value& params,
+                                                                 std::string_view key) {
+  return checked_param<std::string_view>(
+      params, key, [](const json::Value& value) -> std::optional<std::string_view> {
+        if (const std::string* text = value.if_string()) return *text;
+        return std::nullopt;
+      });
+}
+
+inline Result<std::optional<bool>> checked_bool_param(const json::Value& params,
+                                                      std::string_view key) {
+  return checked_param<bool>(params, key, [](const json::Value& value) -> std::optional<bool> {
+    if (const bool* flag = value.if_bool()) return *flag;
+    return std::nullopt;
+  });
+}
+
+// A JSON integer that fits a signed 64-bit number: a number written with a
+// fraction or an exponent (1.5, 5.0, 1e3), or an integer that does not fit,
+// is refused.
+inline Result<std::optional<std::int64_t>> checked_i64_param(const json::Value& params,
+                                                             std::string_view key) {
+  return checked_param<std::int64_t>(params, key,
+                                     [](const json::Value& value) { return value.as_i64(); });
 }
 
 // Result builders: each sets one key of a result object, a later value

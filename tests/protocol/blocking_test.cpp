@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core_process.h"
+#include "error_lines.h"
 
 namespace tessary::protocol {
 namespace {
@@ -66,7 +67,28 @@ TEST(BlockingClassify, AnswerLines) {
        verdict(false, false, false, "null")},
       {"number_type_and_null_first_party",
        R"({"url":"https://mc.yandex.ru/watch/1","first_party":null,"request_type":5})",
+       invalid_line("b", "request_type")},
+      // Null is absent: no page, and the type other.
+      {"null_type_and_null_first_party",
+       R"({"url":"https://mc.yandex.ru/watch/1","first_party":null,"request_type":null})",
        verdict(true, false, false, R"("||mc.yandex.ru^")")},
+      // A page or type that is not a text is refused: read as absent, it
+      // would slip past every rule limited to some pages or types.
+      {"first_party_not_text",
+       R"({"url":"https://mc.yandex.ru/watch/1","first_party":5,"request_type":"script"})",
+       invalid_line("b", "first_party")},
+      {"first_party_in_an_array",
+       R"({"url":"https://mc.yandex.ru/watch/1","first_party":["https://news.example.org/"]})",
+       invalid_line("b", "first_party")},
+      {"type_in_an_array",
+       R"({"url":"https://mc.yandex.ru/watch/1","request_type":["script"]})",
+       invalid_line("b", "request_type")},
+      {"type_object", R"({"url":"https://mc.yandex.ru/watch/1","request_type":{"script":null}})",
+       invalid_line("b", "request_type")},
+      {"first_party_read_before_type",
+       R"({"url":"https://mc.yandex.ru/watch/1","request_type":false,"first_party":false})",
+       invalid_line("b", "first_party")},
+      {"url_read_first", R"({"request_type":false,"first_party":false})", missing_url},
       {"params_not_object", R"(["https://doubleclick.net/"])", missing_url},
       {"url_not_text", R"({"url":5})", missing_url},
       {"url_without_scheme", R"({"url":"tracker.example/x.js","request_type":"script"})", invalid_url},

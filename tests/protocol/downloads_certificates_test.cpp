@@ -58,15 +58,14 @@ TEST(DownloadsClassify, VerdictsWithOptionalParametersAndPolicy) {
       {R"({"filename":"setup.exe","policy":{}})", invalid_line("r", "policy")},
       {R"({"filename":"setup.exe","policy":null})", exe_confirm},
       {R"({"filename":7,"policy":"strict"})", missing_line("r", "filename")},
-      // A scheme that is not a string is https; http adds insecure_source.
-      {R"({"filename":"notes.txt","source_scheme":5})",
-       classified("safe", "Text document", "", "none")},
+      // A scheme that is not a string is refused; http adds insecure_source.
+      {R"({"filename":"notes.txt","source_scheme":5})", invalid_line("r", "source_scheme")},
       {R"({"filename":"notes.txt","source_scheme":"http","policy":[false,false,true]})",
        classified("warn", "Text document", R"("insecure_source")", "block")},
       {R"({"filename":"notes.txt","source_had_cert_error":true,"size":18446744073709551615})",
        classified("warn", "Text document", R"("cert_error_source")", "confirm")},
       {R"({"filename":"notes.txt","source_had_cert_error":"true","size":-1,"mime":7})",
-       classified("safe", "Text document", "", "none")},
+       invalid_line("r", "mime")},
       {R"({"filename":"C:\\dl\\invoice.pdf.exe","mime":"application/pdf"})",
        classified("dangerous", "Windows program",
                   R"("dangerous_type","double_extension","mime_mismatch")", "confirm")},
@@ -130,6 +129,44 @@ TEST(DownloadsClassify, TypesThatRunCodeAreDangerous) {
   for (const Row& r : rows) EXPECT_EQ(call(core, "downloads.classify", r.params), r.line) << r.params;
 }
 
+// What the browser says of a file's source and type must be readable when
+// given: read as absent, each could only lower the verdict. Null is absent;
+// the size is judged by nothing, so it need not be.
+TEST(DownloadsClassify, UnreadableSourceFactsAreRefused) {
+  CoreSession core;
+  const std::string safe_pdf = classified("safe", "PDF document", "", "none");
+  struct Row {
+    std::string params, line;
+  } rows[] = {
+      {R"({"filename":"a.pdf","source_scheme":5})", invalid_line("r", "source_scheme")},
+      {R"({"filename":"a.pdf","source_scheme":["http"]})", invalid_line("r", "source_scheme")},
+      {R"({"filename":"a.pdf","source_scheme":{"http":null}})", invalid_line("r", "source_scheme")},
+      {R"({"filename":"a.pdf","source_scheme":"http"})",
+       classified("warn", "PDF document", R"("insecure_source")", "confirm")},
+      {R"({"filename":"a.pdf","source_had_cert_error":"true"})",
+       invalid_line("r", "source_had_cert_error")},
+      {R"({"filename":"a.pdf","source_had_cert_error":1})", invalid_line("r", "source_had_cert_error")},
+      {R"({"filename":"a.pdf","source_had_cert_error":true})",
+       classified("warn", "PDF document", R"("cert_error_source")", "confirm")},
+      {R"({"filename":"a.pdf","mime":7})", invalid_line("r", "mime")},
+      {R"({"filename":"a.pdf","mime":["application/x-msdownload"]})", invalid_line("r", "mime")},
+      {R"({"filename":"a.pdf","mime":"application/x-msdownload"})",
+       classified("warn", "PDF document", R"("mime_mismatch")", "confirm")},
+      // Read in order, before the policy.
+      {R"({"filename":"a.pdf","policy":"strict","source_had_cert_error":0,"mime":0,"source_scheme":0})",
+       invalid_line("r", "source_scheme")},
+      {R"({"filename":"a.pdf","policy":"strict","source_had_cert_error":0})",
+       invalid_line("r", "source_had_cert_error")},
+      {R"({"source_scheme":0})", missing_line("r", "filename")},
+      {R"({"filename":"a.pdf","source_scheme":null,"mime":null,"source_had_cert_error":null,"size":null})",
+       safe_pdf},
+      {R"({"filename":"a.pdf","size":-1})", safe_pdf},
+      {R"({"filename":"a.pdf","size":"big"})", safe_pdf},
+      {R"({"filename":"a.pdf","size":1.5})", safe_pdf},
+  };
+  for (const Row& r : rows) EXPECT_EQ(call(core, "downloads.classify", r.params), r.line) << r.params;
+}
+
 class CertificateMethods : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -167,8 +204,10 @@ TEST_F(CertificateMethods, GrantedExceptionsAreFoundByNormalizedHostPortAndKind)
   EXPECT_EQ(check(R"(,"host":"BANK.example.","error_kind":"unknown")"), kActive);
   EXPECT_EQ(check(R"(,"host":"bank.example","error_kind":"unknown","port":443.0)"), kActive);
   EXPECT_EQ(check(R"(,"host":"bank.example","error_kind":"unknown","port":null)"), kActive);
-  // The empty default kind matches nothing; the check does not trim.
+  // The empty default kind matches nothing, and so does a kind that is not a
+  // text; the check does not trim.
   EXPECT_EQ(check(R"(,"host":"bank.example")"), kInactive);
+  EXPECT_EQ(check(R"(,"host":"bank.example","error_kind":["unknown"])"), kInactive);
   EXPECT_EQ(check(R"(,"host":"bank.example","error_kind":" unknown")"), kInactive);
   EXPECT_EQ(check(R"(,"host":"bank.example","error_kind":"unknown","port":8443)"), kInactive);
   EXPECT_EQ(check(R"(,"host":"other.example","error_kind":"unknown")"), kInactive);
@@ -181,7 +220,8 @@ TEST_F(CertificateMethods, GrantedExceptionsAreFoundByNormalizedHostPortAndKind)
             R"({"id":"r","result":{"error_kind":"x","expires_at":T,"granted_at":T,"host":"a.test","port":65535,"scope":"temporary"}})");
   EXPECT_EQ(masked_grant(grant(R"(,"host":"[2001:DB8::1]","port":0)"), 3600),
             R"({"id":"r","result":{"error_kind":"unknown","expires_at":T,"granted_at":T,"host":"[2001:db8::1]","port":0,"scope":"temporary"}})");
-  EXPECT_EQ(masked_grant(grant(R"(,"host":"a.test","minutes":1.5,"port":null)"), 3600),
+  EXPECT_EQ(grant(R"(,"host":"a.test","minutes":1.5,"port":null)"), invalid_line("r", "minutes"));
+  EXPECT_EQ(masked_grant(grant(R"(,"host":"a.test","minutes":null,"port":null,"error_kind":null)"), 3600),
             R"({"id":"r","result":{"error_kind":"unknown","expires_at":T,"granted_at":T,"host":"a.test","port":443,"scope":"temporary"}})");
   EXPECT_EQ(masked_grant(grant(R"(,"host":"a.test","minutes":1,"error_kind":"unknown")"), 60),
             R"({"id":"r","result":{"error_kind":"unknown","expires_at":T,"granted_at":T,"host":"a.test","port":443,"scope":"temporary"}})");
@@ -242,6 +282,22 @@ TEST_F(CertificateMethods, RefusedGrantsStoreNothing) {
       {R"(,"host":"x.test","hsts":"true")", invalid_line("r", "hsts")},
       {R"(,"host":"x.test","hsts":1)", invalid_line("r", "hsts")},
       {R"(,"host":"x.test","hsts":{})", invalid_line("r", "hsts")},
+      // A duration or error kind that cannot be read is refused, never
+      // granted as the default hour or as "unknown".
+      {R"(,"host":"x.test","minutes":1.5)", invalid_line("r", "minutes")},
+      {R"(,"host":"x.test","minutes":"30")", invalid_line("r", "minutes")},
+      {R"(,"host":"x.test","minutes":30.0)", invalid_line("r", "minutes")},
+      {R"(,"host":"x.test","minutes":1e3)", invalid_line("r", "minutes")},
+      {R"(,"host":"x.test","minutes":9223372036854775808)", invalid_line("r", "minutes")},
+      {R"(,"host":"x.test","minutes":[5])", invalid_line("r", "minutes")},
+      {R"(,"host":"x.test","minutes":false)", invalid_line("r", "minutes")},
+      {R"(,"host":"x.test","error_kind":["pin_mismatch"])", invalid_line("r", "error_kind")},
+      {R"(,"host":"x.test","error_kind":5)", invalid_line("r", "error_kind")},
+      {R"(,"host":"x.test","error_kind":{"pin_mismatch":null})", invalid_line("r", "error_kind")},
+      {R"(,"host":"x.test","error_kind":true)", invalid_line("r", "error_kind")},
+      // Read in order: minutes before the host, the kind before hsts.
+      {R"(,"minutes":"30")", invalid_line("r", "minutes")},
+      {R"(,"host":"x.test","hsts":"yes","error_kind":5)", invalid_line("r", "error_kind")},
       // Parameters come before the host's form: port is read after host.
       {R"(,"host":"https://x.test/","port":"443")", invalid_line("r", "port")},
       {R"(,"host":"x.test","error_kind":" ")",
@@ -302,6 +358,8 @@ TEST_F(CertificateMethods, ParametersAreReadBeforeTheLockState) {
       // A bad parameter is refused before the lock state is looked at.
       {"certificates.grantException", R"({"profile_id":"nobody","host":"a.test","hsts":"yes"})", invalid_line("r", "hsts")},
       {"certificates.checkException", R"({"profile_id":"nobody","host":"a.test","port":70000})", invalid_line("r", "port")},
+      {"certificates.grantException", R"({"profile_id":"nobody","host":"a.test","minutes":1.5})", invalid_line("r", "minutes")},
+      {"certificates.grantException", R"({"profile_id":"nobody","host":"a.test","error_kind":[]})", invalid_line("r", "error_kind")},
   };
   for (const Row& r : rows) EXPECT_EQ(call(core_, r.method, r.params), r.line) << r.method << r.params;
 

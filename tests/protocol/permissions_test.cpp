@@ -78,10 +78,12 @@ TEST_F(PermissionMethods, ChecksWithoutDecisionsFollowTheHardenedRules) {
 TEST_F(PermissionMethods, RecordedDecisionsAreCheckedPerOriginAndContainer) {
   EXPECT_EQ(record("https://site.test/a", "camera", R"("allow_session")"),
             R"({"id":"r","result":{"decided_at":"<time>","decision":"allow_session","expires_at":null,"last_used_at":null}})");
-  // The origin ignores the path and writes the default port; a non-text
-  // container counts as "default".
+  // The origin ignores the path and writes the default port; a null
+  // container is "default", a container that is not a text is refused.
   EXPECT_EQ(check("https://site.test:443/other", "camera"), check_result(true, false, "explicit"));
   EXPECT_EQ(check("https://site.test/", "camera", R"(,"container_id":5)"),
+            invalid_line("r", "container_id"));
+  EXPECT_EQ(check("https://site.test/", "camera", R"(,"container_id":null)"),
             check_result(true, false, "explicit"));
   EXPECT_EQ(check("http://site.test/", "camera"), check_result(false, true, "default"));
   EXPECT_EQ(check("https://site.test/", "camera", R"(,"container_id":"work")"),
@@ -124,6 +126,31 @@ TEST_F(PermissionMethods, RefusedDecisionsAreReportedAndNotStored) {
   }
   EXPECT_EQ(call("permissions.dashboard", R"({"profile_id":")" + profile_ + "\"}"),
             R"({"id":"r","result":{"rows":[]}})");
+}
+
+// A container id that is not a text is refused before anything is looked
+// up or stored: read as "default", a decision would be filed in another
+// container, and a check would answer with that container's grants.
+TEST_F(PermissionMethods, UnreadableContainersAreRefusedAndNothingIsStored) {
+  ASSERT_EQ(record("https://site.test/", "camera", R"("allow_session")"),
+            R"({"id":"r","result":{"decided_at":"<time>","decision":"allow_session","expires_at":null,"last_used_at":null}})");
+  const std::string pid = R"("profile_id":")" + profile_ + "\"";
+  for (const char* container : {R"(["work"])", "5", "true", "{}", R"({"work":null})"}) {
+    SCOPED_TRACE(container);
+    const std::string extra = std::string(R"(,"container_id":)") + container;
+    EXPECT_EQ(check("https://site.test/", "camera", extra), invalid_line("r", "container_id"));
+    EXPECT_EQ(record("https://other.test/", "geolocation", R"("allow_once")", extra),
+              invalid_line("r", "container_id"));
+    // Read after the profile id and before the origin and the lock state.
+    EXPECT_EQ(call("permissions.recordDecision", "{" + pid + extra + "}"),
+              invalid_line("r", "container_id"));
+    EXPECT_EQ(call("permissions.check", R"({"profile_id":"nobody")" + extra + "}"),
+              invalid_line("r", "container_id"));
+    EXPECT_EQ(call("permissions.check", "{" + extra.substr(1) + "}"), missing_line("r", "profile_id"));
+  }
+  EXPECT_EQ(call("permissions.dashboard", "{" + pid + "}"),
+            R"({"id":"r","result":{"rows":[)"
+            R"({"container":"default","decided_at":"<time>","decision":"allow_session","expired":false,"expires_at":null,"last_used_at":null,"origin":"https://site.test:443","permission":"camera","source":"explicit"}]}})");
 }
 
 TEST_F(PermissionMethods, DashboardListsTheLatestDecisionFirst) {

@@ -116,15 +116,21 @@ TEST(PolicyMethods, ProxyRulesFollowTheSettingsThatApply) {
       {
           {"no_params", R"({"id":"p","method":"proxy.effectiveChromium"})", null_result},
           {"params_not_object", request(method, "[1]"), null_result},
-          {"unreadable_container", request(method, R"({"container_proxy":{"config":{"kind":"ftp"}}})"), null_result},
+          // Settings that cannot be read are refused; null is none given.
+          {"unreadable_container", request(method, R"({"container_proxy":{"config":{"kind":"ftp"}}})"),
+           invalid_line("p", "container_proxy")},
+          {"null_settings", request(method, R"({"profile_proxy":null,"container_proxy":null})"), null_result},
           {"profile_http",
            request(method, R"({"profile_proxy":)" + http + "}"),
            result(R"({"proxy_bypass_rules":"","proxy_rules":"http://proxy.lan:8080"})")},
           {"container_none_wins",
            request(method, R"({"profile_proxy":)" + http + R"(,"container_proxy":{"config":{"kind":"none"},"bypass":[{"host":"a..b"}]}})"),
            null_result},
-          {"unreadable_container_falls_back",
+          {"unreadable_container_refused_over_profile",
            request(method, R"({"profile_proxy":)" + http + R"(,"container_proxy":{"config":{"kind":"http","host":"c","port":70000}}})"),
+           invalid_line("p", "container_proxy")},
+          {"null_container_is_none_given",
+           request(method, R"({"profile_proxy":)" + http + R"(,"container_proxy":null})"),
            result(R"({"proxy_bypass_rules":"","proxy_rules":"http://proxy.lan:8080"})")},
           {"container_wins_whole",
            request(method, R"({"profile_proxy":{"config":["http","p",1],"bypass":["local_network"]},"container_proxy":[["https","c.example",443],[{"suffix":"corp.example"},{"ip":"::1"},{"cidr":["10.1.2.3",8]}]]})"),
@@ -193,6 +199,41 @@ TEST(PolicyMethods, ProxyRulesFollowTheSettingsThatApply) {
            invalid_url("That proxy bypass rule could not be understood.",
                        R"({"bypass_error":"the prefix length is longer than the address"})")},
       });
+}
+
+// Settings that are given and cannot be read are refused, whichever would
+// apply: taken as not given, a container's would give way to the profile's
+// and the profile's to a direct connection.
+TEST(PolicyMethods, UnreadableProxySettingsAreRefused) {
+  const std::string method = "proxy.effectiveChromium";
+  const std::string socks5 =
+      R"({"config":{"kind":"socks5","host":"127.0.0.1","port":9050,"remote_dns":true}})";
+  const std::string unreadable[] = {
+      R"({"config":{"kind":"socks5","host":"127.0.0.1","port":9050,"remote_dns":"false"}})",
+      R"({"config":{"kind":"socks5","host":"127.0.0.1","port":9050}})",
+      R"({"config":{"kind":"socks5","host":"127.0.0.1","port":"9050","remote_dns":true}})",
+      R"({"config":{"kind":"socks5","host":"127.0.0.1","port":70000,"remote_dns":true}})",
+      R"({"config":{"kind":"SOCKS5","host":"127.0.0.1","port":9050,"remote_dns":true}})",
+      R"({"config":{"kind":"socks5","host":"127.0.0.1","port":9050,"remote_dns":true},"bypass":[{"host":"intra.example"},"LOCAL_NETWORK"]})",
+      R"({"config":{"kind":"ftp"}})",
+      R"({"config":{"kind":"none"},"bypass":null})",
+      R"("socks5://127.0.0.1:9050")",
+      "false",
+      "[]",
+  };
+  CoreSession core;
+  for (const std::string& settings : unreadable) {
+    SCOPED_TRACE(settings);
+    EXPECT_EQ(core.call(request(method, R"({"profile_proxy":)" + settings + "}")),
+              invalid_line("p", "profile_proxy"));
+    EXPECT_EQ(core.call(request(method, R"({"profile_proxy":)" + socks5 +
+                                            R"(,"container_proxy":)" + settings + "}")),
+              invalid_line("p", "container_proxy"));
+    // The profile's settings are read first.
+    EXPECT_EQ(core.call(request(method, R"({"container_proxy":)" + settings +
+                                            R"(,"profile_proxy":)" + settings + "}")),
+              invalid_line("p", "profile_proxy"));
+  }
 }
 
 }  // namespace

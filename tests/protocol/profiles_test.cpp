@@ -107,6 +107,7 @@ TEST(ProfileMethods, ParameterErrors) {
       {"history.addVisit", R"({"profile_id":"p","url":"u","recording_enabled":"false"})", "Invalid parameter `recording_enabled`."},
       {"history.addVisit", R"({"profile_id":"p","url":"u","recording_enabled":0})", "Invalid parameter `recording_enabled`."},
       {"history.addVisit", R"({"profile_id":"p","recording_enabled":0})", "Missing string parameter `url`."},
+      {"history.search", R"({"profile_id":"p","limit":-1})", "Missing string parameter `query`."},
   };
   for (const auto& r : rows) EXPECT_EQ(call(core, r.method, r.params), violation_line("r", r.message)) << r.params;
   // 43 characters without padding that make 32 bytes are a key.
@@ -141,6 +142,10 @@ TEST(HistoryMethods, RecordSearchAndBookmark) {
                 .find("\"visit_id\":\""),
             std::string::npos);
   call(core, "history.addVisit", "{" + pid + R"(,"url":"https://other.test/","title":"Other","visited_at":150})");
+  // A title that is not a text is stored as none: the visit is kept.
+  EXPECT_NE(call(core, "history.addVisit", "{" + pid + R"(,"url":"https://untitled.test/","title":7,"visited_at":110})")
+                .find("\"visit_id\":\""),
+            std::string::npos);
 
   EXPECT_EQ(call(core, "history.search", "{" + pid + R"(,"query":"σίσυφος"})"),
             R"({"id":"r","result":{"results":[{"id":")" + visit_id +
@@ -150,6 +155,7 @@ TEST(HistoryMethods, RecordSearchAndBookmark) {
   EXPECT_EQ(all.find("off.test"), std::string::npos);
   EXPECT_EQ(all.find("refused.test"), std::string::npos);
   EXPECT_NE(all.find("null.test"), std::string::npos);
+  EXPECT_NE(all.find(R"("title":"","url":"https://untitled.test/")"), std::string::npos) << all;
   EXPECT_EQ(call(core, "history.search", "{" + pid + R"(,"query":"","limit":0})"), R"({"id":"r","result":{"results":[]}})");
 
   std::string added = call(core, "bookmark.add", "{" + pid + R"(,"url":"https://news.test/","title":"News"})");
@@ -157,12 +163,22 @@ TEST(HistoryMethods, RecordSearchAndBookmark) {
   EXPECT_EQ(added, R"({"id":"r","result":{"bookmark_id":")" + bookmark_id + R"(","status":"added"}})");
   EXPECT_EQ(call(core, "bookmark.add", "{" + pid + R"(,"url":"https://news.test/"})"),
             R"({"id":"r","result":{"bookmark_id":")" + bookmark_id + R"(","status":"duplicate"}})");
+  EXPECT_NE(call(core, "bookmark.add", "{" + pid + R"(,"url":"https://untitled.test/","title":["T"]})")
+                .find(R"("status":"added")"),
+            std::string::npos);
 
   // Without a data directory a repeated unlock finds the same stores.
   call(core, "profile.unlock", "{" + pid + "," + key_secret(kTestKey) + "}");
   EXPECT_EQ(call(core, "history.search", "{" + pid + R"(,"query":"","limit":1})"),
             R"({"id":"r","result":{"results":[{"id":")" + visit_id +
                 R"(","title":"ΣΊΣΥΦΟΣ News","url":"https://news.test/Σ","visit_count":2,"visited_at":200}]}})");
+
+  // A time that is no whole number of seconds is taken as now: the visit is
+  // kept, and is the latest.
+  const std::string late = call(core, "history.addVisit", "{" + pid + R"(,"url":"https://late.test/","visited_at":1.5})");
+  EXPECT_NE(late.find("\"visit_id\":\""), std::string::npos) << late;
+  EXPECT_NE(call(core, "history.search", "{" + pid + R"(,"query":"","limit":1})").find("https://late.test/"),
+            std::string::npos);
 }
 
 // Without a data directory a profile's history and bookmarks live as long

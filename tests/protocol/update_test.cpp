@@ -112,8 +112,20 @@ std::vector<MethodCase> cases() {
        check_params(kOffer, kOfferSignature, "1.1.0", R"(,"platform":"Linux")"), install("null")},
       {"install_empty_platform", "update.check",
        check_params(kOffer, kOfferSignature, "1.1.0", R"(,"platform":"")"), install("null")},
+      // A platform that is not a text is refused, never answered as linux's.
       {"install_platform_not_text", "update.check",
-       check_params(kOffer, kOfferSignature, "1.1.0", R"(,"platform":7)"), install(kLinuxArtifact)},
+       check_params(kOffer, kOfferSignature, "1.1.0", R"(,"platform":7)"), invalid_line("u", "platform")},
+      {"install_platform_in_an_array", "update.check",
+       check_params(kOffer, kOfferSignature, "1.1.0", R"(,"platform":["windows"])"),
+       invalid_line("u", "platform")},
+      {"install_platform_object", "update.check",
+       check_params(kOffer, kOfferSignature, "1.1.0", R"(,"platform":{"windows":null})"),
+       invalid_line("u", "platform")},
+      {"install_platform_null", "update.check",
+       check_params(kOffer, kOfferSignature, "1.1.0", R"(,"platform":null)"), install(kLinuxArtifact)},
+      {"platform_read_before_verifying", "update.check",
+       check_params(tampered, kOfferSignature, "1.1.0", R"(,"platform":false)"),
+       invalid_line("u", "platform")},
       {"already_current", "update.check", check_params(kOffer, kOfferSignature, "1.2.0"),
        result(R"({"action":"already_current","artifact":)" + kLinuxArtifact +
               R"(,"channel":"beta","notes":"Security fixes.","verified":true,"version":"1.2.0"})")},
@@ -159,6 +171,12 @@ std::vector<MethodCase> cases() {
        result(R"({"channel":"stable","platform":"linux","product":"tessary","version":""})")},
       {"request_without_version", "update.buildRequest", R"({"platform":"linux"})",
        missing_line("u", "current_version")},
+      {"request_platform_not_text", "update.buildRequest", R"({"current_version":"1.1.0","platform":7})",
+       invalid_line("u", "platform")},
+      {"request_platform_in_an_array", "update.buildRequest",
+       R"({"current_version":"1.1.0","platform":["windows"]})", invalid_line("u", "platform")},
+      {"request_platform_read_first", "update.buildRequest", R"({"platform":true})",
+       invalid_line("u", "platform")},
   };
 }
 

@@ -6,10 +6,18 @@ namespace tessary::core {
 
 HandlerResult handle_blocking_classify(CoreState& state, const json::Value& params) {
   TRY_ASSIGN(const std::string_view url, require_str_param(params, "url"));
-  const std::string_view first_party = optional_str_param(params, "first_party").value_or("");
-  const std::string_view request_type = optional_str_param(params, "request_type").value_or("other");
+  // Read as absent, a first party that is not a text would leave the request
+  // without a page, so that no rule limited to some sites' pages or to
+  // first-party requests blocks it, and a type that is not a text would be
+  // other, so that no rule limited to a type does: both are refused. A text
+  // the engine has no name for is a type of the browser's, and counts as other.
+  TRY_ASSIGN(const std::optional<std::string_view> first_party,
+             checked_str_param(params, "first_party"));
+  TRY_ASSIGN(const std::optional<std::string_view> request_type,
+             checked_str_param(params, "request_type"));
   TRY_ASSIGN(blocking::ClassifyResult verdict,
-             blocking::classify_request(state.filter_engine(), url, first_party, request_type, "GET"));
+             blocking::classify_request(state.filter_engine(), url, first_party.value_or(""),
+                                        request_type.value_or("other"), "GET"));
   // Every page request comes through here: the members go in at once, in
   // the ascending key order the answer is written in.
   json::Object result;

@@ -107,13 +107,18 @@ json::Value pin_evaluation_to_json(const certificates::PinEvaluation& evaluation
 
 HandlerResult handle_certificates_grant_exception(CoreState& state, const json::Value& params) {
   TRY_ASSIGN(std::string_view profile_id, require_str_param(params, "profile_id"));
-  const std::int64_t minutes = optional_i64_param(params, "minutes").value_or(kDefaultMinutes);
+  // Read as absent, a duration that cannot be read would grant the default
+  // hour, longer than a caller asking for a minute meant; an error kind would
+  // grant "unknown", past the refusal of a pin mismatch.
+  TRY_ASSIGN(const std::optional<std::int64_t> minutes, checked_i64_param(params, "minutes"));
   TRY_ASSIGN(std::string_view host, require_str_param(params, "host"));
   certificates::ExceptionRequest request;
   request.host = host;
   TRY_ASSIGN(request.port, port_param(params));
-  request.error_kind = optional_str_param(params, "error_kind").value_or("unknown");
-  request.seconds = minutes_to_seconds(minutes);
+  TRY_ASSIGN(const std::optional<std::string_view> error_kind,
+             checked_str_param(params, "error_kind"));
+  request.error_kind = error_kind.value_or("unknown");
+  request.seconds = minutes_to_seconds(minutes.value_or(kDefaultMinutes));
   request.scope = certificates::ExceptionScope::Temporary;
   // Read as absent, an unreadable flag would let an HSTS site's errors be
   // bypassed.
@@ -131,6 +136,8 @@ HandlerResult handle_certificates_check_exception(CoreState& state, const json::
   TRY_ASSIGN(std::string_view profile_id, require_str_param(params, "profile_id"));
   TRY_ASSIGN(std::string_view host, require_str_param(params, "host"));
   TRY_ASSIGN(const std::uint16_t port, port_param(params));
+  // The empty kind matches no exception, so a kind that is not a text can
+  // only find none.
   const std::string_view error_kind = optional_str_param(params, "error_kind").value_or("");
 
   TRY_ASSIGN(const sessions::OpenSession session,
@@ -145,6 +152,8 @@ HandlerResult handle_certificates_check_exception(CoreState& state, const json::
 HandlerResult handle_certificates_evaluate_pins(CoreState& state, const json::Value& params) {
   TRY_ASSIGN(std::string_view profile_id, require_str_param(params, "profile_id"));
   TRY_ASSIGN(std::string_view host, require_str_param(params, "host"));
+  // A presented value that cannot be read is none, and none matches no pin:
+  // it can turn a pass into a violation, never the other way.
   certificates::PresentedCertificate presented;
   presented.leaf_spki_sha256_b64 = optional_str_param(params, "leaf_spki_sha256_b64").value_or("");
   presented.leaf_cert_sha256_b64 = optional_str_param(params, "leaf_cert_sha256_b64").value_or("");

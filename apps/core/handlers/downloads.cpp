@@ -20,16 +20,32 @@ Result<profiles::DownloadPolicy> download_policy_param(const json::Value& params
   return profiles::default_policy_set(profiles::ProfileType::Standard).downloads;
 }
 
-}  // namespace
-
-HandlerResult handle_downloads_classify(CoreState& /*state*/, const json::Value& params) {
+// The file and how it arrived, in the order read: `filename`, then
+// `source_scheme`, `mime`, `source_had_cert_error` and `size`. Read as absent,
+// each of the three in the middle could only lower the verdict (https hides a
+// plain http source, no type hides a declared type the name belies, false
+// hides a certificate error), so each must be readable when given. The size
+// is judged by nothing; anything but a whole number counts as none.
+Result<downloads::DownloadRequest> download_request_param(const json::Value& params) {
   TRY_ASSIGN(std::string_view filename, require_str_param(params, "filename"));
   downloads::DownloadRequest request;
   request.filename = filename;
-  request.source_scheme = optional_str_param(params, "source_scheme").value_or("https");
-  if (auto mime = optional_str_param(params, "mime")) request.mime = std::string(*mime);
-  request.source_had_cert_error = optional_bool_param(params, "source_had_cert_error").value_or(false);
+  TRY_ASSIGN(const std::optional<std::string_view> source_scheme,
+             checked_str_param(params, "source_scheme"));
+  request.source_scheme = source_scheme.value_or("https");
+  TRY_ASSIGN(const std::optional<std::string_view> mime, checked_str_param(params, "mime"));
+  if (mime) request.mime = std::string(*mime);
+  TRY_ASSIGN(const std::optional<bool> cert_error,
+             checked_bool_param(params, "source_had_cert_error"));
+  request.source_had_cert_error = cert_error.value_or(false);
   if (const json::Value* size = find_param(params, "size")) request.size = size->as_u64();
+  return request;
+}
+
+}  // namespace
+
+HandlerResult handle_downloads_classify(CoreState& /*state*/, const json::Value& params) {
+  TRY_ASSIGN(const downloads::DownloadRequest request, download_request_param(params));
   TRY_ASSIGN(const profiles::DownloadPolicy policy, download_policy_param(params));
 
   const downloads::DownloadAssessment assessment = downloads::assess_download(request, policy);

@@ -51,8 +51,13 @@ json::Value visits_to_json(const std::vector<history::HistoryEntry>& entries) {
 HandlerResult handle_history_add_visit(CoreState& state, const json::Value& params) {
   TRY_ASSIGN(std::string_view profile_id, require_str_param(params, "profile_id"));
   TRY_ASSIGN(std::string_view url, require_str_param(params, "url"));
+  // A title that is not a text is stored as none, and a time that is no
+  // whole number of seconds as now (a front end may well send fractions of a
+  // second): either way the visit itself is kept, under its own URL, and no
+  // protection depends on its title or time.
   std::string_view title = optional_str_param(params, "title").value_or("");
-  std::optional<std::int64_t> visited_at = optional_i64_param(params, "visited_at");
+  std::optional<std::int64_t> visited_at;
+  if (const json::Value* v = find_param(params, "visited_at")) visited_at = v->as_i64();
   if (!visited_at) visited_at = unix_seconds_now();
   // Read as absent, an unreadable flag would record what the caller asked to
   // keep out of history.
@@ -71,13 +76,16 @@ HandlerResult handle_history_add_visit(CoreState& state, const json::Value& para
 HandlerResult handle_history_search(CoreState& state, const json::Value& params) {
   TRY_ASSIGN(std::string_view profile_id, require_str_param(params, "profile_id"));
   TRY_ASSIGN(std::string_view query, require_str_param(params, "query"));
-  std::uint64_t limit = kDefaultSearchLimit;
-  if (const json::Value* v = find_param(params, "limit")) limit = v->as_u64().value_or(limit);
+  // A limit that is no whole number from 0 up (-1 among them) is the
+  // default: the answer goes to the caller that asked, so a longer list
+  // weakens nothing.
+  std::uint64_t max_results = kDefaultSearchLimit;
+  if (const json::Value* v = find_param(params, "limit")) max_results = v->as_u64().value_or(max_results);
 
   return with_profile_keyring(
       state, profile_id,
       [&](sessions::ProfileSession& session, const vault::UnlockedKeyring& keyring) -> HandlerResult {
-        TRY_ASSIGN(auto entries, history::search_history(session.history(), keyring, query, limit));
+        TRY_ASSIGN(auto entries, history::search_history(session.history(), keyring, query, max_results));
         json::Value results = visits_to_json(entries);
         history::wipe_entries(entries);  // the answer holds the only copy left
         return single("results", std::move(results));

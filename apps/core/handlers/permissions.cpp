@@ -25,14 +25,18 @@ using permissions::PermissionScope;
 
 constexpr std::string_view kDefaultContainer = "default";
 
-// profile_id, then container_id ("default" unless a JSON string), then the
-// origin of `origin`; the first failure is returned.
+// profile_id, then container_id ("default" when absent or null), then the
+// origin of `origin`; the first failure is returned. A container id that is
+// not a text is refused: read as "default", it would file a decision in
+// another container than the one asked for, and check that one's grants.
 Result<PermissionScope> parse_permission_scope(const json::Value& params) {
   TRY_ASSIGN(std::string_view profile_id, require_str_param(params, "profile_id"));
-  std::string_view container_id = optional_str_param(params, "container_id").value_or(kDefaultContainer);
+  TRY_ASSIGN(const std::optional<std::string_view> container_id,
+             checked_str_param(params, "container_id"));
   TRY_ASSIGN(std::string_view address, require_str_param(params, "origin"));
   TRY_ASSIGN(std::string origin, permissions::permission_origin(address));
-  return PermissionScope{std::string(profile_id), std::string(container_id), std::move(origin)};
+  return PermissionScope{std::string(profile_id),
+                         std::string(container_id.value_or(kDefaultContainer)), std::move(origin)};
 }
 
 // `permission`, matched exactly against the kinds' texts. An unknown one is

@@ -17,14 +17,12 @@
 namespace tessary::core {
 namespace {
 
-// Proxy settings that cannot be read count as not given.
-std::optional<proxy::ProxySettings> proxy_param(const json::Value& params, std::string_view key) {
-  if (const json::Value* value = find_param(params, key)) {
-    if (auto settings = proxy::parse_proxy_settings(*value); settings.ok()) {
-      return std::move(settings).value();
-    }
-  }
-  return std::nullopt;
+// Proxy settings given and not null must be readable: taken as not given,
+// settings meant for a container would give way to the profile's, and
+// settings meant for the profile to none, a direct connection.
+Result<std::optional<proxy::ProxySettings>> proxy_param(const json::Value& params,
+                                                        std::string_view key) {
+  return checked_param<proxy::ProxySettings>(params, key, proxy::parse_proxy_settings);
 }
 
 json::Value dns_mode_result(const profiles::DnsMode& mode) {
@@ -75,9 +73,10 @@ HandlerResult handle_dns_effective_mode(CoreState& state, const json::Value& /*p
 }
 
 HandlerResult handle_proxy_effective_chromium(CoreState& /*state*/, const json::Value& params) {
-  const std::optional<proxy::ProxySettings> profile_proxy = proxy_param(params, "profile_proxy");
-  const std::optional<proxy::ProxySettings> container_proxy =
-      proxy_param(params, "container_proxy");
+  TRY_ASSIGN(const std::optional<proxy::ProxySettings> profile_proxy,
+             proxy_param(params, "profile_proxy"));
+  TRY_ASSIGN(const std::optional<proxy::ProxySettings> container_proxy,
+             proxy_param(params, "container_proxy"));
   TRY_ASSIGN(const std::optional<proxy::EngineProxyRules> rules,
              proxy::effective_engine_proxy_rules(profile_proxy, container_proxy));
   if (!rules) return json::Value();

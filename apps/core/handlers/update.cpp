@@ -14,6 +14,14 @@ namespace {
 
 constexpr std::string_view kDefaultPlatform = "linux";
 
+// `platform`, "linux" when absent or null. One that is not a text is refused:
+// read as "linux" it would pick another platform's artifact, or ask the
+// update service for another platform's updates in place of the caller's.
+Result<std::string_view> platform_param(const json::Value& params) {
+  TRY_ASSIGN(const std::optional<std::string_view> platform, checked_str_param(params, "platform"));
+  return platform.value_or(kDefaultPlatform);
+}
+
 json::Value update_channel_name(update::UpdateChannel channel) {
   return json::Value(update::update_channel_text(channel));
 }
@@ -51,7 +59,7 @@ HandlerResult handle_update_check(CoreState& /*state*/, const json::Value& param
   TRY_ASSIGN(std::string_view manifest_json, require_str_param(params, "manifest_json"));
   TRY_ASSIGN(std::string_view signature_b64, require_str_param(params, "signature_b64"));
   TRY_ASSIGN(std::string_view current_version, require_str_param(params, "current_version"));
-  std::string_view platform = optional_str_param(params, "platform").value_or(kDefaultPlatform);
+  TRY_ASSIGN(const std::string_view platform, platform_param(params));
 
   TRY_ASSIGN(update::UpdateVerifyingKey key,
              update::UpdateVerifyingKey::from_base64(update::kUpdateVerificationKeyBase64));
@@ -75,7 +83,7 @@ HandlerResult handle_update_check(CoreState& /*state*/, const json::Value& param
 }
 
 HandlerResult handle_update_build_request(CoreState& /*state*/, const json::Value& params) {
-  std::string_view platform = optional_str_param(params, "platform").value_or(kDefaultPlatform);
+  TRY_ASSIGN(const std::string_view platform, platform_param(params));
   TRY_ASSIGN(std::string_view current_version, require_str_param(params, "current_version"));
 
   update::UpdateRequest request(update::UpdateChannel::Stable, platform, current_version);

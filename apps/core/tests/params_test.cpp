@@ -27,6 +27,8 @@ std::string outcome(const Result<std::optional<T>>& read) {
     return **read ? "true" : "false";
   } else if constexpr (std::is_same_v<T, profiles::ProfileType>) {
     return std::string(profiles::profile_type_name(**read));
+  } else if constexpr (std::is_integral_v<T>) {
+    return std::to_string(**read);
   } else {
     return std::string(**read);
   }
@@ -66,6 +68,42 @@ TEST(CheckedParams, NullIsAbsentAndAnythingUnreadableIsRefused) {
                                                            profiles::parse_profile_type)),
               c.type)
         << c.params;
+  }
+}
+
+struct NumberCase {
+  std::string params;
+  std::string i64;  // what the reader makes of key "k"
+};
+
+// Whole numbers only, within 64 bits with sign: a number the reader would
+// have to round, clamp or wrap is refused, as is every other JSON kind.
+TEST(CheckedParams, NumbersAreWholeAndWithinTheirType) {
+  const std::string bad = "Invalid parameter `k`.";
+  const NumberCase cases[] = {
+      {"{}", "absent"},
+      {R"({"k":null})", "absent"},
+      {R"({"k":0})", "0"},
+      {R"({"k":-0})", bad},  // the JSON reader keeps it as a float
+      {R"({"k":60})", "60"},
+      {R"({"k":-5})", "-5"},
+      {R"({"k":9223372036854775807})", "9223372036854775807"},
+      {R"({"k":-9223372036854775808})", "-9223372036854775808"},
+      {R"({"k":9223372036854775808})", bad},
+      {R"({"k":18446744073709551615})", bad},
+      {R"({"k":18446744073709551616})", bad},
+      {R"({"k":-9223372036854775809})", bad},
+      {R"({"k":1.5})", bad},
+      {R"({"k":5.0})", bad},
+      {R"({"k":1e3})", bad},
+      {R"({"k":"5"})", bad},
+      {R"({"k":true})", bad},
+      {R"({"k":[5]})", bad},
+      {R"({"k":{"k":5}})", bad},
+  };
+  for (const NumberCase& c : cases) {
+    const json::Value params = params_of(c.params);
+    EXPECT_EQ(outcome(checked_i64_param(params, "k")), c.i64) << c.params;
   }
 }
 

@@ -78,6 +78,11 @@ TEST(SettingsReader, RefusesMalformedSettings) {
            R"({"config":["http","h"]})", R"({"config":["http","h",1,2]})",
            R"({"config":{"kind":"socks5","host":"h","port":1}})",           // no remote_dns
            R"({"config":{"kind":"socks5","host":"h","port":1,"remote_dns":1}})",
+           R"({"config":{"kind":"socks5","host":"h","port":1,"remote_dns":"false"}})",
+           R"({"config":{"kind":"socks5","host":"h","port":1,"remote_dns":null}})",
+           R"({"config":{"kind":"SOCKS5","host":"h","port":1,"remote_dns":true}})",
+           R"({"config":["socks5","h","9050",true]})",
+           R"("socks5://127.0.0.1:9050")",
            R"({"config":{"kind":"none"},"bypass":null})",
            R"({"config":{"kind":"none"},"bypass":{}})",
            R"({"config":{"kind":"none"},"credentials_ref":5})",
