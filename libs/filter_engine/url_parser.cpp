@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/address_input.h"
 #include "common/ascii.h"
 #include "common/authority_scan.h"
 #include "common/dns_name.h"
@@ -18,13 +19,11 @@
 namespace tessary::filter_engine {
 namespace {
 
-bool is_tab_or_newline(char c) { return c == '\t' || c == '\n' || c == '\r'; }
-
 // Bytes that stop the scan for a plain host: those that may end the
-// authority, "@", ":", brackets, "%", tab, newline and bytes outside ASCII.
+// authority, "@", ":", brackets, "%" and bytes outside ASCII.
 constexpr std::array<bool, 256> kHostScanStops = [] {
   std::array<bool, 256> table{};
-  for (unsigned char c : std::string_view("#/?\\@:[]%\t\n\r")) table[c] = true;
+  for (unsigned char c : std::string_view("#/?\\@:[]%")) table[c] = true;
   for (std::size_t c = 0x80; c < 256; ++c) table[c] = true;
   return table;
 }();
@@ -58,7 +57,6 @@ bool in_userinfo_encode_set(unsigned char c) {
 void append_userinfo_part(std::string& out, std::string_view part) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   for (char ch : part) {
-    if (is_tab_or_newline(ch)) continue;
     auto c = static_cast<unsigned char>(ch);
     if (in_userinfo_encode_set(c)) {
       out.push_back('%');
@@ -88,9 +86,9 @@ void append_userinfo(std::string& out, std::string_view userinfo) {
 }
 
 // The length of the host at the start of `rest` (what follows the scheme
-// and its slashes), and whether it is plain ASCII without tab, newline or
-// (for special schemes) "%"; user information before it is appended to
-// `out` and cut from `rest`.
+// and its slashes), and whether it is plain ASCII without (for special
+// schemes) "%"; user information before it is appended to `out` and cut
+// from `rest`.
 std::size_t find_host(std::string_view& rest, bool special, std::string& out, bool& plain) {
   // User information is everything before the authority's last "@".
   const scan::Authority authority = scan::find_authority(rest.data(), 0, rest.size(), special);
@@ -112,7 +110,7 @@ std::size_t find_host(std::string_view& rest, bool special, std::string& out, bo
       in_brackets = true;
     } else if (c == ']') {
       in_brackets = false;
-    } else if (static_cast<unsigned char>(c) >= 0x80 || is_tab_or_newline(c) || (c == '%' && special)) {
+    } else if (static_cast<unsigned char>(c) >= 0x80 || (c == '%' && special)) {
       plain = false;
     }
   }
@@ -135,6 +133,32 @@ std::optional<std::string> decode_host_escapes(std::string_view host) {
     if (is_forbidden_domain_code_point(c)) return std::nullopt;
   if (ends_in_a_number(*ascii) && !parse_ipv4(*ascii)) return std::nullopt;
   return ascii;
+}
+
+// A host that is not plain (outside ASCII, or escaped in a special
+// address) in its ASCII form: the escapes decoded where the URL Standard
+// decodes them (domains of special addresses; an IPv6 address in brackets
+// is no domain), then converted with IDNA. False where either step refuses
+// it.
+bool append_converted_host(std::string& out, std::string_view written, bool special) {
+  const bool escaped =
+      special && !written.starts_with('[') && written.find('%') != std::string_view::npos;
+  if (!escaped && is_ascii(written)) {
+    out += written;
+    return true;
+  }
+  std::optional<std::string> ascii = escaped ? decode_host_escapes(written) : idna_to_ascii(written);
+  if (!ascii) return false;
+  out += *ascii;
+  return true;
+}
+
+// Appends the host as the engine reads it: taken as written when plain,
+// else in its ASCII form; false when it is no host.
+bool append_host(std::string& out, std::string_view written, bool special, bool plain) {
+  if (!plain) return append_converted_host(out, written, special);
+  out += written;
+  return true;
 }
 
 // Labels of 1 to 63 letters, digits, "-" or "_", and a last label that is
@@ -174,6 +198,65 @@ std::optional<std::pair<std::size_t, std::size_t>> find_registrable_domain(std::
   return std::make_pair(*start, lookup.size() - *start);
 }
 
+// The length of the scheme that `text` begins with: an ASCII letter, then
+// letters, digits, "+", "-" and "." up to the first ":". 0 when the text
+// begins otherwise or has no ":".
+std::size_t scheme_length(std::string_view text) {
+  if (text.empty() || !is_ascii_alpha(text[0])) return 0;
+  std::size_t colon = 1;
+  while (colon < text.size() && text[colon] != ':') {
+    const char c = text[colon];
+    if (!is_ascii_alnum(c) && c != '+' && c != '-' && c != '.') return 0;
+    ++colon;
+  }
+  return colon == text.size() ? 0 : colon;
+}
+
+// An address of a plain scheme without "//" has no host: the rest is
+// written in small letters after the ":", and the empty host stands right
+// after it.
+void append_hostless_rest(ParsedUrl& url, std::string_view rest) {
+  url.serialization.push_back(':');
+  for (char c : rest) url.serialization.push_back(ascii_lower(c));
+  url.host_start = url.host_end = url.scheme_end + 1;
+  url.domain_start = url.domain_end = url.scheme_end + 1;
+}
+
+// "://", the user information, the host as the engine reads it, then
+// everything after the host (port, path, query, fragment) exactly as given.
+// False when the host is no host.
+bool append_authority(ParsedUrl& url, std::string_view rest, bool special) {
+  url.serialization += "://";
+  // Most request hosts are plain ASCII names that end the authority, with
+  // no user information, port or brackets: one scan finds them.
+  std::size_t host_len = 0;
+  while (host_len < rest.size() && !kHostScanStops[static_cast<unsigned char>(rest[host_len])])
+    ++host_len;
+  bool plain = true;  // plain ASCII: taken as it is
+  if (host_len < rest.size() && !ends_authority(rest[host_len], special))
+    host_len = find_host(rest, special, url.serialization, plain);
+  url.host_start = url.serialization.size();
+  if (!append_host(url.serialization, rest.substr(0, host_len), special, plain)) return false;
+  url.host_end = url.serialization.size();
+  url.serialization += rest.substr(host_len);
+  return true;
+}
+
+// The registrable domain of the host, else the whole host, and where its
+// public suffix starts.
+void note_registrable_domain(ParsedUrl& url, RecentDomains& domains) {
+  const auto domain = domains.registrable_domain(url.host());
+  const auto [domain_offset, domain_len] =
+      domain.value_or(std::make_pair(std::size_t{0}, url.host().size()));
+  url.domain_start = url.host_start + domain_offset;
+  url.domain_end = url.domain_start + domain_len;
+  // The registrable domain is one label, ".", then the public suffix.
+  if (domain) {
+    const std::size_t dot = url.domain().find('.');
+    if (dot != std::string_view::npos) url.public_suffix_start = url.domain_start + dot + 1;
+  }
+}
+
 }  // namespace
 
 std::optional<std::pair<std::size_t, std::size_t>> RecentDomains::registrable_domain(
@@ -203,19 +286,11 @@ std::optional<ParsedUrl> parse_url(std::string_view text) {
 bool parse_url(std::string_view text, ParsedUrl& url, RecentDomains& domains) {
   url.serialization.clear();
   url.public_suffix_start.reset();
-  while (!text.empty() && static_cast<unsigned char>(text.front()) <= 0x20) text.remove_prefix(1);
-  while (!text.empty() && static_cast<unsigned char>(text.back()) <= 0x20) text.remove_suffix(1);
+  std::string without_tabs;  // used only by an address that holds a tab or newline
+  text = without_tabs_and_newlines(trim_c0_controls_and_spaces(text), without_tabs);
 
-  if (text.empty() || !is_ascii_alpha(text[0])) return false;
-  std::size_t colon = 1;
-  while (colon < text.size() && text[colon] != ':') {
-    const char c = text[colon];
-    if (!is_ascii_alnum(c) && c != '+' && c != '-' && c != '.')
-      return false;
-    ++colon;
-  }
-  if (colon == text.size()) return false;
-
+  const std::size_t colon = scheme_length(text);
+  if (colon == 0) return false;
   url.serialization.reserve(text.size() + 8);
   url.serialization.append(text.substr(0, colon));
   ascii_lower_in_place(url.serialization);
@@ -229,67 +304,17 @@ bool parse_url(std::string_view text, ParsedUrl& url, RecentDomains& domains) {
 
   std::string_view rest = text.substr(colon + 1);
   if (special) {
-    while (!rest.empty() && (rest.front() == '/' || rest.front() == '\\')) rest.remove_prefix(1);
+    std::size_t slashes = 0;
+    while (slashes < rest.size() && (rest[slashes] == '/' || rest[slashes] == '\\')) ++slashes;
+    rest.remove_prefix(slashes);
   } else if (rest.starts_with("//")) {
     rest.remove_prefix(2);
   } else {
-    url.serialization.push_back(':');
-    for (char c : rest) url.serialization.push_back(ascii_lower(c));
-    url.host_start = url.host_end = colon + 1;
-    url.domain_start = url.domain_end = colon + 1;
+    append_hostless_rest(url, rest);
     return true;
   }
-  url.serialization += "://";
-
-  // Most request hosts are plain ASCII names that end the authority, with
-  // no user information, port or brackets: one scan finds them.
-  std::size_t host_len = 0;
-  while (host_len < rest.size() && !kHostScanStops[static_cast<unsigned char>(rest[host_len])])
-    ++host_len;
-  bool plain = true;  // ASCII without tab or newline: taken as it is
-  if (host_len < rest.size() && !ends_authority(rest[host_len], special))
-    host_len = find_host(rest, special, url.serialization, plain);
-  const std::string_view written_host = rest.substr(0, host_len);
-  url.host_start = url.serialization.size();
-  if (plain) {
-    url.serialization += written_host;
-  } else {
-    std::string host;
-    host.reserve(host_len);
-    bool ascii = true;
-    bool escaped = false;
-    for (char c : written_host) {
-      if (is_tab_or_newline(c)) continue;
-      if (static_cast<unsigned char>(c) >= 0x80) ascii = false;
-      if (c == '%') escaped = true;
-      host.push_back(c);
-    }
-    // The URL Standard decodes the escapes of domains of special schemes
-    // only; an IPv6 address in brackets is no domain.
-    if (escaped && special && !host.starts_with('[')) {
-      std::optional<std::string> decoded = decode_host_escapes(host);
-      if (!decoded) return false;
-      host = std::move(*decoded);
-    } else if (!ascii) {
-      std::optional<std::string> converted = idna_to_ascii(host);
-      if (!converted) return false;
-      host = std::move(*converted);
-    }
-    url.serialization += host;
-  }
-  url.host_end = url.serialization.size();
-  url.serialization += rest.substr(host_len);
-
-  const auto domain = domains.registrable_domain(url.host());
-  const auto [domain_offset, domain_len] =
-      domain.value_or(std::make_pair(std::size_t{0}, url.host().size()));
-  url.domain_start = url.host_start + domain_offset;
-  url.domain_end = url.domain_start + domain_len;
-  // The registrable domain is one label, ".", then the public suffix.
-  if (domain) {
-    const std::size_t dot = url.domain().find('.');
-    if (dot != std::string_view::npos) url.public_suffix_start = url.domain_start + dot + 1;
-  }
+  if (!append_authority(url, rest, special)) return false;
+  note_registrable_domain(url, domains);
   return true;
 }
 

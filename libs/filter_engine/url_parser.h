@@ -3,7 +3,8 @@
 // escapes in the host of a special scheme, converts a non-ASCII host to
 // ASCII and percent-encodes user information, and keeps everything after
 // the host exactly as given (no port check, no path normalization). Letter
-// case of an ASCII host is kept.
+// case of an ASCII host is kept. Tabs and newlines anywhere in the address
+// are dropped first, as the URL Standard drops them.
 #pragma once
 
 #include <array>

@@ -70,6 +70,34 @@ TEST(ClassifyRequest, Verdicts) {
   }
 }
 
+// The built-in list's rules hold however the request and its page spell
+// their addresses: tabs and line breaks count as not there.
+TEST(ClassifyRequest, AddressSpellings) {
+  struct Case {
+    const char* url;
+    const char* first_party;
+    ClassifyResult expected;
+  };
+  const char* ima3 = "https://imasdk.googleapis.com/js/sdkloader/ima3.js";
+  const ClassifyResult blocked_by_doubleclick{"||doubleclick.net^", true, false, false};
+  const ClassifyResult ima3_excepted{"||imasdk.googleapis.com^", false, true, false};
+  const ClassifyResult allowed{std::nullopt, false, false, false};
+  const Case cases[] = {
+      {"http:/\t/doubleclick.net/x.js", "https://news.example.org/", blocked_by_doubleclick},
+      {"http:\n//doubleclick.net/x.js", "https://news.example.org/", blocked_by_doubleclick},
+      {"https://\r/doubleclick.net/x.js", "https://news.example.org/", blocked_by_doubleclick},
+      {"ht\ttp://doubleclick.net/x.js", "https://news.example.org/", blocked_by_doubleclick},
+      {ima3, "https:/\t/www.cbsnews.com/", ima3_excepted},
+      {"https://ib.adnxs.com/ut", "https:/\t/www.adnxs.com/", allowed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.url) + " from " + c.first_party);
+    Result<ClassifyResult> result = classify_request(starter_engine(), c.url, c.first_party, "script", "GET");
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(*result, c.expected);
+  }
+}
+
 TEST(ClassifyRequest, UnparsableAddress) {
   Result<ClassifyResult> result = classify_request(starter_engine(), "not a url", "", "script", "GET");
   ASSERT_FALSE(result.ok());

@@ -199,6 +199,26 @@ TEST(NetworkMatching, EveryOccurrenceOfTheFilterHost) {
   expect_verdicts(cases);
 }
 
+// Tabs and line breaks in a request address or its page's address, which
+// count as not there, hide neither from the rules that name them.
+TEST(NetworkMatching, TabsAndNewlinesHideNoAddress) {
+  const char* site_only = "/px.gif$domain=site.com";
+  const char* own_site = "||cdn.site.com^$~third-party";
+  const MatchCase cases[] = {
+      {{"||evil.com^"}, "http:/\t/evil.com/x.js", "", Script, "||evil.com^"},
+      {{"||evil.com^"}, "http:\n//evil.com/x.js", "", Script, "||evil.com^"},
+      {{"||evil.com^"}, "https://\r/evil.com/x.js", "", Script, "||evil.com^"},
+      {{"||evil.com^"}, "ht\ttp://evil.com/x.js", "", Script, "||evil.com^"},
+      {{"||evil.com/x.js|"}, "https://evil.com/x\n.js", "", Script, "||evil.com/x.js|"},
+      {{site_only}, "https://t.example/px.gif", "https:/\t/site.com/", Image, site_only},
+      {{site_only}, "https://t.example/px.gif", "ht\ttps://www.site.com/", Image, site_only},
+      {{own_site}, "https://cdn.site.com/a.js", "https:/\t/site.com/", Script, own_site},
+      {{own_site}, "https://cdn.site.com/a.js", "https://\r/www.site.com/", Script, own_site},
+      {{own_site}, "https://cdn.site.com/a.js", "https:/\t/other.com/", Script, "<none>"},
+  };
+  expect_verdicts(cases);
+}
+
 TEST(NetworkMatching, BadfilterCancelsBeforeFusion) {
   const MatchCase cases[] = {
       {{"banner", "skyscraper", "banner$badfilter"}, "https://x.example/banner.gif", "", Image, "<none>"},

@@ -58,7 +58,7 @@ TEST(ParseUrl, SerializationHostAndDomain) {
       {"https://[::1]:8080/", "https://[::1]:8080/", "[::1]", "[::1]"},
       {"https://b\xc3\xbc" "cher.example/", "https://xn--bcher-kva.example/", "xn--bcher-kva.example",
        "xn--bcher-kva.example"},
-      {"https://h.exa\tmple.com/a\tb", "https://h.example.com/a\tb", "h.example.com", "example.com"},
+      {"https://h.exa\tmple.com/a\tb", "https://h.example.com/ab", "h.example.com", "example.com"},
       {"wss://socket.example.net", "wss://socket.example.net", "socket.example.net", "example.net"},
       {"ftp://files.example.net/f", "ftp://files.example.net/f", "files.example.net", "example.net"},
       {"Data:Text/Plain,ABC", "data:text/plain,abc", "", ""},
@@ -112,6 +112,25 @@ TEST(ParseUrl, EscapedHostsAreDecoded) {
       {"https://%C2%AD/", nullptr, nullptr, nullptr},
       {"https://example%2E123/", nullptr, nullptr, nullptr},
       {"https://1.2.3.4%2E5/", nullptr, nullptr, nullptr},
+  };
+  expect_parsed(cases);
+}
+
+// Tabs and line breaks count as not there wherever they stand, as the URL
+// Standard reads an address: none can hide a scheme, the slashes after it
+// or the host.
+TEST(ParseUrl, TabsAndNewlinesAnywhereAreDropped) {
+  const UrlCase cases[] = {
+      {"http:/\t/evil.com/x.js", "http://evil.com/x.js", "evil.com", "evil.com"},
+      {"http:\n//evil.com/x.js", "http://evil.com/x.js", "evil.com", "evil.com"},
+      {"https://\r/evil.com/x.js", "https://evil.com/x.js", "evil.com", "evil.com"},
+      {"ht\ttp://evil.com/x.js", "http://evil.com/x.js", "evil.com", "evil.com"},
+      {"https://ev\r\nil.com/x.js", "https://evil.com/x.js", "evil.com", "evil.com"},
+      {"https://u\ts:p\nw@evil.com:8\t0/a\tb?q\n=1#f\r", "https://us:pw@evil.com:80/ab?q=1#f", "evil.com",
+       "evil.com"},
+      {"foo:/\t/Host.example.com/P", "foo://Host.example.com/P", "Host.example.com", "example.com"},
+      {"Data:\tText/Plain,\nABC", "data:text/plain,abc", "", ""},
+      {"\t\n\r", nullptr, nullptr, nullptr},
   };
   expect_parsed(cases);
 }
@@ -313,6 +332,31 @@ TEST(Request, SourceHashesInLowerCaseWithEntityForms) {
     auto made = Request::create("https://t.example/", c.source, RequestType::Image, RequestMethod::Get);
     ASSERT_TRUE(made.ok());
     EXPECT_EQ(as_vector(made->source_hostname_hashes()), c.expected);
+  }
+}
+
+// A first party is read as a request address is, so that its party and
+// its "domain=" hashes do not depend on how the page's address is spelled:
+// tabs and newlines dropped.
+TEST(Request, FirstPartiesReadLikeRequestAddresses) {
+  struct Case {
+    const char* url;
+    const char* source;
+    bool third_party;
+    std::vector<std::uint64_t> source_hashes;
+  };
+  const Case cases[] = {
+      {"https://cdn.site.com/a.js", "https:/\t/site.com/", false, hashes({"site.com", "com", "site.*"})},
+      {"https://cdn.site.com/a.js", "https:\n//www.site.com/", false,
+       hashes({"www.site.com", "site.com", "com", "www.site.*", "site.*"})},
+      {"https://cdn.site.com/a.js", "ht\ttps://site.com/", false, hashes({"site.com", "com", "site.*"})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.url) + " from " + c.source);
+    auto made = Request::create(c.url, c.source, RequestType::Script, RequestMethod::Get);
+    ASSERT_TRUE(made.ok());
+    EXPECT_EQ(made->is_third_party(), c.third_party);
+    EXPECT_EQ(as_vector(made->source_hostname_hashes()), c.source_hashes);
   }
 }
 
