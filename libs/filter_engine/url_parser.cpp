@@ -14,19 +14,11 @@
 #include "common/url_host.h"
 #include "common/url_scheme.h"
 #include "filter_engine/idna.h"
+#include "filter_engine/plain_host_scan.h"
 #include "public_suffix/public_suffix.h"
 
 namespace tessary::filter_engine {
 namespace {
-
-// Bytes that stop the scan for a plain host: those that may end the
-// authority, "@", ":", brackets, "%" and bytes outside ASCII.
-constexpr std::array<bool, 256> kHostScanStops = [] {
-  std::array<bool, 256> table{};
-  for (unsigned char c : std::string_view("#/?\\@:[]%")) table[c] = true;
-  for (std::size_t c = 0x80; c < 256; ++c) table[c] = true;
-  return table;
-}();
 
 // "#", "/", "?" and, for special schemes, a backslash end the authority.
 bool ends_authority(char c, bool special) {
@@ -229,9 +221,7 @@ bool append_authority(ParsedUrl& url, std::string_view rest, bool special) {
   url.serialization += "://";
   // Most request hosts are plain ASCII names that end the authority, with
   // no user information, port or brackets: one scan finds them.
-  std::size_t host_len = 0;
-  while (host_len < rest.size() && !kHostScanStops[static_cast<unsigned char>(rest[host_len])])
-    ++host_len;
+  std::size_t host_len = plain_host_length(rest.data(), rest.size());
   bool plain = true;  // plain ASCII: taken as it is
   if (host_len < rest.size() && !ends_authority(rest[host_len], special))
     host_len = find_host(rest, special, url.serialization, plain);
