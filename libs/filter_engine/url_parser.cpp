@@ -113,44 +113,47 @@ std::size_t find_host(std::string_view& rest, bool special, std::string& out, bo
 // the URL Standard's host parser reads it: the escapes are decoded first,
 // then the host is converted to its ASCII form. Nothing where that parser
 // refuses the host: the decoded bytes are not UTF-8 or IDNA rejects them,
-// they convert to nothing, they hold a forbidden domain code point (so that
-// "%25" cannot stand for a second round of escapes), or they end in a number
-// without reading as an IPv4 address. An IPv4 host keeps the form it was
-// written in, as one written without escapes does, so that escapes never
-// change which rules can name a host.
+// they convert to nothing, or they hold a forbidden domain code point (so
+// that "%25" cannot stand for a second round of escapes).
 std::optional<std::string> decode_host_escapes(std::string_view host) {
   std::optional<std::string> ascii = idna_to_ascii(percent_decode(host));
   if (!ascii || ascii->empty()) return std::nullopt;
   for (char c : *ascii)
     if (is_forbidden_domain_code_point(c)) return std::nullopt;
-  if (ends_in_a_number(*ascii) && !parse_ipv4(*ascii)) return std::nullopt;
   return ascii;
 }
 
 // A host that is not plain (outside ASCII, or escaped in a special
 // address) in its ASCII form: the escapes decoded where the URL Standard
-// decodes them (domains of special addresses; an IPv6 address in brackets
-// is no domain), then converted with IDNA. False where either step refuses
-// it.
+// decodes them (domains of special addresses), then converted with IDNA.
+// False where either step refuses it.
 bool append_converted_host(std::string& out, std::string_view written, bool special) {
-  const bool escaped =
-      special && !written.starts_with('[') && written.find('%') != std::string_view::npos;
-  if (!escaped && is_ascii(written)) {
-    out += written;
-    return true;
-  }
-  std::optional<std::string> ascii = escaped ? decode_host_escapes(written) : idna_to_ascii(written);
+  std::optional<std::string> ascii = special && written.find('%') != std::string_view::npos
+                                         ? decode_host_escapes(written)
+                                         : idna_to_ascii(written);
   if (!ascii) return false;
   out += *ascii;
   return true;
 }
 
-// Appends the host as the engine reads it: taken as written when plain,
-// else in its ASCII form; false when it is no host.
+// Appends the host as the engine reads it; false when it is no host. An
+// address has many spellings: an IPv6 address in brackets, and a domain of
+// a special address that ends in a number (an IPv4 address in any of its
+// forms: "127.1", "0x7f.0.0.1", "2130706433"), are read as the URL Standard
+// reads them and written in their one text, so that no spelling escapes a
+// rule that names the address; one that does not read as an address is no
+// host, as the URL Standard has it. Every other host keeps the engine's
+// lenient reading: taken as written when plain, else in its ASCII form.
 bool append_host(std::string& out, std::string_view written, bool special, bool plain) {
-  if (!plain) return append_converted_host(out, written, special);
-  out += written;
-  return true;
+  if (written.starts_with('[')) return append_bracketed_ipv6(out, written);
+  const std::size_t start = out.size();
+  if (plain) {
+    out += written;
+  } else if (!append_converted_host(out, written, special)) {
+    return false;
+  }
+  // Hosts of other schemes are opaque: no number is read in them.
+  return !special || finish_domain(out, start) != DomainKind::NoAddress;
 }
 
 // Labels of 1 to 63 letters, digits, "-" or "_", and a last label that is

@@ -219,6 +219,37 @@ TEST(NetworkMatching, TabsAndNewlinesHideNoAddress) {
   expect_verdicts(cases);
 }
 
+// An IP address names the same host in each of its spellings, in a request
+// address and in its page's address alike.
+TEST(NetworkMatching, IpAddressesInEverySpelling) {
+  const char* loopback = "||127.0.0.1^";
+  const char* loopback6 = "||[::1]^";
+  const char* on_loopback = "/px.gif$domain=127.0.0.1";
+  const MatchCase cases[] = {
+      {{loopback}, "http://127.0.0.1/", "", Script, loopback},
+      {{loopback}, "http://127.1/", "", Script, loopback},
+      {{loopback}, "http://2130706433/", "", Script, loopback},
+      {{loopback}, "http://0x7f.0.0.1/", "", Script, loopback},
+      {{loopback}, "http://0177.0.0.1/", "", Script, loopback},
+      {{loopback}, "http://127.0.0.1.:8080/x", "", Script, loopback},
+      {{loopback}, "http://%31%32%37.1/", "", Script, loopback},
+      {{loopback}, "http://127.0.0.2/", "", Script, "<none>"},
+      {{loopback6}, "http://[::1]/", "", Script, loopback6},
+      {{loopback6}, "http://[0:0::1]/", "", Script, loopback6},
+      {{loopback6}, "http://[::0.0.0.1]/", "", Script, loopback6},
+      {{loopback6}, "http://[0:0:0:0:0:0:0:1]:8080/", "", Script, loopback6},
+      {{loopback6}, "http://[::2]/", "", Script, "<none>"},
+      {{"||[::ffff:7f00:1]^"}, "http://[::ffff:127.0.0.1]/", "", Script, "||[::ffff:7f00:1]^"},
+      {{on_loopback}, "https://t.example/px.gif", "http://127.1/", Image, on_loopback},
+      {{on_loopback}, "https://t.example/px.gif", "http://0x7f000001/", Image, on_loopback},
+      {{"/px.gif$domain=~127.0.0.1"}, "https://t.example/px.gif", "http://127.1/", Image, "<none>"},
+      {{"||127.0.0.1^$~third-party"}, "http://127.0.0.1/x", "http://2130706433/", Script,
+       "||127.0.0.1^$~third-party"},
+      {{"||127.0.0.1^$third-party"}, "http://127.1/x", "http://127.0.0.1/", Script, "<none>"},
+  };
+  expect_verdicts(cases);
+}
+
 TEST(NetworkMatching, BadfilterCancelsBeforeFusion) {
   const MatchCase cases[] = {
       {{"banner", "skyscraper", "banner$badfilter"}, "https://x.example/banner.gif", "", Image, "<none>"},

@@ -93,11 +93,11 @@ TEST(ParseUrl, EscapedHostsAreDecoded) {
       {"https://u%41@h%2Eexample.com:8080/p%41", "https://u%41@h.example.com:8080/p%41", "h.example.com",
        "example.com"},
       {"http://%31%32%37.0.0.1/", "http://127.0.0.1/", "127.0.0.1", "127.0.0.1"},
-      // A number form keeps its spelling, as it does without escapes.
-      {"http://0x7f%2E1/", "http://0x7f.1/", "0x7f.1", "0x7f.1"},
+      // An address decoded is written as every address is.
+      {"http://0x7f%2E1/", "http://127.0.0.1/", "127.0.0.1", "127.0.0.1"},
       // Hosts of other schemes are opaque, and brackets hold no domain.
       {"foo://ex%41mple.com/", "foo://ex%41mple.com/", "ex%41mple.com", "ex%41mple.com"},
-      {"https://[::1%25eth0]/", "https://[::1%25eth0]/", "[::1%25eth0]", "[::1%25eth0]"},
+      {"https://[::1%25eth0]/", nullptr, nullptr, nullptr},
       // Refused once decoded: forbidden code points ("%25" included), bytes
       // that are not UTF-8, characters IDNA rejects or maps to nothing, and
       // a last label that is a number without an IPv4 address.
@@ -131,6 +131,42 @@ TEST(ParseUrl, TabsAndNewlinesAnywhereAreDropped) {
       {"foo:/\t/Host.example.com/P", "foo://Host.example.com/P", "Host.example.com", "example.com"},
       {"Data:\tText/Plain,\nABC", "data:text/plain,abc", "", ""},
       {"\t\n\r", nullptr, nullptr, nullptr},
+  };
+  expect_parsed(cases);
+}
+
+// A host that is an IP address is written in its one text, whatever its
+// spelling; one that should be an address and is none is no host. Hosts
+// of schemes other than the special ones are opaque: no number is read in
+// them, while brackets still hold an IPv6 address.
+TEST(ParseUrl, IpAddressHostsInTheirOneText) {
+  const UrlCase cases[] = {
+      {"http://127.1/", "http://127.0.0.1/", "127.0.0.1", "127.0.0.1"},
+      {"http://2130706433/", "http://127.0.0.1/", "127.0.0.1", "127.0.0.1"},
+      {"http://0x7f.0.0.1/", "http://127.0.0.1/", "127.0.0.1", "127.0.0.1"},
+      {"http://0177.0.0.1/", "http://127.0.0.1/", "127.0.0.1", "127.0.0.1"},
+      {"http://0X7F.0.0.1./x", "http://127.0.0.1/x", "127.0.0.1", "127.0.0.1"},
+      {"https://user@127.1:8080/p", "https://user@127.0.0.1:8080/p", "127.0.0.1", "127.0.0.1"},
+      {"wss://0x7f000001/s", "wss://127.0.0.1/s", "127.0.0.1", "127.0.0.1"},
+      {"http://\xef\xbc\x91\xef\xbc\x92\xef\xbc\x97.1/", "http://127.0.0.1/", "127.0.0.1", "127.0.0.1"},
+      {"http://[0:0::1]/", "http://[::1]/", "[::1]", "[::1]"},
+      {"http://[::0.0.0.1]/", "http://[::1]/", "[::1]", "[::1]"},
+      {"http://[::FFFF:127.0.0.1]:81/", "http://[::ffff:7f00:1]:81/", "[::ffff:7f00:1]", "[::ffff:7f00:1]"},
+      {"foo://[0:0::1]/", "foo://[::1]/", "[::1]", "[::1]"},
+      {"foo://127.1/", "foo://127.1/", "127.1", "127.1"},
+      // A last label that is no number leaves a name a name.
+      {"http://1.2.3.4a/", "http://1.2.3.4a/", "1.2.3.4a", "3.4a"},
+      {"http://0x7g.example/", "http://0x7g.example/", "0x7g.example", "0x7g.example"},
+      // Should be an address, and is none.
+      {"http://1.2.3.4.5/", nullptr, nullptr, nullptr},
+      {"http://256.0.0.1/", nullptr, nullptr, nullptr},
+      {"http://example.0/", nullptr, nullptr, nullptr},
+      {"http://4294967296/", nullptr, nullptr, nullptr},
+      {"http://[::1/", nullptr, nullptr, nullptr},
+      {"http://[::1]x/", nullptr, nullptr, nullptr},
+      {"http://[evil.com]/", nullptr, nullptr, nullptr},
+      {"http://[]/", nullptr, nullptr, nullptr},
+      {"foo://[x]/", nullptr, nullptr, nullptr},
   };
   expect_parsed(cases);
 }
@@ -337,7 +373,7 @@ TEST(Request, SourceHashesInLowerCaseWithEntityForms) {
 
 // A first party is read as a request address is, so that its party and
 // its "domain=" hashes do not depend on how the page's address is spelled:
-// tabs and newlines dropped.
+// tabs and newlines dropped and IP addresses in their one text.
 TEST(Request, FirstPartiesReadLikeRequestAddresses) {
   struct Case {
     const char* url;
@@ -350,6 +386,11 @@ TEST(Request, FirstPartiesReadLikeRequestAddresses) {
       {"https://cdn.site.com/a.js", "https:\n//www.site.com/", false,
        hashes({"www.site.com", "site.com", "com", "www.site.*", "site.*"})},
       {"https://cdn.site.com/a.js", "ht\ttps://site.com/", false, hashes({"site.com", "com", "site.*"})},
+      {"http://127.0.0.1/x", "http://127.1/", false, hashes({"127.0.0.1", "0.0.1", "0.1", "1"})},
+      {"http://127.0.0.1/x", "http://0x7f.0.0.1/", false, hashes({"127.0.0.1", "0.0.1", "0.1", "1"})},
+      {"http://[::1]/x", "http://[0:0::1]/", false, hashes({"[::1]"})},
+      {"http://127.0.0.1/x", "http://1.2.3.4.5/", true, {}},
+      {"http://[::1]/x", "http://[::1/", true, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.url) + " from " + c.source);
@@ -442,7 +483,7 @@ TEST(ParseUrl, AReusedResultMatchesAFreshOne) {
 
 TEST(Request, FailsOnlyForTheRequestAddress) {
   for (const char* bad : {"file:///tmp/x", "tracker.example.com/p", "", "https://a\xe2\x80\x8d" "b.x/",
-                          "https://doubleclick%2Fnet/x.js"}) {
+                          "https://doubleclick%2Fnet/x.js", "http://1.2.3.4.5/x.js", "http://[evil.com]/x.js"}) {
     auto made = Request::create(bad, "https://example.com/", RequestType::Script, RequestMethod::Get);
     ASSERT_FALSE(made.ok()) << bad;
     EXPECT_EQ(made.error(), RequestError::HostnameParse);
