@@ -148,6 +148,10 @@ TEST(BlockingClassify, AnswerLines) {
       {"tab_in_the_first_party_keeps_it_first_party",
        R"({"url":"https://ib.adnxs.com/ut/v3","first_party":"https:/\t/www.adnxs.com/","request_type":"xhr"})",
        verdict(false, false, false, "null")},
+      // A first party's final "." names the same site.
+      {"first_party_with_a_final_dot_keeps_its_exception",
+       R"({"url":"https://imasdk.googleapis.com/js/sdkloader/ima3.js","first_party":"https://www.cbsnews.com./","request_type":"script"})",
+       verdict(false, true, false, R"("||imasdk.googleapis.com^")")},
       // IP addresses are read in every spelling; a host that should be one
       // and is none is no address.
       {"ipv4_address_in_another_spelling",

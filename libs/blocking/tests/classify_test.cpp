@@ -71,9 +71,9 @@ TEST(ClassifyRequest, Verdicts) {
 }
 
 // The built-in list's rules hold however the request and its page spell
-// their addresses: tabs and line breaks count as not there, and IP
-// addresses are read in their one text. A host that should be an IP
-// address and is none is no address.
+// their addresses: tabs and line breaks count as not there, IP addresses
+// are read in their one text, and a page host's final "." names the same
+// site. A host that should be an IP address and is none is no address.
 TEST(ClassifyRequest, AddressSpellings) {
   struct Case {
     const char* url;
@@ -90,7 +90,10 @@ TEST(ClassifyRequest, AddressSpellings) {
       {"https://\r/doubleclick.net/x.js", "https://news.example.org/", blocked_by_doubleclick},
       {"ht\ttp://doubleclick.net/x.js", "https://news.example.org/", blocked_by_doubleclick},
       {ima3, "https:/\t/www.cbsnews.com/", ima3_excepted},
+      {ima3, "https://www.cbsnews.com./", ima3_excepted},
+      {ima3, "https://www.cbsnews.com./live/", ima3_excepted},
       {"https://ib.adnxs.com/ut", "https:/\t/www.adnxs.com/", allowed},
+      {"https://ib.adnxs.com/ut", "https://www.adnxs.com./", allowed},
       {"http://0x7f.1/coinhive.min.js", "http://127.1/", ClassifyResult{"/coinhive.min.js", true, false, false}},
       {"http://1.2.3.4.5/x.js", "https://news.example.org/", std::nullopt},
       {"http://[doubleclick.net]/x.js", "https://news.example.org/", std::nullopt},

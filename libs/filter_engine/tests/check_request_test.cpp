@@ -250,6 +250,31 @@ TEST(NetworkMatching, IpAddressesInEverySpelling) {
   expect_verdicts(cases);
 }
 
+// A page's host with one final "." is the same site as without it: its
+// "domain=" options apply, positive and negated.
+TEST(NetworkMatching, PageHostWithAFinalDot) {
+  const char* on_site = "/px.gif$domain=cbsnews.com";
+  const char* off_site = "/px.gif$domain=~cbsnews.com";
+  const char* entity = "/px.gif$domain=cbsnews.*";
+  const MatchCase cases[] = {
+      {{on_site}, "https://t.example/px.gif", "https://www.cbsnews.com./", Image, on_site},
+      {{on_site}, "https://t.example/px.gif", "https://cbsnews.com./live", Image, on_site},
+      {{"/px.gif$domain=www.cbsnews.com"}, "https://t.example/px.gif", "https://www.cbsnews.com./", Image,
+       "/px.gif$domain=www.cbsnews.com"},
+      {{off_site}, "https://t.example/px.gif", "https://www.cbsnews.com./", Image, "<none>"},
+      {{entity}, "https://t.example/px.gif", "https://www.cbsnews.com./", Image, entity},
+      {{on_site}, "https://t.example/px.gif", "https://www.cbsnews.com.evil./", Image, "<none>"},
+  };
+  expect_verdicts(cases);
+  // The exception of a site, as the built-in list has it.
+  FilterEngine engine = engine_of(
+      {"||imasdk.googleapis.com^", "@@||imasdk.googleapis.com/js/sdkloader/ima3.js$script,domain=cbsnews.com"});
+  const CheckResult r =
+      check(engine, request_of("https://imasdk.googleapis.com/js/sdkloader/ima3.js", "https://www.cbsnews.com./"));
+  EXPECT_TRUE(r.filter.matched);
+  EXPECT_TRUE(r.exception.matched);
+}
+
 TEST(NetworkMatching, BadfilterCancelsBeforeFusion) {
   const MatchCase cases[] = {
       {{"banner", "skyscraper", "banner$badfilter"}, "https://x.example/banner.gif", "", Image, "<none>"},

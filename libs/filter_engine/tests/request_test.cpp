@@ -357,7 +357,7 @@ TEST(Request, SourceHashesInLowerCaseWithEntityForms) {
   const Case cases[] = {
       {"https://WWW.Publisher.CO.UK/", hashes({"www.publisher.co.uk", "publisher.co.uk", "co.uk", "uk",
                                               "www.publisher.*", "publisher.*"})},
-      {"https://publisher.de./", hashes({"publisher.de.", "de.", "publisher.*"})},
+      {"https://publisher.de./", hashes({"publisher.de", "de", "publisher.*"})},
       // No registrable domain: no entity forms.
       {"https://co.uk/", hashes({"co.uk", "uk"})},
       {"https://192.168.1.20/", hashes({"192.168.1.20", "168.1.20", "1.20", "20"})},
@@ -373,7 +373,8 @@ TEST(Request, SourceHashesInLowerCaseWithEntityForms) {
 
 // A first party is read as a request address is, so that its party and
 // its "domain=" hashes do not depend on how the page's address is spelled:
-// tabs and newlines dropped and IP addresses in their one text.
+// tabs and newlines dropped, IP addresses in their one text, and one final
+// "." left out of the host that "domain=" options are matched with.
 TEST(Request, FirstPartiesReadLikeRequestAddresses) {
   struct Case {
     const char* url;
@@ -391,6 +392,9 @@ TEST(Request, FirstPartiesReadLikeRequestAddresses) {
       {"http://[::1]/x", "http://[0:0::1]/", false, hashes({"[::1]"})},
       {"http://127.0.0.1/x", "http://1.2.3.4.5/", true, {}},
       {"http://[::1]/x", "http://[::1/", true, {}},
+      {"https://cdn.cbsnews.com/a.js", "https://www.cbsnews.com./", false,
+       hashes({"www.cbsnews.com", "cbsnews.com", "com", "www.cbsnews.*", "cbsnews.*"})},
+      {"https://t.example/a.js", "https://./", true, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.url) + " from " + c.source);
