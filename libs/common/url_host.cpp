@@ -105,12 +105,11 @@ std::string percent_decode(std::string_view input) {
 }
 
 bool ends_in_a_number(std::string_view domain) {
+  // The last label begins with a digit once this holds.
   if (!may_end_in_a_number(domain)) return false;
   if (domain.ends_with('.')) domain.remove_suffix(1);
-  std::size_t dot = domain.rfind('.');
-  std::string_view last = dot == std::string_view::npos ? domain : domain.substr(dot + 1);
-  // Every IPv4 number begins with a digit ("0x" ones with "0").
-  if (last.empty() || !is_ascii_digit(last[0])) return false;
+  const std::size_t dot = domain.rfind('.');
+  const std::string_view last = dot == std::string_view::npos ? domain : domain.substr(dot + 1);
   if (std::all_of(last.begin(), last.end(), is_ascii_digit)) return true;
   return parse_ipv4_number(last).has_value();
 }

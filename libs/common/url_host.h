@@ -36,16 +36,20 @@ constexpr bool is_forbidden_domain_code_point(char c) {
 // the whole domain as an IPv4 address.
 bool ends_in_a_number(std::string_view domain);
 
-// Every domain that ends in a number ends in a hexadecimal digit, in the
-// "x" of "0x" or in one trailing ".": most names are told apart by their
-// last byte alone, with no look at their last label.
+// The test before `ends_in_a_number`, cheap enough for every host: a
+// domain that ends in a number has a last label (one trailing "." left
+// out) that begins with a digit and ends in a hexadecimal digit or in the
+// "x" of "0x". Most names fail at their last byte.
 constexpr bool may_end_in_a_number(std::string_view domain) {
-  if (domain.empty()) return false;
-  // Under `| 0x20` digits, "." and small letters keep their bytes and
-  // capitals become small ones; the few other bytes this lets pass ("/",
-  // controls) go on to the whole test.
-  const unsigned last = static_cast<unsigned char>(domain.back()) | 0x20u;
-  return last - '.' <= unsigned{'9' - '.'} || last - 'a' <= unsigned{'f' - 'a'} || last == 'x';
+  std::size_t end = domain.size();
+  if (end != 0 && domain[end - 1] == '.') --end;
+  if (end == 0) return false;
+  // Under `| 0x20` digits keep their bytes and capitals become small ones.
+  const unsigned last = static_cast<unsigned char>(domain[end - 1]) | 0x20u;
+  if (last - '0' > unsigned{'9' - '0'} && last - 'a' > unsigned{'f' - 'a'} && last != 'x') return false;
+  std::size_t start = end - 1;
+  while (start != 0 && domain[start - 1] != '.') --start;
+  return domain[start] >= '0' && domain[start] <= '9';
 }
 
 // Hosts of addresses: one to four parts, each decimal, octal ("0" prefix) or
