@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -42,25 +41,9 @@ inline std::size_t find_tab_or_newline_scalar(const char* text, std::size_t size
 
 inline std::size_t find_tab_or_newline(const char* text, std::size_t size) {
   using namespace sse2;
-  const auto found_at = [](const char* at) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    return static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(eq(v, '\t'), eq(v, '\n')), eq(v, '\r'))));
-  };
-  std::size_t i = 0;
-  for (; i + 16 <= size; i += 16)
-    if (const unsigned found = found_at(text + i); found != 0) return i + lowest(found);
-  if (i == size) return kNotFound;
-  if (size >= 16) {
-    // The last sixteen bytes, of which those before `i` hold none.
-    const unsigned found = found_at(text + size - 16);
-    return found != 0 ? size - 16 + lowest(found) : kNotFound;
-  }
-  // A text shorter than a block is read from a copy, padded with zeros.
-  alignas(16) char copy[16] = {};
-  std::memcpy(copy, text, size);
-  const unsigned found = found_at(copy);
-  return found != 0 ? lowest(found) : kNotFound;
+  return find_first(text, size, [](__m128i v) {
+    return _mm_or_si128(_mm_or_si128(eq(v, '\t'), eq(v, '\n')), eq(v, '\r'));
+  });
 }
 
 #else

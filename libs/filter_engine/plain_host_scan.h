@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cstddef>
-#include <cstring>
 #include <string_view>
 
 #include "common/block_scan.h"
@@ -36,30 +35,16 @@ inline std::size_t plain_host_length_scalar(const char* text, std::size_t size) 
 
 inline std::size_t plain_host_length(const char* text, std::size_t size) {
   using namespace ::tessary::scan::sse2;
-  const auto stops_at = [](const char* at) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  const std::size_t stop = find_first(text, size, [](__m128i v) {
     // "/" and "?" differ in one bit, as do "\" and "]".
     const __m128i paired = _mm_or_si128(eq(_mm_or_si128(v, _mm_set1_epi8(0x10)), '?'),
                                         eq(_mm_or_si128(v, _mm_set1_epi8(0x01)), ']'));
     const __m128i single = _mm_or_si128(_mm_or_si128(eq(v, '#'), eq(v, '%')),
                                         _mm_or_si128(_mm_or_si128(eq(v, '@'), eq(v, ':')), eq(v, '[')));
     // Bytes outside ASCII have their top bit set.
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(paired, single), v)));
-  };
-  std::size_t i = 0;
-  for (; i + 16 <= size; i += 16)
-    if (const unsigned found = stops_at(text + i); found != 0) return i + lowest(found);
-  if (i == size) return size;
-  if (size >= 16) {
-    // The last sixteen bytes, of which those before `i` hold no stop.
-    const unsigned found = stops_at(text + size - 16);
-    return found != 0 ? size - 16 + lowest(found) : size;
-  }
-  // A text shorter than a block is read from a copy, padded with zeros.
-  alignas(16) char copy[16] = {};
-  std::memcpy(copy, text, size);
-  const unsigned found = stops_at(copy);
-  return found != 0 ? lowest(found) : size;
+    return _mm_or_si128(_mm_or_si128(paired, single), v);
+  });
+  return stop == ::tessary::scan::kNotFound ? size : stop;
 }
 
 #else
