@@ -236,9 +236,13 @@ std::string serialize_ipv6(const Ipv6Pieces& address, MappedIpv4 mapped) {
   return out;
 }
 
+std::optional<Ipv6Pieces> parse_bracketed_ipv6(std::string_view host) {
+  if (host.size() < 2 || !host.starts_with('[') || !host.ends_with(']')) return std::nullopt;
+  return parse_ipv6(host.substr(1, host.size() - 2));
+}
+
 bool append_bracketed_ipv6(std::string& out, std::string_view host) {
-  if (host.size() < 2 || !host.starts_with('[') || !host.ends_with(']')) return false;
-  const std::optional<Ipv6Pieces> address = parse_ipv6(host.substr(1, host.size() - 2));
+  const std::optional<Ipv6Pieces> address = parse_bracketed_ipv6(host);
   if (!address) return false;
   out.push_back('[');
   append_ipv6(out, *address, MappedIpv4::AsHex);

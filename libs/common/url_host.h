@@ -75,6 +75,10 @@ enum class MappedIpv4 : std::uint8_t { AsHex, AsDotted };
 // longest run of two or more zero pieces written as "::".
 std::string serialize_ipv6(const Ipv6Pieces& address, MappedIpv4 mapped = MappedIpv4::AsHex);
 
+// An IPv6 address in square brackets, as the host of an address holds one:
+// the whole text, nothing before "[" or after "]".
+std::optional<Ipv6Pieces> parse_bracketed_ipv6(std::string_view host);
+
 // A host that begins with "[" is an IPv6 address in brackets or no host:
 // appends "[", the address in its one text and "]" to `out` and answers
 // true, or answers false and leaves `out` as it was.
