@@ -19,6 +19,7 @@ constexpr bool is_c0_control_or_space(char c) { return static_cast<unsigned char
 
 constexpr bool is_tab_or_newline(char c) { return c == '\t' || c == '\n' || c == '\r'; }
 
+// `text` without the C0 controls and spaces at either end.
 constexpr std::string_view trim_c0_controls_and_spaces(std::string_view text) {
   std::size_t begin = 0;
   std::size_t end = text.size();

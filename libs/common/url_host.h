@@ -86,7 +86,8 @@ bool append_bracketed_ipv6(std::string& out, std::string_view host);
 
 // What a domain that a host parser has written turns out to be.
 enum class DomainKind : std::uint8_t { Name, Ipv4, NoAddress };
-// `finish_domain` for a domain whose last byte may end a number.
+// `finish_domain` past its cheap test, for a domain that may end in a
+// number.
 DomainKind finish_number_domain(std::string& out, std::size_t start);
 // For the domain written to `out` from `start` on: a name unless it ends in
 // a number; then it must read as an IPv4 address, which takes its place in
