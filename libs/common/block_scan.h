@@ -62,6 +62,32 @@ inline __m128i control_or_high(__m128i v) {
 inline unsigned lowest(unsigned m) { return static_cast<unsigned>(__builtin_ctz(m)); }
 inline unsigned highest(unsigned m) { return 31u - static_cast<unsigned>(__builtin_clz(m)); }
 
+// The position of the first byte of `text` (`size` bytes) that `hits`
+// marks, or kNotFound. `hits` takes a block of sixteen bytes and gives a
+// byte mask (0xFF or a set top bit for a hit); a zero byte must not be a
+// hit. For scans that stop at their first hit: whole blocks need no
+// masking, the last sixteen bytes are read again from the end (those of
+// them before the last whole block hold no hit), and only a text shorter
+// than a block is copied, padded with zeros.
+template <class Hits>
+inline std::size_t find_first(const char* text, std::size_t size, Hits hits) {
+  const auto hits_at = [&hits](const char* at) {
+    return static_cast<unsigned>(_mm_movemask_epi8(hits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)))));
+  };
+  std::size_t i = 0;
+  for (; i + 16 <= size; i += 16)
+    if (const unsigned found = hits_at(text + i); found != 0) return i + lowest(found);
+  if (i == size) return kNotFound;
+  if (size >= 16) {
+    const unsigned found = hits_at(text + size - 16);
+    return found != 0 ? size - 16 + lowest(found) : kNotFound;
+  }
+  alignas(16) char copy[16] = {};
+  std::memcpy(copy, text, size);
+  const unsigned found = hits_at(copy);
+  return found != 0 ? lowest(found) : kNotFound;
+}
+
 }  // namespace sse2
 
 #endif

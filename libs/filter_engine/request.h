@@ -90,13 +90,14 @@ class Request {
   std::string_view raw_url() const { return text(raw_start_, raw_size_); }
   // The tokens of `url`, then one final 0.
   std::span<const std::uint64_t> tokens() const { return tokens_.span(); }
-  // Hashes of the source host (ASCII lower case), of each of its suffixes
+  // Hashes of the source host (ASCII lower case, one final "." left out:
+  // "domain=" names a site without it), of each of its suffixes
   // after a "." that is at most kLongestDomainName bytes long (no longer one
   // can name a host), then of "name.*" for each such suffix of the host's
   // part before its public suffix ("www.shop" and "shop" for
   // www.shop.co.uk), which entity entries of "domain=" are filed under;
-  // empty when the source does not parse or has an empty host (a source
-  // host always gives at least its own hash).
+  // empty when the source does not parse or its host is empty once that "."
+  // is left out (any other source host gives at least its own hash).
   std::span<const std::uint64_t> source_hostname_hashes() const { return source_hashes_.span(); }
   // host_label_run_bits of `hostname`.
   std::uint64_t host_label_bits() const { return host_label_bits_; }

@@ -7,27 +7,18 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/address_input.h"
 #include "common/ascii.h"
 #include "common/authority_scan.h"
 #include "common/dns_name.h"
 #include "common/url_host.h"
 #include "common/url_scheme.h"
 #include "filter_engine/idna.h"
+#include "filter_engine/plain_host_scan.h"
 #include "public_suffix/public_suffix.h"
 
 namespace tessary::filter_engine {
 namespace {
-
-bool is_tab_or_newline(char c) { return c == '\t' || c == '\n' || c == '\r'; }
-
-// Bytes that stop the scan for a plain host: those that may end the
-// authority, "@", ":", brackets, "%", tab, newline and bytes outside ASCII.
-constexpr std::array<bool, 256> kHostScanStops = [] {
-  std::array<bool, 256> table{};
-  for (unsigned char c : std::string_view("#/?\\@:[]%\t\n\r")) table[c] = true;
-  for (std::size_t c = 0x80; c < 256; ++c) table[c] = true;
-  return table;
-}();
 
 // "#", "/", "?" and, for special schemes, a backslash end the authority.
 bool ends_authority(char c, bool special) {
@@ -58,7 +49,6 @@ bool in_userinfo_encode_set(unsigned char c) {
 void append_userinfo_part(std::string& out, std::string_view part) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   for (char ch : part) {
-    if (is_tab_or_newline(ch)) continue;
     auto c = static_cast<unsigned char>(ch);
     if (in_userinfo_encode_set(c)) {
       out.push_back('%');
@@ -88,9 +78,9 @@ void append_userinfo(std::string& out, std::string_view userinfo) {
 }
 
 // The length of the host at the start of `rest` (what follows the scheme
-// and its slashes), and whether it is plain ASCII without tab, newline or
-// (for special schemes) "%"; user information before it is appended to
-// `out` and cut from `rest`.
+// and its slashes), and whether it is plain ASCII without (for special
+// schemes) "%"; user information before it is appended to `out` and cut
+// from `rest`.
 std::size_t find_host(std::string_view& rest, bool special, std::string& out, bool& plain) {
   // User information is everything before the authority's last "@".
   const scan::Authority authority = scan::find_authority(rest.data(), 0, rest.size(), special);
@@ -112,7 +102,7 @@ std::size_t find_host(std::string_view& rest, bool special, std::string& out, bo
       in_brackets = true;
     } else if (c == ']') {
       in_brackets = false;
-    } else if (static_cast<unsigned char>(c) >= 0x80 || is_tab_or_newline(c) || (c == '%' && special)) {
+    } else if (static_cast<unsigned char>(c) >= 0x80 || (c == '%' && special)) {
       plain = false;
     }
   }
@@ -123,18 +113,47 @@ std::size_t find_host(std::string_view& rest, bool special, std::string& out, bo
 // the URL Standard's host parser reads it: the escapes are decoded first,
 // then the host is converted to its ASCII form. Nothing where that parser
 // refuses the host: the decoded bytes are not UTF-8 or IDNA rejects them,
-// they convert to nothing, they hold a forbidden domain code point (so that
-// "%25" cannot stand for a second round of escapes), or they end in a number
-// without reading as an IPv4 address. An IPv4 host keeps the form it was
-// written in, as one written without escapes does, so that escapes never
-// change which rules can name a host.
+// they convert to nothing, or they hold a forbidden domain code point (so
+// that "%25" cannot stand for a second round of escapes).
 std::optional<std::string> decode_host_escapes(std::string_view host) {
   std::optional<std::string> ascii = idna_to_ascii(percent_decode(host));
   if (!ascii || ascii->empty()) return std::nullopt;
   for (char c : *ascii)
     if (is_forbidden_domain_code_point(c)) return std::nullopt;
-  if (ends_in_a_number(*ascii) && !parse_ipv4(*ascii)) return std::nullopt;
   return ascii;
+}
+
+// A host that is not plain (outside ASCII, or escaped in a special
+// address) in its ASCII form: the escapes decoded where the URL Standard
+// decodes them (domains of special addresses), then converted with IDNA.
+// False where either step refuses it.
+bool append_converted_host(std::string& out, std::string_view written, bool special) {
+  std::optional<std::string> ascii = special && written.find('%') != std::string_view::npos
+                                         ? decode_host_escapes(written)
+                                         : idna_to_ascii(written);
+  if (!ascii) return false;
+  out += *ascii;
+  return true;
+}
+
+// Appends the host as the engine reads it; false when it is no host. An
+// address has many spellings: an IPv6 address in brackets, and a domain of
+// a special address that ends in a number (an IPv4 address in any of its
+// forms: "127.1", "0x7f.0.0.1", "2130706433"), are read as the URL Standard
+// reads them and written in their one text, so that no spelling escapes a
+// rule that names the address; one that does not read as an address is no
+// host, as the URL Standard has it. Every other host keeps the engine's
+// lenient reading: taken as written when plain, else in its ASCII form.
+bool append_host(std::string& out, std::string_view written, bool special, bool plain) {
+  if (written.starts_with('[')) return append_bracketed_ipv6(out, written);
+  const std::size_t start = out.size();
+  if (plain) {
+    out += written;
+  } else if (!append_converted_host(out, written, special)) {
+    return false;
+  }
+  // Hosts of other schemes are opaque: no number is read in them.
+  return !special || finish_domain(out, start) != DomainKind::NoAddress;
 }
 
 // Labels of 1 to 63 letters, digits, "-" or "_", and a last label that is
@@ -174,6 +193,63 @@ std::optional<std::pair<std::size_t, std::size_t>> find_registrable_domain(std::
   return std::make_pair(*start, lookup.size() - *start);
 }
 
+// The length of the scheme that `text` begins with: an ASCII letter, then
+// letters, digits, "+", "-" and "." up to the first ":". 0 when the text
+// begins otherwise or has no ":".
+std::size_t scheme_length(std::string_view text) {
+  if (text.empty() || !is_ascii_alpha(text[0])) return 0;
+  std::size_t colon = 1;
+  while (colon < text.size() && text[colon] != ':') {
+    const char c = text[colon];
+    if (!is_ascii_alnum(c) && c != '+' && c != '-' && c != '.') return 0;
+    ++colon;
+  }
+  return colon == text.size() ? 0 : colon;
+}
+
+// An address of a plain scheme without "//" has no host: the rest is
+// written in small letters after the ":", and the empty host stands right
+// after it.
+void append_hostless_rest(ParsedUrl& url, std::string_view rest) {
+  url.serialization.push_back(':');
+  for (char c : rest) url.serialization.push_back(ascii_lower(c));
+  url.host_start = url.host_end = url.scheme_end + 1;
+  url.domain_start = url.domain_end = url.scheme_end + 1;
+}
+
+// "://", the user information, the host as the engine reads it, then
+// everything after the host (port, path, query, fragment) exactly as given.
+// False when the host is no host.
+bool append_authority(ParsedUrl& url, std::string_view rest, bool special) {
+  url.serialization += "://";
+  // Most request hosts are plain ASCII names that end the authority, with
+  // no user information, port or brackets: one scan finds them.
+  std::size_t host_len = plain_host_length(rest.data(), rest.size());
+  bool plain = true;  // plain ASCII: taken as it is
+  if (host_len < rest.size() && !ends_authority(rest[host_len], special))
+    host_len = find_host(rest, special, url.serialization, plain);
+  url.host_start = url.serialization.size();
+  if (!append_host(url.serialization, rest.substr(0, host_len), special, plain)) return false;
+  url.host_end = url.serialization.size();
+  url.serialization += rest.substr(host_len);
+  return true;
+}
+
+// The registrable domain of the host, else the whole host, and where its
+// public suffix starts.
+void note_registrable_domain(ParsedUrl& url, RecentDomains& domains) {
+  const auto domain = domains.registrable_domain(url.host());
+  const auto [domain_offset, domain_len] =
+      domain.value_or(std::make_pair(std::size_t{0}, url.host().size()));
+  url.domain_start = url.host_start + domain_offset;
+  url.domain_end = url.domain_start + domain_len;
+  // The registrable domain is one label, ".", then the public suffix.
+  if (domain) {
+    const std::size_t dot = url.domain().find('.');
+    if (dot != std::string_view::npos) url.public_suffix_start = url.domain_start + dot + 1;
+  }
+}
+
 }  // namespace
 
 std::optional<std::pair<std::size_t, std::size_t>> RecentDomains::registrable_domain(
@@ -203,19 +279,11 @@ std::optional<ParsedUrl> parse_url(std::string_view text) {
 bool parse_url(std::string_view text, ParsedUrl& url, RecentDomains& domains) {
   url.serialization.clear();
   url.public_suffix_start.reset();
-  while (!text.empty() && static_cast<unsigned char>(text.front()) <= 0x20) text.remove_prefix(1);
-  while (!text.empty() && static_cast<unsigned char>(text.back()) <= 0x20) text.remove_suffix(1);
+  std::string without_tabs;  // used only by an address that holds a tab or newline
+  text = without_tabs_and_newlines(trim_c0_controls_and_spaces(text), without_tabs);
 
-  if (text.empty() || !is_ascii_alpha(text[0])) return false;
-  std::size_t colon = 1;
-  while (colon < text.size() && text[colon] != ':') {
-    const char c = text[colon];
-    if (!is_ascii_alnum(c) && c != '+' && c != '-' && c != '.')
-      return false;
-    ++colon;
-  }
-  if (colon == text.size()) return false;
-
+  const std::size_t colon = scheme_length(text);
+  if (colon == 0) return false;
   url.serialization.reserve(text.size() + 8);
   url.serialization.append(text.substr(0, colon));
   ascii_lower_in_place(url.serialization);
@@ -229,67 +297,17 @@ bool parse_url(std::string_view text, ParsedUrl& url, RecentDomains& domains) {
 
   std::string_view rest = text.substr(colon + 1);
   if (special) {
-    while (!rest.empty() && (rest.front() == '/' || rest.front() == '\\')) rest.remove_prefix(1);
+    std::size_t slashes = 0;
+    while (slashes < rest.size() && (rest[slashes] == '/' || rest[slashes] == '\\')) ++slashes;
+    rest.remove_prefix(slashes);
   } else if (rest.starts_with("//")) {
     rest.remove_prefix(2);
   } else {
-    url.serialization.push_back(':');
-    for (char c : rest) url.serialization.push_back(ascii_lower(c));
-    url.host_start = url.host_end = colon + 1;
-    url.domain_start = url.domain_end = colon + 1;
+    append_hostless_rest(url, rest);
     return true;
   }
-  url.serialization += "://";
-
-  // Most request hosts are plain ASCII names that end the authority, with
-  // no user information, port or brackets: one scan finds them.
-  std::size_t host_len = 0;
-  while (host_len < rest.size() && !kHostScanStops[static_cast<unsigned char>(rest[host_len])])
-    ++host_len;
-  bool plain = true;  // ASCII without tab or newline: taken as it is
-  if (host_len < rest.size() && !ends_authority(rest[host_len], special))
-    host_len = find_host(rest, special, url.serialization, plain);
-  const std::string_view written_host = rest.substr(0, host_len);
-  url.host_start = url.serialization.size();
-  if (plain) {
-    url.serialization += written_host;
-  } else {
-    std::string host;
-    host.reserve(host_len);
-    bool ascii = true;
-    bool escaped = false;
-    for (char c : written_host) {
-      if (is_tab_or_newline(c)) continue;
-      if (static_cast<unsigned char>(c) >= 0x80) ascii = false;
-      if (c == '%') escaped = true;
-      host.push_back(c);
-    }
-    // The URL Standard decodes the escapes of domains of special schemes
-    // only; an IPv6 address in brackets is no domain.
-    if (escaped && special && !host.starts_with('[')) {
-      std::optional<std::string> decoded = decode_host_escapes(host);
-      if (!decoded) return false;
-      host = std::move(*decoded);
-    } else if (!ascii) {
-      std::optional<std::string> converted = idna_to_ascii(host);
-      if (!converted) return false;
-      host = std::move(*converted);
-    }
-    url.serialization += host;
-  }
-  url.host_end = url.serialization.size();
-  url.serialization += rest.substr(host_len);
-
-  const auto domain = domains.registrable_domain(url.host());
-  const auto [domain_offset, domain_len] =
-      domain.value_or(std::make_pair(std::size_t{0}, url.host().size()));
-  url.domain_start = url.host_start + domain_offset;
-  url.domain_end = url.domain_start + domain_len;
-  // The registrable domain is one label, ".", then the public suffix.
-  if (domain) {
-    const std::size_t dot = url.domain().find('.');
-    if (dot != std::string_view::npos) url.public_suffix_start = url.domain_start + dot + 1;
-  }
+  if (!append_authority(url, rest, special)) return false;
+  note_registrable_domain(url, domains);
   return true;
 }
 

@@ -3,7 +3,11 @@
 // escapes in the host of a special scheme, converts a non-ASCII host to
 // ASCII and percent-encodes user information, and keeps everything after
 // the host exactly as given (no port check, no path normalization). Letter
-// case of an ASCII host is kept.
+// case of an ASCII host is kept. Where leniency would let one address pass
+// for another it reads as the URL Standard does: tabs and newlines anywhere
+// in the address are dropped first, and IP addresses (an IPv6 address in
+// brackets, a host of a special scheme that ends in a number) are written
+// in their one text ("[::1]", "127.0.0.1") whatever their spelling.
 #pragma once
 
 #include <array>
@@ -68,8 +72,10 @@ class RecentDomains {
 };
 
 // Nothing when the text has no valid scheme, has the "file" scheme, has a
-// non-ASCII host that IDNA rejects, or has an escaped host that the URL
-// Standard's host parser refuses once decoded.
+// non-ASCII host that IDNA rejects, has an escaped host that the URL
+// Standard's host parser refuses once decoded, or has a host that should be
+// an IP address and is none: one in brackets that is no IPv6 address, or
+// one of a special scheme that ends in a number and is no IPv4 address.
 std::optional<ParsedUrl> parse_url(std::string_view text);
 // The same into `url`, whose buffer is reused (a parser called once per
 // request keeps one ParsedUrl and allocates only for a longer address than

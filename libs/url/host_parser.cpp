@@ -13,7 +13,6 @@
 #include "url/encoding.h"
 #include "url/host_append.h"
 #include "url/idna.h"
-#include "url/ip_address.h"
 #include "url/scan.h"
 
 namespace tessary::url {
@@ -44,15 +43,15 @@ bool is_forbidden_domain_code_point(char c) {
 // The domain written from `start` on is done unless it ends in a number:
 // then it must read as an IPv4 address, written in its place.
 Expected<HostType, ParseError> finish_domain(std::string& out, std::size_t start) {
-  std::string_view domain(out.data() + start, out.size() - start);
-  if (ends_in_a_number(domain)) {
-    auto address = parse_ipv4(domain);
-    out.resize(start);
-    if (!address) return unexpected(ParseError::InvalidIpv4Address);
-    out += serialize_ipv4(*address);
-    return HostType::Ipv4;
+  switch (tessary::finish_domain(out, start)) {
+    case DomainKind::Name:
+      return HostType::Domain;
+    case DomainKind::Ipv4:
+      return HostType::Ipv4;
+    case DomainKind::NoAddress:
+      break;
   }
-  return HostType::Domain;
+  return unexpected(ParseError::InvalidIpv4Address);
 }
 
 }  // namespace
@@ -60,12 +59,7 @@ Expected<HostType, ParseError> finish_domain(std::string& out, std::size_t start
 Expected<HostType, ParseError> append_host(std::string& out, std::string_view input,
                                            HostForm form, std::size_t readable) {
   if (input.starts_with('[')) {
-    if (input.size() < 2 || !input.ends_with(']')) return unexpected(ParseError::InvalidIpv6Address);
-    auto address = parse_ipv6(input.substr(1, input.size() - 2));
-    if (!address) return unexpected(ParseError::InvalidIpv6Address);
-    out.push_back('[');
-    out += serialize_ipv6(*address);
-    out.push_back(']');
+    if (!append_bracketed_ipv6(out, input)) return unexpected(ParseError::InvalidIpv6Address);
     return HostType::Ipv6;
   }
   if (form == HostForm::Opaque) {

@@ -47,9 +47,6 @@ bool is_private_host(std::string_view host) {
   return false;
 }
 
-bool is_bracketed_ipv6(std::string_view host) {
-  return host.size() >= 2 && host.starts_with('[') && host.ends_with(']') &&
-         parse_ipv6(host.substr(1, host.size() - 2)).has_value();
-}
+bool is_bracketed_ipv6(std::string_view host) { return parse_bracketed_ipv6(host).has_value(); }
 
 }  // namespace tessary::url

@@ -1,5 +1,6 @@
 // The parsed address's accessors, origin and the query and fragment setters.
 
+#include "common/address_input.h"
 #include "common/text.h"
 #include "url/encoding.h"
 #include "url/url.h"
@@ -9,12 +10,9 @@ namespace {
 
 // Setter input: valid UTF-8 without tabs and newlines.
 std::string clean_setter_input(std::string_view text) {
-  std::string valid = is_valid_utf8(text) ? std::string(text) : utf8_decode_lossy(text);
-  std::string out;
-  out.reserve(valid.size());
-  for (char c : valid)
-    if (c != '\t' && c != '\n' && c != '\r') out.push_back(c);
-  return out;
+  const std::string valid = is_valid_utf8(text) ? std::string(text) : utf8_decode_lossy(text);
+  std::string kept;
+  return std::string(without_tabs_and_newlines(valid, kept));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/address_input.h"
 #include "common/text.h"
 #include "common/url_scheme.h"
 #include "url/ascii.h"
@@ -24,11 +25,6 @@ namespace {
 bool is_scheme_char(char c) {
   return ascii::is_alpha(c) || ascii::is_digit(c) || c == '+' || c == '-' || c == '.';
 }
-
-bool is_tab_or_newline(char c) { return c == '\t' || c == '\n' || c == '\r'; }
-
-// C0 control or space.
-bool is_c0_or_space(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 
 bool is_single_dot(std::string_view s) { return s == "." || ascii::iequals(s, "%2e"); }
 
@@ -61,15 +57,7 @@ std::string_view prepare_input(std::string_view input, std::string& storage) {
     storage = utf8_decode_lossy(input);
     input = storage;
   }
-  while (!input.empty() && is_c0_or_space(input.front())) input.remove_prefix(1);
-  while (!input.empty() && is_c0_or_space(input.back())) input.remove_suffix(1);
-  if (input.find_first_of("\t\n\r") == std::string_view::npos) return input;
-  std::string cleaned;
-  cleaned.reserve(input.size());
-  for (char c : input)
-    if (!is_tab_or_newline(c)) cleaned.push_back(c);
-  storage = std::move(cleaned);
-  return storage;
+  return without_tabs_and_newlines(trim_c0_controls_and_spaces(input), storage);
 }
 
 // Characters that end a run inside the parser's scans: the authority (and

@@ -128,6 +128,45 @@ TEST(BlockingClassify, AnswerLines) {
       {"rule_host_inside_a_label",
        R"({"url":"https://notdoubleclick.net/x","first_party":"https://news.example.org/","request_type":"script"})",
        verdict(false, false, false, "null")},
+      // Tabs and line breaks count as not there, in the request address
+      // and in its page's.
+      {"tab_between_slashes",
+       R"({"url":"http:/\t/doubleclick.net/x.js","first_party":"https://news.example.org/","request_type":"script"})",
+       verdict(true, false, false, R"("||doubleclick.net^")")},
+      {"line_feed_after_the_scheme",
+       R"({"url":"http:\n//doubleclick.net/x.js","first_party":"https://news.example.org/","request_type":"script"})",
+       verdict(true, false, false, R"("||doubleclick.net^")")},
+      {"carriage_return_before_the_host",
+       R"({"url":"https://\r/doubleclick.net/x.js","first_party":"https://news.example.org/","request_type":"script"})",
+       verdict(true, false, false, R"("||doubleclick.net^")")},
+      {"tab_inside_the_scheme",
+       R"({"url":"ht\ttp://doubleclick.net/x.js","first_party":"https://news.example.org/","request_type":"script"})",
+       verdict(true, false, false, R"("||doubleclick.net^")")},
+      {"tab_in_the_first_party_keeps_its_exception",
+       R"({"url":"https://imasdk.googleapis.com/js/sdkloader/ima3.js","first_party":"https:/\t/www.cbsnews.com/","request_type":"script"})",
+       verdict(false, true, false, R"("||imasdk.googleapis.com^")")},
+      {"tab_in_the_first_party_keeps_it_first_party",
+       R"({"url":"https://ib.adnxs.com/ut/v3","first_party":"https:/\t/www.adnxs.com/","request_type":"xhr"})",
+       verdict(false, false, false, "null")},
+      // A first party's final "." names the same site.
+      {"first_party_with_a_final_dot_keeps_its_exception",
+       R"({"url":"https://imasdk.googleapis.com/js/sdkloader/ima3.js","first_party":"https://www.cbsnews.com./","request_type":"script"})",
+       verdict(false, true, false, R"("||imasdk.googleapis.com^")")},
+      // IP addresses are read in every spelling; a host that should be one
+      // and is none is no address.
+      {"ipv4_address_in_another_spelling",
+       R"({"url":"http://0x7f.1/coinhive.min.js","first_party":"http://2130706433/","request_type":"script"})",
+       verdict(true, false, false, R"("/coinhive.min.js")")},
+      {"number_host_that_is_no_ipv4_address",
+       R"({"url":"http://1.2.3.4.5/x.js","request_type":"script"})",
+       R"({"id":"b","error":{"code":"InvalidUrl","message":"The request address could not be understood.",)"
+       R"("severity":"warning","retryable":false,"recommended_action":"Check the address and try again.",)"
+       R"("correlation_id":"*","diagnostics":{"parse_error":"hostname parsing failed","request":"http://1.2.3.4.5/[5 chars]"}}})"},
+      {"bracketed_host_that_is_no_ipv6_address",
+       R"({"url":"http://[doubleclick.net]/x.js","request_type":"script"})",
+       R"({"id":"b","error":{"code":"InvalidUrl","message":"The request address could not be understood.",)"
+       R"("severity":"warning","retryable":false,"recommended_action":"Check the address and try again.",)"
+       R"("correlation_id":"*","diagnostics":{"parse_error":"hostname parsing failed","request":"http://[doubleclick.net]/[5 chars]"}}})"},
       // User information never reaches the diagnostics.
       {"unparsed_url_with_user_information", R"({"url":"1alice:S3CRET@tracker.example","request_type":"script"})",
        R"({"id":"b","error":{"code":"InvalidUrl","message":"The request address could not be understood.",)"

@@ -70,6 +70,47 @@ TEST(ClassifyRequest, Verdicts) {
   }
 }
 
+// The built-in list's rules hold however the request and its page spell
+// their addresses: tabs and line breaks count as not there, IP addresses
+// are read in their one text, and a page host's final "." names the same
+// site. A host that should be an IP address and is none is no address.
+TEST(ClassifyRequest, AddressSpellings) {
+  struct Case {
+    const char* url;
+    const char* first_party;
+    std::optional<ClassifyResult> expected;  // nothing: InvalidUrl
+  };
+  const char* ima3 = "https://imasdk.googleapis.com/js/sdkloader/ima3.js";
+  const ClassifyResult blocked_by_doubleclick{"||doubleclick.net^", true, false, false};
+  const ClassifyResult ima3_excepted{"||imasdk.googleapis.com^", false, true, false};
+  const ClassifyResult allowed{std::nullopt, false, false, false};
+  const Case cases[] = {
+      {"http:/\t/doubleclick.net/x.js", "https://news.example.org/", blocked_by_doubleclick},
+      {"http:\n//doubleclick.net/x.js", "https://news.example.org/", blocked_by_doubleclick},
+      {"https://\r/doubleclick.net/x.js", "https://news.example.org/", blocked_by_doubleclick},
+      {"ht\ttp://doubleclick.net/x.js", "https://news.example.org/", blocked_by_doubleclick},
+      {ima3, "https:/\t/www.cbsnews.com/", ima3_excepted},
+      {ima3, "https://www.cbsnews.com./", ima3_excepted},
+      {ima3, "https://www.cbsnews.com./live/", ima3_excepted},
+      {"https://ib.adnxs.com/ut", "https:/\t/www.adnxs.com/", allowed},
+      {"https://ib.adnxs.com/ut", "https://www.adnxs.com./", allowed},
+      {"http://0x7f.1/coinhive.min.js", "http://127.1/", ClassifyResult{"/coinhive.min.js", true, false, false}},
+      {"http://1.2.3.4.5/x.js", "https://news.example.org/", std::nullopt},
+      {"http://[doubleclick.net]/x.js", "https://news.example.org/", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.url) + " from " + c.first_party);
+    Result<ClassifyResult> result = classify_request(starter_engine(), c.url, c.first_party, "script", "GET");
+    if (!c.expected) {
+      ASSERT_FALSE(result.ok());
+      EXPECT_EQ(result.error().code, ErrorCode::InvalidUrl);
+      continue;
+    }
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(*result, *c.expected);
+  }
+}
+
 TEST(ClassifyRequest, UnparsableAddress) {
   Result<ClassifyResult> result = classify_request(starter_engine(), "not a url", "", "script", "GET");
   ASSERT_FALSE(result.ok());

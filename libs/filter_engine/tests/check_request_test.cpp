@@ -199,6 +199,82 @@ TEST(NetworkMatching, EveryOccurrenceOfTheFilterHost) {
   expect_verdicts(cases);
 }
 
+// Tabs and line breaks in a request address or its page's address, which
+// count as not there, hide neither from the rules that name them.
+TEST(NetworkMatching, TabsAndNewlinesHideNoAddress) {
+  const char* site_only = "/px.gif$domain=site.com";
+  const char* own_site = "||cdn.site.com^$~third-party";
+  const MatchCase cases[] = {
+      {{"||evil.com^"}, "http:/\t/evil.com/x.js", "", Script, "||evil.com^"},
+      {{"||evil.com^"}, "http:\n//evil.com/x.js", "", Script, "||evil.com^"},
+      {{"||evil.com^"}, "https://\r/evil.com/x.js", "", Script, "||evil.com^"},
+      {{"||evil.com^"}, "ht\ttp://evil.com/x.js", "", Script, "||evil.com^"},
+      {{"||evil.com/x.js|"}, "https://evil.com/x\n.js", "", Script, "||evil.com/x.js|"},
+      {{site_only}, "https://t.example/px.gif", "https:/\t/site.com/", Image, site_only},
+      {{site_only}, "https://t.example/px.gif", "ht\ttps://www.site.com/", Image, site_only},
+      {{own_site}, "https://cdn.site.com/a.js", "https:/\t/site.com/", Script, own_site},
+      {{own_site}, "https://cdn.site.com/a.js", "https://\r/www.site.com/", Script, own_site},
+      {{own_site}, "https://cdn.site.com/a.js", "https:/\t/other.com/", Script, "<none>"},
+  };
+  expect_verdicts(cases);
+}
+
+// An IP address names the same host in each of its spellings, in a request
+// address and in its page's address alike.
+TEST(NetworkMatching, IpAddressesInEverySpelling) {
+  const char* loopback = "||127.0.0.1^";
+  const char* loopback6 = "||[::1]^";
+  const char* on_loopback = "/px.gif$domain=127.0.0.1";
+  const MatchCase cases[] = {
+      {{loopback}, "http://127.0.0.1/", "", Script, loopback},
+      {{loopback}, "http://127.1/", "", Script, loopback},
+      {{loopback}, "http://2130706433/", "", Script, loopback},
+      {{loopback}, "http://0x7f.0.0.1/", "", Script, loopback},
+      {{loopback}, "http://0177.0.0.1/", "", Script, loopback},
+      {{loopback}, "http://127.0.0.1.:8080/x", "", Script, loopback},
+      {{loopback}, "http://%31%32%37.1/", "", Script, loopback},
+      {{loopback}, "http://127.0.0.2/", "", Script, "<none>"},
+      {{loopback6}, "http://[::1]/", "", Script, loopback6},
+      {{loopback6}, "http://[0:0::1]/", "", Script, loopback6},
+      {{loopback6}, "http://[::0.0.0.1]/", "", Script, loopback6},
+      {{loopback6}, "http://[0:0:0:0:0:0:0:1]:8080/", "", Script, loopback6},
+      {{loopback6}, "http://[::2]/", "", Script, "<none>"},
+      {{"||[::ffff:7f00:1]^"}, "http://[::ffff:127.0.0.1]/", "", Script, "||[::ffff:7f00:1]^"},
+      {{on_loopback}, "https://t.example/px.gif", "http://127.1/", Image, on_loopback},
+      {{on_loopback}, "https://t.example/px.gif", "http://0x7f000001/", Image, on_loopback},
+      {{"/px.gif$domain=~127.0.0.1"}, "https://t.example/px.gif", "http://127.1/", Image, "<none>"},
+      {{"||127.0.0.1^$~third-party"}, "http://127.0.0.1/x", "http://2130706433/", Script,
+       "||127.0.0.1^$~third-party"},
+      {{"||127.0.0.1^$third-party"}, "http://127.1/x", "http://127.0.0.1/", Script, "<none>"},
+  };
+  expect_verdicts(cases);
+}
+
+// A page's host with one final "." is the same site as without it: its
+// "domain=" options apply, positive and negated.
+TEST(NetworkMatching, PageHostWithAFinalDot) {
+  const char* on_site = "/px.gif$domain=cbsnews.com";
+  const char* off_site = "/px.gif$domain=~cbsnews.com";
+  const char* entity = "/px.gif$domain=cbsnews.*";
+  const MatchCase cases[] = {
+      {{on_site}, "https://t.example/px.gif", "https://www.cbsnews.com./", Image, on_site},
+      {{on_site}, "https://t.example/px.gif", "https://cbsnews.com./live", Image, on_site},
+      {{"/px.gif$domain=www.cbsnews.com"}, "https://t.example/px.gif", "https://www.cbsnews.com./", Image,
+       "/px.gif$domain=www.cbsnews.com"},
+      {{off_site}, "https://t.example/px.gif", "https://www.cbsnews.com./", Image, "<none>"},
+      {{entity}, "https://t.example/px.gif", "https://www.cbsnews.com./", Image, entity},
+      {{on_site}, "https://t.example/px.gif", "https://www.cbsnews.com.evil./", Image, "<none>"},
+  };
+  expect_verdicts(cases);
+  // The exception of a site, as the built-in list has it.
+  FilterEngine engine = engine_of(
+      {"||imasdk.googleapis.com^", "@@||imasdk.googleapis.com/js/sdkloader/ima3.js$script,domain=cbsnews.com"});
+  const CheckResult r =
+      check(engine, request_of("https://imasdk.googleapis.com/js/sdkloader/ima3.js", "https://www.cbsnews.com./"));
+  EXPECT_TRUE(r.filter.matched);
+  EXPECT_TRUE(r.exception.matched);
+}
+
 TEST(NetworkMatching, BadfilterCancelsBeforeFusion) {
   const MatchCase cases[] = {
       {{"banner", "skyscraper", "banner$badfilter"}, "https://x.example/banner.gif", "", Image, "<none>"},

@@ -58,7 +58,7 @@ TEST(ParseUrl, SerializationHostAndDomain) {
       {"https://[::1]:8080/", "https://[::1]:8080/", "[::1]", "[::1]"},
       {"https://b\xc3\xbc" "cher.example/", "https://xn--bcher-kva.example/", "xn--bcher-kva.example",
        "xn--bcher-kva.example"},
-      {"https://h.exa\tmple.com/a\tb", "https://h.example.com/a\tb", "h.example.com", "example.com"},
+      {"https://h.exa\tmple.com/a\tb", "https://h.example.com/ab", "h.example.com", "example.com"},
       {"wss://socket.example.net", "wss://socket.example.net", "socket.example.net", "example.net"},
       {"ftp://files.example.net/f", "ftp://files.example.net/f", "files.example.net", "example.net"},
       {"Data:Text/Plain,ABC", "data:text/plain,abc", "", ""},
@@ -93,11 +93,11 @@ TEST(ParseUrl, EscapedHostsAreDecoded) {
       {"https://u%41@h%2Eexample.com:8080/p%41", "https://u%41@h.example.com:8080/p%41", "h.example.com",
        "example.com"},
       {"http://%31%32%37.0.0.1/", "http://127.0.0.1/", "127.0.0.1", "127.0.0.1"},
-      // A number form keeps its spelling, as it does without escapes.
-      {"http://0x7f%2E1/", "http://0x7f.1/", "0x7f.1", "0x7f.1"},
+      // An address decoded is written as every address is.
+      {"http://0x7f%2E1/", "http://127.0.0.1/", "127.0.0.1", "127.0.0.1"},
       // Hosts of other schemes are opaque, and brackets hold no domain.
       {"foo://ex%41mple.com/", "foo://ex%41mple.com/", "ex%41mple.com", "ex%41mple.com"},
-      {"https://[::1%25eth0]/", "https://[::1%25eth0]/", "[::1%25eth0]", "[::1%25eth0]"},
+      {"https://[::1%25eth0]/", nullptr, nullptr, nullptr},
       // Refused once decoded: forbidden code points ("%25" included), bytes
       // that are not UTF-8, characters IDNA rejects or maps to nothing, and
       // a last label that is a number without an IPv4 address.
@@ -112,6 +112,61 @@ TEST(ParseUrl, EscapedHostsAreDecoded) {
       {"https://%C2%AD/", nullptr, nullptr, nullptr},
       {"https://example%2E123/", nullptr, nullptr, nullptr},
       {"https://1.2.3.4%2E5/", nullptr, nullptr, nullptr},
+  };
+  expect_parsed(cases);
+}
+
+// Tabs and line breaks count as not there wherever they stand, as the URL
+// Standard reads an address: none can hide a scheme, the slashes after it
+// or the host.
+TEST(ParseUrl, TabsAndNewlinesAnywhereAreDropped) {
+  const UrlCase cases[] = {
+      {"http:/\t/evil.com/x.js", "http://evil.com/x.js", "evil.com", "evil.com"},
+      {"http:\n//evil.com/x.js", "http://evil.com/x.js", "evil.com", "evil.com"},
+      {"https://\r/evil.com/x.js", "https://evil.com/x.js", "evil.com", "evil.com"},
+      {"ht\ttp://evil.com/x.js", "http://evil.com/x.js", "evil.com", "evil.com"},
+      {"https://ev\r\nil.com/x.js", "https://evil.com/x.js", "evil.com", "evil.com"},
+      {"https://u\ts:p\nw@evil.com:8\t0/a\tb?q\n=1#f\r", "https://us:pw@evil.com:80/ab?q=1#f", "evil.com",
+       "evil.com"},
+      {"foo:/\t/Host.example.com/P", "foo://Host.example.com/P", "Host.example.com", "example.com"},
+      {"Data:\tText/Plain,\nABC", "data:text/plain,abc", "", ""},
+      {"\t\n\r", nullptr, nullptr, nullptr},
+  };
+  expect_parsed(cases);
+}
+
+// A host that is an IP address is written in its one text, whatever its
+// spelling; one that should be an address and is none is no host. Hosts
+// of schemes other than the special ones are opaque: no number is read in
+// them, while brackets still hold an IPv6 address.
+TEST(ParseUrl, IpAddressHostsInTheirOneText) {
+  const UrlCase cases[] = {
+      {"http://127.1/", "http://127.0.0.1/", "127.0.0.1", "127.0.0.1"},
+      {"http://2130706433/", "http://127.0.0.1/", "127.0.0.1", "127.0.0.1"},
+      {"http://0x7f.0.0.1/", "http://127.0.0.1/", "127.0.0.1", "127.0.0.1"},
+      {"http://0177.0.0.1/", "http://127.0.0.1/", "127.0.0.1", "127.0.0.1"},
+      {"http://0X7F.0.0.1./x", "http://127.0.0.1/x", "127.0.0.1", "127.0.0.1"},
+      {"https://user@127.1:8080/p", "https://user@127.0.0.1:8080/p", "127.0.0.1", "127.0.0.1"},
+      {"wss://0x7f000001/s", "wss://127.0.0.1/s", "127.0.0.1", "127.0.0.1"},
+      {"http://\xef\xbc\x91\xef\xbc\x92\xef\xbc\x97.1/", "http://127.0.0.1/", "127.0.0.1", "127.0.0.1"},
+      {"http://[0:0::1]/", "http://[::1]/", "[::1]", "[::1]"},
+      {"http://[::0.0.0.1]/", "http://[::1]/", "[::1]", "[::1]"},
+      {"http://[::FFFF:127.0.0.1]:81/", "http://[::ffff:7f00:1]:81/", "[::ffff:7f00:1]", "[::ffff:7f00:1]"},
+      {"foo://[0:0::1]/", "foo://[::1]/", "[::1]", "[::1]"},
+      {"foo://127.1/", "foo://127.1/", "127.1", "127.1"},
+      // A last label that is no number leaves a name a name.
+      {"http://1.2.3.4a/", "http://1.2.3.4a/", "1.2.3.4a", "3.4a"},
+      {"http://0x7g.example/", "http://0x7g.example/", "0x7g.example", "0x7g.example"},
+      // Should be an address, and is none.
+      {"http://1.2.3.4.5/", nullptr, nullptr, nullptr},
+      {"http://256.0.0.1/", nullptr, nullptr, nullptr},
+      {"http://example.0/", nullptr, nullptr, nullptr},
+      {"http://4294967296/", nullptr, nullptr, nullptr},
+      {"http://[::1/", nullptr, nullptr, nullptr},
+      {"http://[::1]x/", nullptr, nullptr, nullptr},
+      {"http://[evil.com]/", nullptr, nullptr, nullptr},
+      {"http://[]/", nullptr, nullptr, nullptr},
+      {"foo://[x]/", nullptr, nullptr, nullptr},
   };
   expect_parsed(cases);
 }
@@ -302,7 +357,7 @@ TEST(Request, SourceHashesInLowerCaseWithEntityForms) {
   const Case cases[] = {
       {"https://WWW.Publisher.CO.UK/", hashes({"www.publisher.co.uk", "publisher.co.uk", "co.uk", "uk",
                                               "www.publisher.*", "publisher.*"})},
-      {"https://publisher.de./", hashes({"publisher.de.", "de.", "publisher.*"})},
+      {"https://publisher.de./", hashes({"publisher.de", "de", "publisher.*"})},
       // No registrable domain: no entity forms.
       {"https://co.uk/", hashes({"co.uk", "uk"})},
       {"https://192.168.1.20/", hashes({"192.168.1.20", "168.1.20", "1.20", "20"})},
@@ -313,6 +368,40 @@ TEST(Request, SourceHashesInLowerCaseWithEntityForms) {
     auto made = Request::create("https://t.example/", c.source, RequestType::Image, RequestMethod::Get);
     ASSERT_TRUE(made.ok());
     EXPECT_EQ(as_vector(made->source_hostname_hashes()), c.expected);
+  }
+}
+
+// A first party is read as a request address is, so that its party and
+// its "domain=" hashes do not depend on how the page's address is spelled:
+// tabs and newlines dropped, IP addresses in their one text, and one final
+// "." left out of the host that "domain=" options are matched with.
+TEST(Request, FirstPartiesReadLikeRequestAddresses) {
+  struct Case {
+    const char* url;
+    const char* source;
+    bool third_party;
+    std::vector<std::uint64_t> source_hashes;
+  };
+  const Case cases[] = {
+      {"https://cdn.site.com/a.js", "https:/\t/site.com/", false, hashes({"site.com", "com", "site.*"})},
+      {"https://cdn.site.com/a.js", "https:\n//www.site.com/", false,
+       hashes({"www.site.com", "site.com", "com", "www.site.*", "site.*"})},
+      {"https://cdn.site.com/a.js", "ht\ttps://site.com/", false, hashes({"site.com", "com", "site.*"})},
+      {"http://127.0.0.1/x", "http://127.1/", false, hashes({"127.0.0.1", "0.0.1", "0.1", "1"})},
+      {"http://127.0.0.1/x", "http://0x7f.0.0.1/", false, hashes({"127.0.0.1", "0.0.1", "0.1", "1"})},
+      {"http://[::1]/x", "http://[0:0::1]/", false, hashes({"[::1]"})},
+      {"http://127.0.0.1/x", "http://1.2.3.4.5/", true, {}},
+      {"http://[::1]/x", "http://[::1/", true, {}},
+      {"https://cdn.cbsnews.com/a.js", "https://www.cbsnews.com./", false,
+       hashes({"www.cbsnews.com", "cbsnews.com", "com", "www.cbsnews.*", "cbsnews.*"})},
+      {"https://t.example/a.js", "https://./", true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.url) + " from " + c.source);
+    auto made = Request::create(c.url, c.source, RequestType::Script, RequestMethod::Get);
+    ASSERT_TRUE(made.ok());
+    EXPECT_EQ(made->is_third_party(), c.third_party);
+    EXPECT_EQ(as_vector(made->source_hostname_hashes()), c.source_hashes);
   }
 }
 
@@ -398,7 +487,7 @@ TEST(ParseUrl, AReusedResultMatchesAFreshOne) {
 
 TEST(Request, FailsOnlyForTheRequestAddress) {
   for (const char* bad : {"file:///tmp/x", "tracker.example.com/p", "", "https://a\xe2\x80\x8d" "b.x/",
-                          "https://doubleclick%2Fnet/x.js"}) {
+                          "https://doubleclick%2Fnet/x.js", "http://1.2.3.4.5/x.js", "http://[evil.com]/x.js"}) {
     auto made = Request::create(bad, "https://example.com/", RequestType::Script, RequestMethod::Get);
     ASSERT_FALSE(made.ok()) << bad;
     EXPECT_EQ(made.error(), RequestError::HostnameParse);
