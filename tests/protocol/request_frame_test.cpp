@@ -90,6 +90,11 @@ std::vector<LineCase> line_cases() {
       {"unknown_method_address", R"({"id":"1","method":"https://user:S3CRETPW@h/"})", violation_line("1", "Unknown method: https://h/")},
       {"unknown_method_host_like", R"({"id":"1","method":"user:S3CRETPW@h"})", violation_line("1", "Unknown method: h")},
       {"string_request_address", R"("https://user:S3CRETPW@h/")", malformed("invalid type: string \\\"https://h/\\\", expected struct RpcRequest at line 1 column 26")},
+      // User information that holds "#", "?" or "/" goes whole, up to the last at sign.
+      {"unknown_method_hash_in_password", R"({"id":"1","method":"https://user:S3CRET#PW@h/"})", violation_line("1", "Unknown method: https://h/")},
+      {"unknown_method_slash_and_question_mark", R"({"id":"1","method":"see https://us?er:S3/CRET@h/x then //a:b@c"})",
+       violation_line("1", "Unknown method: see https://c")},
+      {"string_request_slash_in_password", R"("https://user:S3/CRET@h/")", malformed("invalid type: string \\\"https://h/\\\", expected struct RpcRequest at line 1 column 25")},
       // Parameters.
       {"params_ignored_by_health", R"({"id":"1",)" + h + R"(,"params":"x"})", health("1")},
       {"missing_profile_id", R"({"id":"1","method":"history.addVisit","params":{"url":"https://a.test/"}})",
