@@ -90,8 +90,8 @@ class Parser {
   Expected<void, ParseError> parse_value_into(Value& out);
   Expected<void, ParseError> parse_array_body(Array& items);
   Expected<void, ParseError> parse_object_body(Object& object);
-  // The members of an object up to its closing bracket, each key checked
-  // against the earlier ones as soon as it is read when `check` is given.
+  // The members of an object up to its closing bracket; with a `check`, each
+  // key is checked against the earlier ones as soon as it is read.
   Expected<void, ParseError> parse_members(std::vector<Object::Member>& members,
                                            RepeatedKeyCheck* check);
 

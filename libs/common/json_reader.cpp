@@ -5,13 +5,12 @@
 #include <cstdint>
 #include <limits>
 #include <tuple>
-#include <unordered_set>
 
 #include "common/ascii.h"
 #include "common/json.h"
 #include "common/json_bytes.h"
 #include "common/json_parser.h"
-#include "common/keyed_hash.h"
+#include "common/json_repeated_keys.h"
 #include "common/redact.h"
 #include "common/text.h"
 
@@ -152,50 +151,6 @@ Expected<void, ParseError> Parser::parse_ident(std::string_view rest) {
   return {};
 }
 
-// ----- repeated keys -------------------------------------------------------------
-
-// The keys of one object as they are read, to find one given twice. The few
-// keys of a usual object are compared with each other directly; from
-// kFewKeys on, a set of the members hashed with the process's keyed hash takes
-// over, so that an object with a great many keys costs time in proportion to
-// them whatever keys a line chooses. The set holds the members' indices, not
-// their texts: adding a member may move the others.
-class RepeatedKeyCheck {
- public:
-  // Whether the key of the member just added was given before in the object.
-  bool last_key_repeats(const std::vector<Object::Member>& members);
-
- private:
-  static constexpr std::size_t kFewKeys = 16;
-  struct KeyHash {
-    const std::vector<Object::Member>* members;
-    std::size_t operator()(std::size_t i) const { return KeyedStringHash{}((*members)[i].first); }
-  };
-  struct KeyEqual {
-    const std::vector<Object::Member>* members;
-    bool operator()(std::size_t a, std::size_t b) const {
-      return (*members)[a].first == (*members)[b].first;
-    }
-  };
-  std::optional<std::unordered_set<std::size_t, KeyHash, KeyEqual>> seen_;
-};
-
-bool RepeatedKeyCheck::last_key_repeats(const std::vector<Object::Member>& members) {
-  const std::size_t last = members.size() - 1;
-  const std::string& key = members[last].first;
-  if (last < kFewKeys) {
-    for (std::size_t i = 0; i < last; ++i) {
-      if (members[i].first == key) return true;
-    }
-    return false;
-  }
-  if (!seen_) {
-    seen_.emplace(2 * kFewKeys, KeyHash{&members}, KeyEqual{&members});
-    for (std::size_t i = 0; i < last; ++i) seen_->insert(i);
-  }
-  return !seen_->insert(last).second;
-}
-
 // ----- values --------------------------------------------------------------------
 
 Expected<Value, ParseError> Parser::parse_value(RepeatedKeys repeated) {
@@ -331,7 +286,7 @@ Expected<void, ParseError> Parser::parse_members(std::vector<Object::Member>& me
                                          std::forward_as_tuple())
                   : members.emplace_back();
     if (!plain_key) TRY(parse_general_string(member.first));
-    if (check != nullptr && check->last_key_repeats(members)) {
+    if (check != nullptr && check->last_key_repeats(members)) [[unlikely]] {
       return error("duplicate field `" + without_user_info(member.first) + "`");
     }
     TRY(parse_object_colon());

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "common/json_parser.h"
 #include "common/text.h"
 
@@ -128,27 +130,28 @@ TEST(JsonReader, RefusedRepeatedKeys) {
   auto at_last_key = [](const std::string& text) { return std::to_string(text.rfind("\":") + 1); };
   struct Row {
     std::string text;
-    std::string key;  // the key reported, or "" when the text is read
+    std::optional<std::string> key;  // the key reported; none when the text is read
   } rows[] = {
       {R"({"a":1,"a":2})", "a"},
       {R"({"a":1,"\u0061":2})", "a"},
       {R"([{"a":1},{"b":{"c":[1],"c":1}}])", "c"},
       {R"({"https://u:S3#CRET@h":1,"https://u:S3#CRET@h":1})", "https://h"},
-      {"{" + keys(0, 15) + R"("k0":1})", "k0"},   // the last key compared directly
-      {"{" + keys(0, 16) + R"("k0":1})", "k0"},   // the first key looked up in the set
+      {R"({"ab":1,"a ":1,"":1,"":2})", ""},  // the same length and first byte, then the empty key
+      {"{" + keys(0, 15) + R"("k0":1})", "k0"},  // the last key compared directly
+      {"{" + keys(0, 16) + R"("k0":1})", "k0"},  // the first key looked up in the set
       {"{" + keys(0, 16) + R"("k15":1})", "k15"},
       {"{" + keys(0, 40) + R"("k3":1})", "k3"},
       {"{" + keys(0, 40) + R"("k39":1})", "k39"},
       {"{" + keys(0, 40) + R"("k40":1,"k40":1})", "k40"},
       // Keys of different objects, or differing in any byte, are not repeats.
-      {R"({"a":{"a":1},"b":{"a":1},"c":[{"a":1},{"a":1}]})", ""},
-      {R"({"a":1,"A":1,"ab":1,"a ":1,"":1})", ""},
-      {"{" + keys(0, 40) + R"("k":1})", ""},
-      {"[{" + keys(0, 40) + R"("x":1},{)" + keys(0, 40) + R"("x":1}])", ""},
+      {R"({"a":{"a":1},"b":{"a":1},"c":[{"a":1},{"a":1}]})", std::nullopt},
+      {R"({"a":1,"A":1,"ab":1,"a ":1,"":1})", std::nullopt},
+      {"{" + keys(0, 40) + R"("k":1})", std::nullopt},
+      {"[{" + keys(0, 40) + R"("x":1},{)" + keys(0, 40) + R"("x":1}])", std::nullopt},
   };
   for (const Row& r : rows) {
-    const std::string expected = r.key.empty() ? "ok: " + to_string(*parse(r.text))
-                                               : "duplicate field `" + r.key + "` at line 1 column " + at_last_key(r.text);
+    const std::string expected = !r.key ? "ok: " + to_string(*parse(r.text))
+                                        : "duplicate field `" + *r.key + "` at line 1 column " + at_last_key(r.text);
     EXPECT_EQ(refused(r.text), expected) << r.text;
   }
   // Everywhere else every member is kept, also after a value read refusing.
