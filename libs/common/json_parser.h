@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/json.h"
 
@@ -20,6 +21,14 @@ namespace tessary::json {
 // Whether the text has already been found to be valid UTF-8 as a whole (a
 // request line is, before it is read), so strings need no check of their own.
 enum class Utf8 : std::uint8_t { Unchecked, Checked };
+
+// What an object read by parse_value may hold twice: every member is Kept
+// (Object::find answers the last), or a key given twice is Refused in every
+// object inside the value ("duplicate field `{key}`", placed at the repeated
+// key, the key repeated without user information).
+enum class RepeatedKeys : std::uint8_t { Kept, Refused };
+
+class RepeatedKeyCheck;
 
 class Parser {
  public:
@@ -36,8 +45,10 @@ class Parser {
   ParseError error(std::string description) const;
   ParseError peek_error(std::string description) const;
 
-  // Reads any value at the cursor, white space first.
-  Expected<Value, ParseError> parse_value();
+  // Reads any value at the cursor, white space first. What was read of a
+  // value that fails is wiped before it is dropped: request parameters may
+  // hold secrets.
+  Expected<Value, ParseError> parse_value(RepeatedKeys repeated = RepeatedKeys::Kept);
   // Reads a string whose opening quote has just been consumed.
   Expected<std::string, ParseError> parse_string_body();
   // Consumes the value at the cursor (white space already skipped) and
@@ -79,11 +90,16 @@ class Parser {
   Expected<void, ParseError> parse_value_into(Value& out);
   Expected<void, ParseError> parse_array_body(Array& items);
   Expected<void, ParseError> parse_object_body(Object& object);
+  // The members of an object up to its closing bracket; with a `check`, each
+  // key is checked against the earlier ones as soon as it is read.
+  Expected<void, ParseError> parse_members(std::vector<Object::Member>& members,
+                                           RepeatedKeyCheck* check);
 
   std::string_view text_;
   bool checked_utf8_;
   std::size_t index_ = 0;
   int remaining_depth_ = kMaxNesting + 1;
+  bool refuse_repeated_keys_ = false;
 };
 
 // The description of a value in "invalid type" errors: "integer `5`",

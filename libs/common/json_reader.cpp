@@ -10,6 +10,7 @@
 #include "common/json.h"
 #include "common/json_bytes.h"
 #include "common/json_parser.h"
+#include "common/json_repeated_keys.h"
 #include "common/redact.h"
 #include "common/text.h"
 
@@ -152,9 +153,16 @@ Expected<void, ParseError> Parser::parse_ident(std::string_view rest) {
 
 // ----- values --------------------------------------------------------------------
 
-Expected<Value, ParseError> Parser::parse_value() {
+Expected<Value, ParseError> Parser::parse_value(RepeatedKeys repeated) {
+  const bool outer = refuse_repeated_keys_;
+  refuse_repeated_keys_ = repeated == RepeatedKeys::Refused;
   Value v;
-  TRY(parse_value_into(v));
+  Expected<void, ParseError> read = parse_value_into(v);
+  refuse_repeated_keys_ = outer;
+  if (!read.ok()) {
+    v.wipe();
+    return unexpected(std::move(read).error());
+  }
   return v;
 }
 
@@ -244,9 +252,15 @@ Expected<void, ParseError> Parser::parse_object_colon() {
 }
 
 Expected<void, ParseError> Parser::parse_object_body(Object& object) {
+  if (!refuse_repeated_keys_) return parse_members(object.members_, nullptr);
+  RepeatedKeyCheck check;
+  return parse_members(object.members_, &check);
+}
+
+Expected<void, ParseError> Parser::parse_members(std::vector<Object::Member>& members,
+                                                 RepeatedKeyCheck* check) {
   // Objects read here mostly hold a few members: room for them at once.
   constexpr std::size_t kUsualMembers = 4;
-  std::vector<Object::Member>& members = object.members_;
   bool first = true;
   for (;;) {
     int c = skip_whitespace();
@@ -272,6 +286,9 @@ Expected<void, ParseError> Parser::parse_object_body(Object& object) {
                                          std::forward_as_tuple())
                   : members.emplace_back();
     if (!plain_key) TRY(parse_general_string(member.first));
+    if (check != nullptr && check->last_key_repeats(members)) [[unlikely]] {
+      return error("duplicate field `" + without_user_info(member.first) + "`");
+    }
     TRY(parse_object_colon());
     TRY(parse_value_into(member.second));
   }

@@ -35,6 +35,35 @@ std::string path_extension(std::string_view t) {
 // skips any run of slashes and backslashes there, and drops tabs and line
 // breaks anywhere in an address.
 constexpr std::string_view kBeforeAuthority = "/\\\t\n\r";
+constexpr std::string_view kSlashes = "/\\";
+constexpr std::string_view kDroppedInAddress = "\t\n\r";
+
+// Where the authority after the text's first "//" begins (past the whole run
+// of slashes), or npos. Backslashes count as slashes and tabs or line breaks
+// between them are dropped, as address parsers do.
+std::size_t authority_after_double_slash(std::string_view text) {
+  for (std::size_t slash = text.find_first_of(kSlashes); slash != std::string_view::npos;
+       slash = text.find_first_of(kSlashes, slash + 1)) {
+    const std::size_t next = text.find_first_not_of(kDroppedInAddress, slash + 1);
+    if (next != std::string_view::npos && kSlashes.find(text[next]) != std::string_view::npos)
+      return std::min(text.find_first_not_of(kBeforeAuthority, slash), text.size());
+  }
+  return std::string_view::npos;
+}
+
+// Where an authority may begin in a segment (the text between two of "/",
+// "?" and "#"): at its start when the segment before it ended an address's
+// scheme (or the text begins here), else after its first ":", past any run
+// of slashes; npos when none may begin in it.
+std::size_t authority_begin(std::string_view segment, bool authority_next) {
+  std::size_t begin = 0;
+  if (!authority_next) {
+    const std::size_t colon = segment.find(':');
+    if (colon == std::string_view::npos) return std::string_view::npos;
+    begin = colon + 1;
+  }
+  return std::min(segment.find_first_not_of(kBeforeAuthority, begin), segment.size());
+}
 
 }  // namespace
 
@@ -46,10 +75,12 @@ std::string redact_for_diagnostics(std::string_view text) {
     std::string_view scheme = t.substr(0, sep);
     if (scheme_qualifies(scheme)) {
       std::string_view rest = t.substr(sep + 3);
+      // User information may hold "/", "?" or "#": everything up to the
+      // last "@" goes before the host is looked for.
+      if (std::size_t at = rest.rfind('@'); at != std::string_view::npos)
+        rest = rest.substr(at + 1);
       std::string_view host = rest.substr(0, rest.find_first_of("/?#"));
       std::size_t more = rest.size() - host.size();
-      if (std::size_t at = host.rfind('@'); at != std::string_view::npos)
-        host = host.substr(at + 1);
       std::string out(scheme);
       out += "://";
       out += host;
@@ -75,26 +106,34 @@ std::string redact_for_diagnostics(std::string_view text) {
 }
 
 std::string without_user_info(std::string_view text) {
-  if (text.find('@') == std::string_view::npos) return std::string(text);
+  const std::size_t last_at = text.rfind('@');
+  if (last_at == std::string_view::npos) return std::string(text);
+  // Nothing tells where the user information after a "//" ends: a password
+  // may hold "/", "?", "#", blanks, even another "scheme://". So from the
+  // authority after the first "//" to the text's last "@" everything goes,
+  // whatever addresses or other text lie between.
+  std::size_t address = authority_after_double_slash(text);
+  if (address > last_at) address = std::string_view::npos;
   std::string out;
   out.reserve(text.size());
-  // Whether an authority may begin right at the next segment: at the start of
-  // the text, and after ":" and slashes. Each segment (the text between two
-  // of "/", "?" and "#") is scanned a fixed number of times, so the cost stays
-  // linear whatever the text holds.
+  // Before that address (or in text without one), user information ends
+  // where an authority does, at the next "/", "?" or "#": each segment loses
+  // what lies from where an authority may begin to its last "@". Each
+  // segment is scanned a fixed number of times, so the cost stays linear
+  // whatever the text holds.
   bool authority_next = true;
   std::size_t pos = 0;
   for (;;) {
     const std::size_t end = std::min(text.find_first_of("/?#", pos), text.size());
     const std::string_view segment = text.substr(pos, end - pos);
-    std::size_t begin = std::string_view::npos;
-    if (authority_next) {
-      begin = 0;
-    } else if (const std::size_t colon = segment.find(':'); colon != std::string_view::npos) {
-      begin = colon + 1;
-    }
-    if (begin != std::string_view::npos) {
-      begin = std::min(segment.find_first_not_of(kBeforeAuthority, begin), segment.size());
+    const std::size_t begin = authority_begin(segment, authority_next);
+    if (address <= end) {
+      // The segment where the address's authority begins; an authority that
+      // may begin earlier in it (text that begins like a host) goes too.
+      const std::size_t cut = begin == std::string_view::npos ? address : std::min(pos + begin, address);
+      out.append(text.substr(pos, cut - pos));
+      out.append(text.substr(last_at + 1));
+      return out;
     }
     const std::size_t at = segment.rfind('@');
     if (begin != std::string_view::npos && at != std::string_view::npos && at >= begin) {

@@ -11,19 +11,24 @@ namespace tessary {
 // "/[N chars]" when a path, query or fragment follows), a file path becomes
 // "[path len=N ext=E]", other text over 64 bytes "[redacted len=N]", and
 // shorter text loses everything up to its last "@" (user information in any
-// other form).
+// other form). A URL loses everything up to its last "@" before its host is
+// looked for, since user information may hold "/", "?" or "#"; the count N
+// is of what follows the host then.
 std::string redact_for_diagnostics(std::string_view text);
 
 // Caller text that a message repeats, with the user information of every
-// address in it removed: in "scheme://user:secret@host/..." and in text that
-// begins like a host ("user:secret@host/..."), everything from the start of
-// the authority to its last "@" goes. An authority begins at the start of the
-// text and after a ":" with any run of slashes, backslashes, tabs or line
-// breaks after it, and ends before the next "/", "?" or "#", which no user
-// information can hold. Text without an "@" comes back unchanged; an "@" in a
-// path, query or fragment stays unless a ":" before it in the same segment
-// could start an authority, so some text loses more than its user information
-// but none keeps any.
+// address in it removed. After the text's first "//" (slashes or
+// backslashes, tabs and line breaks between them ignored) nothing tells
+// where user information ends, so everything from there to the text's last
+// "@" goes, later addresses and any "/", "?" or "#" included
+// ("https://u:pw#x@h/" becomes "https://h/", and "https://h/@me" becomes
+// "https://me"). Before that "//", and in text without one, an authority
+// begins at the start of the text (text that begins like a host,
+// "user:secret@host/...") and after a ":" with any run of slashes,
+// backslashes, tabs or line breaks after it, and ends before the next "/",
+// "?" or "#"; everything from its start to its last "@" goes. Text without
+// an "@" comes back unchanged. Some text loses more than its user
+// information, but none keeps any that follows a "//".
 std::string without_user_info(std::string_view text);
 
 }  // namespace tessary

@@ -17,7 +17,7 @@
 #include "common/error.h"
 #include "common/time.h"
 #include "profiles/container.h"
-#include "profiles/keyed_hash.h"
+#include "common/keyed_hash.h"
 #include "profile_types/policy_set.h"
 #include "profiles/profile_secret.h"
 #include "profile_types/profile_type.h"

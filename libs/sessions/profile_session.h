@@ -12,7 +12,7 @@
 #include "common/error.h"
 #include "common/guarded.h"
 #include "permissions/permission_store.h"
-#include "profiles/keyed_hash.h"
+#include "common/keyed_hash.h"
 #include "profiles/profile_registry.h"
 #include "profiles/unlocked_profile.h"
 #include "storage/connection.h"
@@ -51,8 +51,8 @@ struct ProfileSession {
 struct ProfilesState {
   profiles::ProfileRegistry store;
   std::optional<std::string> data_dir;
-  profiles::KeyedStringMap<ProfileSession> sessions;
-  profiles::KeyedStringMap<std::shared_ptr<ProfileStores>> memory_stores;
+  KeyedStringMap<ProfileSession> sessions;
+  KeyedStringMap<std::shared_ptr<ProfileStores>> memory_stores;
 
   // The open session of `profile_id` (exact bytes), or ProfileLocked.
   Result<ProfileSession*> find_open_session(std::string_view profile_id);

@@ -18,11 +18,19 @@ CoreError link_rejected(std::string_view message) {
 // The host as written, else the first segment of the path. An opaque path
 // ("pindara:delete-profile?id=1") names its action the same way, so that a
 // link without "//" cannot hide what it asks for.
-std::string link_action(const Url& link) {
-  if (link.has_host() && !link.host().empty()) return std::string(link.host());
+std::string_view action_as_written(const Url& link) {
+  if (link.has_host() && !link.host().empty()) return link.host();
   std::string_view path = link.path();
   if (path.starts_with('/')) path.remove_prefix(1);
-  return std::string(path.substr(0, path.find('/')));
+  return path.substr(0, path.find('/'));
+}
+
+// The action as the user should read it, decoded as parameters are, so that
+// "%64elete" cannot hide "delete": percent escapes become bytes, read as
+// UTF-8 with U+FFFD for what is not. A "+" stays: the action is a host or a
+// path segment, not form data.
+std::string link_action(const Url& link) {
+  return utf8_decode_lossy(percent_decode(action_as_written(link)));
 }
 
 // Whenever the signature is not valid the user is told that the origin is

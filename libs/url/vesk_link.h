@@ -17,7 +17,7 @@ namespace tessary::url {
 struct VeskLinkReview {
   std::string scheme;  // lower case
   // The host as written, else the first segment of the path (opaque or
-  // not), else "".
+  // not), else ""; percent-decoded, as UTF-8 with U+FFFD for what is not.
   std::string action;
   std::vector<FormPair> parameters;
   // Whether the query has a "signature" or "sig" parameter.

@@ -172,6 +172,10 @@ TEST(BlockingClassify, AnswerLines) {
        R"({"id":"b","error":{"code":"InvalidUrl","message":"The request address could not be understood.",)"
        R"("severity":"warning","retryable":false,"recommended_action":"Check the address and try again.",)"
        R"("correlation_id":"*","diagnostics":{"parse_error":"hostname parsing failed","request":"tracker.example"}}})"},
+      {"unparsed_url_with_slash_in_password", R"({"url":"https://%ff:S3/CRET@tracker.example/x","request_type":"script"})",
+       R"({"id":"b","error":{"code":"InvalidUrl","message":"The request address could not be understood.",)"
+       R"("severity":"warning","retryable":false,"recommended_action":"Check the address and try again.",)"
+       R"("correlation_id":"*","diagnostics":{"parse_error":"hostname parsing failed","request":"https://tracker.example/[2 chars]"}}})"},
   };
   CoreSession core;
   for (const ClassifyCase& c : cases) {

@@ -52,8 +52,10 @@ TEST(DownloadsClassify, VerdictsWithOptionalParametersAndPolicy) {
       {R"({"filename":"setup.exe","policy":[true,false,false,false]})", invalid_line("r", "policy")},
       {R"({"filename":"setup.exe","policy":{"block_dangerous":"true","always_ask_destination":false,"block_insecure_sources":false}})",
        invalid_line("r", "policy")},
+      // A key given twice is refused with the request line, before any
+      // parameter is read.
       {R"({"filename":"setup.exe","policy":{"block_dangerous":true,"block_dangerous":true,"always_ask_destination":false,"block_insecure_sources":false}})",
-       invalid_line("r", "policy")},
+       violation_line("unknown", "Malformed request: duplicate field `block_dangerous` at line 1 column 123")},
       {R"({"filename":"setup.exe","policy":"strict"})", invalid_line("r", "policy")},
       {R"({"filename":"setup.exe","policy":{}})", invalid_line("r", "policy")},
       {R"({"filename":"setup.exe","policy":null})", exe_confirm},

@@ -193,6 +193,8 @@ TEST_F(PermissionMethods, ParameterErrorsComeFirstInReadingOrder) {
        violation_line("r", "Unknown permission `https://x/`.")},
       {"permissions.check", "{" + pid + R"(,"origin":"https://a.test/","permission":"camera@home"})",
        violation_line("r", "Unknown permission `home`.")},
+      {"permissions.check", "{" + pid + R"(,"origin":"https://a.test/","permission":"https://u:S3#CR/ET?@x/"})",
+       violation_line("r", "Unknown permission `https://x/`.")},
       {"permissions.dashboard", "null", missing_line("r", "profile_id")},
   };
   for (const Row& r : rows) EXPECT_EQ(call(r.method, r.params), r.line) << r.params;

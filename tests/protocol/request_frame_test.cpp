@@ -76,6 +76,18 @@ std::vector<LineCase> line_cases() {
       {"missing_method", R"({"id":"1"})", malformed("missing field `method` at line 1 column 10")},
       {"duplicate_id", R"({"id":"1","id":"2"})", malformed("duplicate field `id` at line 1 column 14")},
       {"duplicate_params", R"({"id":"1","params":1,"params":2})", malformed("duplicate field `params` at line 1 column 29")},
+      // A key given twice in any object inside params is refused the same way;
+      // keys are compared as decoded, and named without user information.
+      {"duplicate_in_params", R"({"id":"1",)" + h + R"(,"params":{"a":1,"a":2}})", malformed("duplicate field `a` at line 1 column 52")},
+      {"duplicate_nested_in_params", R"({"id":"1",)" + h + R"(,"params":{"a":[{"b":1},{"c":{"d":1,"d":1}}]}})",
+       malformed("duplicate field `d` at line 1 column 71")},
+      {"duplicate_escaped_in_params", R"({"id":"1",)" + h + R"(,"params":{"c":1,"\u0063":2}})", malformed("duplicate field `c` at line 1 column 57")},
+      {"duplicate_in_array_form_params", R"(["1","core.health",{"x":1,"x":1}])", malformed("duplicate field `x` at line 1 column 29")},
+      {"duplicate_before_a_later_fault", R"({"id":"1",)" + h + R"(,"params":{"a":1,"a")", malformed("duplicate field `a` at line 1 column 52")},
+      {"duplicate_with_user_information", R"({"id":"1",)" + h + R"(,"params":{"https://u:S3#CRET@h":1,"https://u:S3#CRET@h":2}})",
+       malformed("duplicate field `https://h` at line 1 column 88")},
+      {"same_key_in_different_objects", R"({"id":"1",)" + h + R"(,"params":{"a":{"k":1},"b":{"k":1},"k":{"a":{"a":1}}}})", health("1")},
+      {"duplicate_outside_params_kept", R"({"id":"1",)" + h + R"(,"x":{"a":1,"a":2}})", health("1")},
       {"array_one_element", R"(["1"])", malformed("invalid length 1, expected struct RpcRequest with 3 elements at line 1 column 5")},
       {"array_empty", "[]", malformed("invalid length 0, expected struct RpcRequest with 3 elements at line 1 column 2")},
       {"extra_key_must_be_valid", R"({"id":"1",)" + h + R"(,"x":[1,})", malformed("expected value at line 1 column 41")},
@@ -90,6 +102,11 @@ std::vector<LineCase> line_cases() {
       {"unknown_method_address", R"({"id":"1","method":"https://user:S3CRETPW@h/"})", violation_line("1", "Unknown method: https://h/")},
       {"unknown_method_host_like", R"({"id":"1","method":"user:S3CRETPW@h"})", violation_line("1", "Unknown method: h")},
       {"string_request_address", R"("https://user:S3CRETPW@h/")", malformed("invalid type: string \\\"https://h/\\\", expected struct RpcRequest at line 1 column 26")},
+      // User information that holds "#", "?" or "/" goes whole, up to the last at sign.
+      {"unknown_method_hash_in_password", R"({"id":"1","method":"https://user:S3CRET#PW@h/"})", violation_line("1", "Unknown method: https://h/")},
+      {"unknown_method_slash_and_question_mark", R"({"id":"1","method":"see https://us?er:S3/CRET@h/x then //a:b@c"})",
+       violation_line("1", "Unknown method: see https://c")},
+      {"string_request_slash_in_password", R"("https://user:S3/CRET@h/")", malformed("invalid type: string \\\"https://h/\\\", expected struct RpcRequest at line 1 column 25")},
       // Parameters.
       {"params_ignored_by_health", R"({"id":"1",)" + h + R"(,"params":"x"})", health("1")},
       {"missing_profile_id", R"({"id":"1","method":"history.addVisit","params":{"url":"https://a.test/"}})",
@@ -179,6 +196,46 @@ TEST(RequestLoop, HugeAndHostileLinesAreAnswered) {
   EXPECT_EQ(lines[1], health("num"));
   EXPECT_EQ(lines[2], malformed("number out of range at line 1 column 20045"));
   EXPECT_EQ(lines[3], malformed("key must be a string at line 1 column 2"));
+  EXPECT_EQ(run.status, 0);
+}
+
+// Read last-wins, "hsts":true,"hsts":false would grant an exception that the
+// other order refuses: both are refused before any handler runs.
+TEST(RequestLoop, RepeatedParameterKeysGrantNothing) {
+  CoreSession core;
+  const std::string profile = create_profile(core, "P", "\"kek_b64\":\"" + kTestKey + "\"");
+  ASSERT_FALSE(profile.empty());
+  const std::string prefix = R"({"id":"g","method":"certificates.grantException","params":{"profile_id":")" +
+                             profile + R"(","host":"a.test",)";
+  const std::string check = R"({"id":"c","method":"certificates.checkException","params":{"profile_id":")" +
+                            profile + R"(","host":"a.test","error_kind":"unknown"}})";
+  for (const std::string flags : {R"("hsts":true,"hsts":false)", R"("hsts":false,"hsts":true)"}) {
+    SCOPED_TRACE(flags);
+    const std::size_t repeated_key_end = prefix.size() + flags.rfind('"') + 1;
+    EXPECT_EQ(core.call(prefix + flags + "}}"),
+              malformed("duplicate field `hsts` at line 1 column " + std::to_string(repeated_key_end)));
+    EXPECT_EQ(core.call(check), R"({"id":"c","result":{"active":false}})");
+  }
+  // The same grant with its flag given once is served, and found.
+  EXPECT_NE(core.call(prefix + R"("hsts":false}})").find(R"("result")"), std::string::npos);
+  EXPECT_EQ(core.call(check), R"({"id":"c","result":{"active":true}})");
+}
+
+TEST(RequestLoop, ParamsWithVeryManyKeysAreAnswered) {
+  constexpr int kKeys = 200'000;
+  std::string distinct;
+  for (int i = 0; i < kKeys; ++i) distinct += (i == 0 ? "\"k" : ",\"k") + std::to_string(i) + "\":1";
+  std::string same = R"("k":1)";
+  for (int i = 1; i < kKeys; ++i) same += R"(,"k":1)";
+  const std::string head = R"({"id":"1","method":"core.health","params":{)";
+  const std::string repeated_last = distinct + R"(,"k7":2)";
+  CoreRun run = run_core(head + distinct + "}}\n" + head + repeated_last + "}}\n" + head + same + "}}\n");
+  auto lines = lines_of(mask_ids(run.out));
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], health("1"));
+  EXPECT_EQ(lines[1], malformed("duplicate field `k7` at line 1 column " +
+                                std::to_string(head.size() + repeated_last.size() - 2)));
+  EXPECT_EQ(lines[2], malformed("duplicate field `k` at line 1 column " + std::to_string(head.size() + 9)));
   EXPECT_EQ(run.status, 0);
 }
 

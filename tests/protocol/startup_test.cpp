@@ -76,6 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "[core] ignoring argument: \"--proxy=https://h/\"\n"
                  "[core] ignoring argument: \"" + std::string(256, 'w') + "\" and 44 more bytes\n"
                  "[core] ignoring argument: \"\"\n"},
+        ArgsCase{"ignored_without_password_holding_slashes", {"--proxy=https://u:S3/C#RET@h/"}, "<none>", "",
+                 "[core] ignoring argument: \"--proxy=https://h/\"\n"},
         ArgsCase{"empty_value_creates_nothing", {"--data-dir", ""}, "", ""}),
     [](const auto& p) { return std::string(p.param.name); });
 

@@ -141,6 +141,13 @@ std::vector<MethodCase> cases() {
        result(R"({"action":"thing","expiry":null,"origin":null,"parameters":[{"key":"Sig","value":"1"}],"scheme":"lumbrel","signatureValid":false,"token":"lumbrel:thing?Sig=1","warnings":["This lumbrel:// link asks Tessary to take an action. Review it before confirming.","This link is not signed; its origin cannot be verified."]})")},
       {"review_opaque_names_its_action", "vesk.review", R"({"url":"pindara:delete-profile?id=1"})",
        result(R"({"action":"delete-profile","expiry":null,"origin":null,"parameters":[{"key":"id","value":"1"}],"scheme":"pindara","signatureValid":false,"token":"pindara:delete-profile?id=1","warnings":["This pindara:// link asks Tessary to take an action. Review it before confirming.","This link is not signed; its origin cannot be verified."]})")},
+      // The action is shown percent-decoded, whichever form names it.
+      {"review_escaped_host_action", "vesk.review", R"({"url":"pindara://%64elete/x"})",
+       result(R"({"action":"delete","expiry":null,"origin":null,"parameters":[],"scheme":"pindara","signatureValid":false,"token":"pindara://%64elete/x","warnings":["This pindara:// link asks Tessary to take an action. Review it before confirming.","This link is not signed; its origin cannot be verified."]})")},
+      {"review_escaped_opaque_action", "vesk.review", R"({"url":"pindara:%64elete-profile?id=1"})",
+       result(R"({"action":"delete-profile","expiry":null,"origin":null,"parameters":[{"key":"id","value":"1"}],"scheme":"pindara","signatureValid":false,"token":"pindara:%64elete-profile?id=1","warnings":["This pindara:// link asks Tessary to take an action. Review it before confirming.","This link is not signed; its origin cannot be verified."]})")},
+      {"review_escaped_path_action_not_utf8", "vesk.review", R"({"url":"sorvane:///%FFwipe+all/x"})",
+       result(R"({"action":")" "\xEF\xBF\xBD" R"(wipe+all","expiry":null,"origin":null,"parameters":[],"scheme":"sorvane","signatureValid":false,"token":"sorvane:///%FFwipe+all/x","warnings":["This sorvane:// link asks Tessary to take an action. Review it before confirming.","This link is not signed; its origin cannot be verified."]})")},
       {"review_https", "vesk.review", R"({"url":"https://example.com/?sig=1"})",
        link_rejected("This is not a Quorlane-family link.")},
       {"review_no_address", "vesk.review", R"({"url":"open please"})",

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "common/json_parser.h"
 #include "common/text.h"
 
@@ -106,6 +108,58 @@ TEST(JsonReader, StringsAndRepeatedKeys) {
   EXPECT_EQ(*o.find("k")->as_u64(), 2u);
   EXPECT_EQ(*o.members()[0].second.if_string(), "a\"\\/\b\f\n\r\t\xC3\xA9\xF0\x9F\x98\x80");
   EXPECT_EQ(to_string(*v), R"({"k":2,"z":null})");
+}
+
+// Parameters refuse a key given twice in any of their objects, at the
+// repeated key; a few keys are compared directly and many through a set, so
+// repeats are looked for on both sides of that switch.
+TEST(JsonReader, RefusedRepeatedKeys) {
+  auto keys = [](int from, int to) {
+    std::string out;
+    for (int i = from; i < to; ++i) out += "\"k" + std::to_string(i) + "\":1,";
+    return out;
+  };
+  auto refused = [](std::string_view text) {
+    Parser p(text);
+    auto v = p.parse_value(RepeatedKeys::Refused);
+    if (!v.ok()) return v.error().to_string();
+    auto end = p.expect_end();
+    return end.ok() ? "ok: " + to_string(*v) : end.error().to_string();
+  };
+  // A repeat is reported at the closing quote of the key that repeats.
+  auto at_last_key = [](const std::string& text) { return std::to_string(text.rfind("\":") + 1); };
+  struct Row {
+    std::string text;
+    std::optional<std::string> key;  // the key reported; none when the text is read
+  } rows[] = {
+      {R"({"a":1,"a":2})", "a"},
+      {R"({"a":1,"\u0061":2})", "a"},
+      {R"([{"a":1},{"b":{"c":[1],"c":1}}])", "c"},
+      {R"({"https://u:S3#CRET@h":1,"https://u:S3#CRET@h":1})", "https://h"},
+      {R"({"ab":1,"a ":1,"":1,"":2})", ""},  // the same length and first byte, then the empty key
+      {"{" + keys(0, 15) + R"("k0":1})", "k0"},  // the last key compared directly
+      {"{" + keys(0, 16) + R"("k0":1})", "k0"},  // the first key looked up in the set
+      {"{" + keys(0, 16) + R"("k15":1})", "k15"},
+      {"{" + keys(0, 40) + R"("k3":1})", "k3"},
+      {"{" + keys(0, 40) + R"("k39":1})", "k39"},
+      {"{" + keys(0, 40) + R"("k40":1,"k40":1})", "k40"},
+      // Keys of different objects, or differing in any byte, are not repeats.
+      {R"({"a":{"a":1},"b":{"a":1},"c":[{"a":1},{"a":1}]})", std::nullopt},
+      {R"({"a":1,"A":1,"ab":1,"a ":1,"":1})", std::nullopt},
+      {"{" + keys(0, 40) + R"("k":1})", std::nullopt},
+      {"[{" + keys(0, 40) + R"("x":1},{)" + keys(0, 40) + R"("x":1}])", std::nullopt},
+  };
+  for (const Row& r : rows) {
+    const std::string expected = !r.key ? "ok: " + to_string(*parse(r.text))
+                                        : "duplicate field `" + *r.key + "` at line 1 column " + at_last_key(r.text);
+    EXPECT_EQ(refused(r.text), expected) << r.text;
+  }
+  // Everywhere else every member is kept, also after a value read refusing.
+  Parser p(R"({"a":1} {"a":1,"a":2})");
+  ASSERT_TRUE(p.parse_value(RepeatedKeys::Refused).ok());
+  auto kept = p.parse_value();
+  ASSERT_TRUE(kept.ok());
+  EXPECT_EQ(kept->if_object()->count("a"), 2u);
 }
 
 // Strings are scanned several bytes at a time: a byte that needs an escape

@@ -24,6 +24,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"https://user:pw@host.test:8443/path?q=1#f", "https://host.test:8443/[11 chars]"},
         Case{"ftp://a@b@c", "ftp://c"}, Case{"https://user@", "https://"},
         Case{"https:///x/y", "https:///[4 chars]"}, Case{"x://h?q", "x://h/[2 chars]"},
+        // user information holding "/", "?" or "#": up to the last at sign goes
+        Case{"https://%ff:S3CRET/PW@h/", "https://h/[1 chars]"},
+        Case{"https://u:S3?C#R/T@h.test:8443", "https://h.test:8443"},
+        Case{"https://h/@writer?x", "https://writer/[2 chars]"},
         Case{"abcdefghijklmnopq://host", "abcdefghijklmnopq://host"},  // 17 bytes: too long
         Case{"://host", "://host"}, Case{"a b://host", "a b://host"},
         // path form
@@ -102,16 +106,33 @@ INSTANTIATE_TEST_SUITE_P(
         UserInfoCase{"encoded_at_sign", "https://me%40mail:pw@h/", "https://h/"},
         UserInfoCase{"space_in_user", "https://us er:pw@h", "https://h"},
         UserInfoCase{"in_a_sentence", "open https://u:S3CRET@x/ now", "open https://x/ now"},
-        UserInfoCase{"two_addresses", "https://a:1@b/ then ftp://c:2@d", "https://b/ then ftp://d"},
-        UserInfoCase{"address_in_query", "https://h/?next=https://u:p@e/", "https://h/?next=https://e/"},
+        // After the first "//", user information may hold anything: up to
+        // the text's last at sign goes.
+        UserInfoCase{"hash_in_password", "https://user:S3CRET#PW@h/", "https://h/"},
+        UserInfoCase{"slash_in_password", "https://user:S3/CRET@h/x", "https://h/x"},
+        UserInfoCase{"question_mark_in_user", "ftp://us?er:pw@h", "ftp://h"},
+        UserInfoCase{"all_three", "wss://a/b?c#d:e/f?g#h@host:1/p?q#r", "wss://host:1/p?q#r"},
+        UserInfoCase{"backslash_slashes", "x/https:\\\\u:S3#CRET@h", "x/https:\\\\h"},
+        UserInfoCase{"tab_between_slashes", "x https:/\t/u:S3/CRET@h", "x https:/\t/h"},
+        UserInfoCase{"without_scheme", "see //u:S3?CRET@h/", "see //h/"},
+        UserInfoCase{"blank_in_password", "https://u:S3 CRET/x@h", "https://h"},
+        UserInfoCase{"address_in_password", "https://u:a://b/c@h", "https://h"},
+        UserInfoCase{"two_addresses", "https://a:1@b/ then ftp://c:2@d", "https://d"},
+        UserInfoCase{"address_in_query", "https://h/?next=https://u:p@e/", "https://e/"},
+        UserInfoCase{"path_after_address", "https://medium.test/@writer", "https://writer"},
+        UserInfoCase{"query_after_address", "https://h/?mail=a@b#c@d", "https://d"},
+        UserInfoCase{"host_like_then_address", "u:p@x/ https://a:b#c@h", "x/ https://h"},
+        UserInfoCase{"host_like_before_address", "u:p@x/ //h/y", "x/ //h/y"},
         // Host-like text without a scheme.
         UserInfoCase{"host_like", "u:S3CRETPW@x/", "x/"},
         UserInfoCase{"host_and_port", "user:pw@proxy.corp:3128", "proxy.corp:3128"},
         UserInfoCase{"at_sign_alone", "@", ""},
-        // An at sign in a path, query or fragment is not user information.
-        UserInfoCase{"path", "https://medium.test/@writer", "https://medium.test/@writer"},
-        UserInfoCase{"query", "https://h/?mail=a@b#c@d", "https://h/?mail=a@b#c@d"},
+        // Without a "//", an at sign in a path, query or fragment is not
+        // user information.
+        UserInfoCase{"path", "medium.test/@writer", "medium.test/@writer"},
+        UserInfoCase{"query", "mailto:x?to=a@b#c@d", "mailto:x?to=a@b#c@d"},
         UserInfoCase{"at_before_colon", "x/a@b:c", "x/a@b:c"},
+        UserInfoCase{"single_slash", "x/a/b@c", "x/a/b@c"},
         // Text without an at sign stays as it is.
         UserInfoCase{"method", "x.unknown", "x.unknown"},
         UserInfoCase{"no_at_sign", "https://h:8080/a:b//c", "https://h:8080/a:b//c"},
@@ -127,6 +148,11 @@ TEST(WithoutUserInfo, ManyPossibleAuthorities) {
   std::string slashes;
   for (int i = 0; i < (1 << 18); ++i) slashes += "a:/@";
   EXPECT_EQ(without_user_info(slashes).size(), slashes.size() - (1 << 18));
+  // Every slash could start a "//" until the character after its tabs.
+  std::string lone_slashes;
+  for (int i = 0; i < (1 << 18); ++i) lone_slashes += "/\t\tx\\\tx";
+  EXPECT_EQ(without_user_info(lone_slashes + "@h"), lone_slashes + "@h");
+  EXPECT_EQ(without_user_info("/" + lone_slashes + "@h"), "//\t\th");
 }
 
 }  // namespace

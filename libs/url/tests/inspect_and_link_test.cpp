@@ -97,6 +97,36 @@ TEST(VeskLink, ActionsAndSignatures) {
   EXPECT_TRUE(unsigned_link->parameters.empty());
 }
 
+// The action is shown decoded, as parameters are, so that escapes cannot
+// hide what a link asks for; only percent escapes are decoded, since the
+// action is a host or a path segment, not form data.
+TEST(VeskLink, ActionIsPercentDecoded) {
+  const struct {
+    const char* link;
+    const char* action;
+  } rows[] = {
+      {"pindara://%64elete/x", "delete"},                  // host
+      {"pindara:///%64elete/x", "delete"},                 // path
+      {"pindara:%64elete-profile?id=1", "delete-profile"},  // opaque path
+      {"quorlane://%44%45%4c%45%54%45", "DELETE"},
+      {"sorvane:/wipe%2Fall/data", "wipe/all"},
+      {"lumbrel://%C3%A9t%C3%A9", "\xC3\xA9t\xC3\xA9"},
+      {"lumbrel://caf\xC3\xA9", "caf\xC3\xA9"},
+      {"pindara://%FF", "\xEF\xBF\xBD"},
+      {"pindara:x%E2%82", "x\xEF\xBF\xBD"},
+      {"pindara:///a+b", "a+b"},
+      {"pindara:///%2", "%2"},
+      {"pindara://%zz", "%zz"},
+      {"pindara:///%2541", "%41"},
+  };
+  for (const auto& row : rows) {
+    auto r = review_vesk_link(row.link);
+    ASSERT_TRUE(r.ok()) << row.link;
+    EXPECT_EQ(r->action, row.action) << row.link;
+    EXPECT_EQ(r->token, row.link);
+  }
+}
+
 TEST(VeskLink, Rejections) {
   auto other = review_vesk_link("https://example.com/?sig=1");
   ASSERT_FALSE(other.ok());

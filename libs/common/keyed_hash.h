@@ -8,7 +8,7 @@
 #include <string_view>
 #include <unordered_map>
 
-namespace tessary::profiles {
+namespace tessary {
 
 struct KeyedStringHash {
   using is_transparent = void;
@@ -19,4 +19,4 @@ struct KeyedStringHash {
 template <class V>
 using KeyedStringMap = std::unordered_map<std::string, V, KeyedStringHash, std::equal_to<>>;
 
-}  // namespace tessary::profiles
+}  // namespace tessary

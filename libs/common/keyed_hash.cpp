@@ -1,4 +1,4 @@
-#include "profiles/keyed_hash.h"
+#include "common/keyed_hash.h"
 
 #include <sodium.h>
 
@@ -9,7 +9,7 @@
 #include "common/error.h"
 #include "common/random.h"
 
-namespace tessary::profiles {
+namespace tessary {
 
 namespace {
 
@@ -33,4 +33,4 @@ std::size_t KeyedStringHash::operator()(std::string_view text) const {
   return static_cast<std::size_t>(value);
 }
 
-}  // namespace tessary::profiles
+}  // namespace tessary
