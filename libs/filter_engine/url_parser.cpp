@@ -143,7 +143,8 @@ bool append_converted_host(std::string& out, std::string_view written, bool spec
 // reads them and written in their one text, so that no spelling escapes a
 // rule that names the address; one that does not read as an address is no
 // host, as the URL Standard has it. Every other host keeps the engine's
-// lenient reading: taken as written when plain, else in its ASCII form.
+// lenient reading: taken as written when plain, else in its ASCII form, and
+// a domain of a special address without one final dot.
 bool append_host(std::string& out, std::string_view written, bool special, bool plain) {
   if (written.starts_with('[')) return append_bracketed_ipv6(out, written);
   const std::size_t start = out.size();
@@ -153,7 +154,13 @@ bool append_host(std::string& out, std::string_view written, bool special, bool 
     return false;
   }
   // Hosts of other schemes are opaque: no number is read in them.
-  return !special || finish_domain(out, start) != DomainKind::NoAddress;
+  if (!special) return true;
+  if (finish_domain(out, start) == DomainKind::NoAddress) return false;
+  // "tracker.example." names the same server as "tracker.example": with its
+  // final dot kept, it would escape every rule that names the host and
+  // what follows it ("||tracker.example^", "||tracker.example/ads/").
+  if (out.size() - start > 1 && out.back() == '.') out.pop_back();
+  return true;
 }
 
 // Labels of 1 to 63 letters, digits, "-" or "_", and a last label that is

@@ -152,6 +152,10 @@ TEST(BlockingClassify, AnswerLines) {
       {"first_party_with_a_final_dot_keeps_its_exception",
        R"({"url":"https://imasdk.googleapis.com/js/sdkloader/ima3.js","first_party":"https://www.cbsnews.com./","request_type":"script"})",
        verdict(false, true, false, R"("||imasdk.googleapis.com^")")},
+      // So does a request host's: the rules that name it still apply.
+      {"request_host_with_a_final_dot_is_blocked",
+       R"({"url":"https://www.google.com./pagead/x.js","first_party":"https://news.example.org/","request_type":"script"})",
+       verdict(true, false, false, R"("||google.com/pagead/")")},
       // IP addresses are read in every spelling; a host that should be one
       // and is none is no address.
       {"ipv4_address_in_another_spelling",

@@ -72,8 +72,8 @@ TEST(ClassifyRequest, Verdicts) {
 
 // The built-in list's rules hold however the request and its page spell
 // their addresses: tabs and line breaks count as not there, IP addresses
-// are read in their one text, and a page host's final "." names the same
-// site. A host that should be an IP address and is none is no address.
+// are read in their one text, and a host's final "." (a page's or a
+// request's) names the same site. A host that should be an IP address and is none is no address.
 TEST(ClassifyRequest, AddressSpellings) {
   struct Case {
     const char* url;
@@ -94,6 +94,10 @@ TEST(ClassifyRequest, AddressSpellings) {
       {ima3, "https://www.cbsnews.com./live/", ima3_excepted},
       {"https://ib.adnxs.com/ut", "https:/\t/www.adnxs.com/", allowed},
       {"https://ib.adnxs.com/ut", "https://www.adnxs.com./", allowed},
+      // A request host's final "." hides it from no rule.
+      {"https://ad.doubleclick.net./x.js", "https://news.example.org/", blocked_by_doubleclick},
+      {"https://www.google.com./pagead/x.js", "https://news.example.org/",
+       ClassifyResult{"||google.com/pagead/", true, false, false}},
       {"http://0x7f.1/coinhive.min.js", "http://127.1/", ClassifyResult{"/coinhive.min.js", true, false, false}},
       {"http://1.2.3.4.5/x.js", "https://news.example.org/", std::nullopt},
       {"http://[doubleclick.net]/x.js", "https://news.example.org/", std::nullopt},

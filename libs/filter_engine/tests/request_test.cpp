@@ -52,7 +52,7 @@ TEST(ParseUrl, SerializationHostAndDomain) {
        "example.com"},
       {"https://a.b.example.co.uk/x", "https://a.b.example.co.uk/x", "a.b.example.co.uk",
        "example.co.uk"},
-      {"https://www.example.com./", "https://www.example.com./", "www.example.com.", "example.com"},
+      {"https://www.example.com./", "https://www.example.com/", "www.example.com", "example.com"},
       {"https://co.uk/", "https://co.uk/", "co.uk", "co.uk"},
       {"https://192.168.1.20/x", "https://192.168.1.20/x", "192.168.1.20", "192.168.1.20"},
       {"https://[::1]:8080/", "https://[::1]:8080/", "[::1]", "[::1]"},
