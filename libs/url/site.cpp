@@ -4,12 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "common/ascii.h"
 #include "common/dns_name.h"
 #include "common/url_host.h"
-#include "url/host_tests.h"
 #include "url/idna.h"
-#include "url/ip_address.h"
 #include "url/public_suffix.h"
 
 namespace tessary::url {
@@ -21,9 +18,13 @@ namespace {
 // part that names the host is the one before the "/" or after the "@".
 std::optional<std::string> site_of(std::string_view text) {
   if (text.empty()) return std::string();
+  // An address stands for itself in its one text, as the filter engine
+  // writes it: "[0:0::1]" is "[::1]", "127.1" and "0x7f.0.0.1" are
+  // "127.0.0.1".
   if (text.starts_with('[')) {
-    if (!is_bracketed_ipv6(text)) return std::nullopt;
-    return ascii_lowered(text);
+    std::string address;
+    if (!append_bracketed_ipv6(address, text)) return std::nullopt;
+    return address;
   }
   auto ascii = domain_to_ascii(text);
   if (!ascii) return std::nullopt;
@@ -31,9 +32,10 @@ std::optional<std::string> site_of(std::string_view text) {
   std::string host = std::move(*ascii);
   if (host.ends_with('.')) host.pop_back();
   if (host.empty()) return std::nullopt;
-  if (ends_in_a_number(host)) {
-    if (!parse_ipv4(host)) return std::nullopt;
-    return host;
+  switch (finish_domain(host, 0)) {
+    case DomainKind::NoAddress: return std::nullopt;
+    case DomainKind::Ipv4: return host;
+    case DomainKind::Name: break;
   }
   // Only a DNS name is looked up in the suffix list, as the filter engine
   // does: "evil.com,x.bank.com" is one opaque name, not a host of bank.com.

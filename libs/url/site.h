@@ -13,8 +13,8 @@ namespace tessary::url {
 // whose ASCII form holds a character that ends a host or splits an address
 // ("/", "?", "#", "@", "\", ":" outside brackets, "%", white space, controls
 // and the like), a bracketed text that is no IPv6 address, or a name that
-// ends in a number without being an IPv4 address. Addresses are compared as
-// written (in lower case), so two spellings of one address are two sites.
+// ends in a number without being an IPv4 address. An IP address stands for
+// itself in its one text ("127.1" is "127.0.0.1", "[0:0::1]" is "[::1]").
 // The empty text is the empty host of pages that have none, one site.
 bool same_site(std::string_view host_a, std::string_view host_b);
 

@@ -129,6 +129,8 @@ std::vector<MethodCase> cases() {
        result(R"({"third_party":false})")},
       {"third_party_empty_label", "url.isThirdParty", R"({"top_level_host":"a..com","resource_host":"x..com"})",
        result(R"({"third_party":true})")},
+      {"third_party_ip_address_spellings", "url.isThirdParty", R"({"top_level_host":"127.1","resource_host":"0x7f.0.0.1"})",
+       result(R"({"third_party":false})")},
       {"third_party_missing_first", "url.isThirdParty", R"({"resource_host":"x"})", missing_line("u", "top_level_host")},
       {"third_party_missing_second", "url.isThirdParty", R"({"top_level_host":"x","resource_host":null})", missing_line("u", "resource_host")},
 

@@ -96,7 +96,8 @@ TEST(SameSite, TextsThatAreNoHostAreNoSite) {
 // Hosts are read as the filter engine reads the hosts of a page and its
 // requests: in their ASCII form, one trailing dot dropped, and looked up in
 // the suffix list only when they are DNS names; anything else stands for
-// itself. Addresses are compared as written.
+// itself. IP addresses are compared in their one text, as the engine
+// writes every spelling of one.
 TEST(SameSite, HostsAreReadAsTheFilterEngineReadsThem) {
   const SitePair rows[] = {
       {"example.com.", "example.com", true},
@@ -120,13 +121,18 @@ TEST(SameSite, HostsAreReadAsTheFilterEngineReadsThem) {
       {"evil.com,x.bank.com", "bank.com", false},
       {"evil.com,x.bank.com", "EVIL.com,x.bank.com", true},
       {"*.bank.com", "bank.com", false},
-      // Addresses, as written.
+      // IP addresses, in every spelling.
       {"1.1.1.1", "1.1.1.1", true},
       {"1.1.1.1.", "1.1.1.1", true},
-      {"127.1", "127.0.0.1", false},
+      {"127.1", "127.0.0.1", true},
+      {"0x7f.0.0.1", "127.0.0.1", true},
+      {"0177.0.0.1", "2130706433", true},
       {"0.127.1", "127.1", false},
+      {"1.2.3.4.5", "1.2.3.4.5", false},  // ends in a number, no address
       {"[2001:DB8::1]", "[2001:db8::1]", true},
-      {"[::1]", "[0:0:0:0:0:0:0:1]", false},
+      {"[::1]", "[0:0:0:0:0:0:0:1]", true},
+      {"[::0.0.0.1]", "[::1]", true},
+      {"[::1]", "[::2]", false},
   };
   for (const SitePair& row : rows) expect_both_ways(row);
 }
