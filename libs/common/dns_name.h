@@ -50,4 +50,11 @@ inline bool is_dns_name(std::string_view name, DnsLabelRules rules = {}) {
   return !dns_name_fault(name, rules).has_value();
 }
 
+// `name` without one final "." ("example.com." names the same host as
+// "example.com").
+constexpr std::string_view without_final_dot(std::string_view name) {
+  if (name.ends_with('.')) name.remove_suffix(1);
+  return name;
+}
+
 }  // namespace tessary

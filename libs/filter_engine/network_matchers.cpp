@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "common/dns_name.h"
 #include "filter_engine/engine_store_generated.h"
 #include "filter_engine/internal/fb_network_builder.h"
 #include "filter_engine/network_filter.h"
@@ -124,11 +125,6 @@ class StoredPattern {
   const flatbuffers::Vector<flatbuffers::Offset<flatbuffers::String>>* several_;
 };
 
-std::string_view without_trailing_dot(std::string_view host) {
-  if (host.ends_with('.')) host.remove_suffix(1);
-  return host;
-}
-
 // Whether the occurrence of `f` at `pos` in `h` lies on label boundaries:
 // a "." (or the host's edge) on each side, unless `f` brings its own "."
 // there; with the regex flag the end of `f` needs no boundary.
@@ -220,8 +216,8 @@ bool match_network_filter(const EngineBuffer& storage, const fb::NetworkFilterTa
     if (!pattern.empty()) return pattern.any([&](std::string_view p) { return url.ends_with(p); });
     // The request host ends with the filter host at a label boundary (one
     // trailing "." aside on either): "x.adhost.com", not "adhost.com.notadhost.com".
-    const std::string_view h = without_trailing_dot(request.hostname());
-    const std::string_view f = without_trailing_dot(host);
+    const std::string_view h = without_final_dot(request.hostname());
+    const std::string_view f = without_final_dot(host);
     return h.ends_with(f) &&
            (h.size() == f.size() || f.starts_with('.') || h[h.size() - f.size() - 1] == '.');
   }

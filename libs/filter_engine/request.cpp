@@ -23,14 +23,6 @@ void lower_host(ParsedUrl& parsed) {
       std::span(parsed.serialization).subspan(parsed.host_start, parsed.host_end - parsed.host_start));
 }
 
-// A page's host names the same site with one final "." as without it (the
-// party test's registrable domain leaves it out too), so "domain=" options,
-// which are written without it, are matched with the host read without it.
-std::string_view without_final_dot(std::string_view host) {
-  if (host.ends_with('.')) host.remove_suffix(1);
-  return host;
-}
-
 // The hash of the whole host, then of every suffix after a "." that could
 // name a host (at most kLongestDomainName bytes). Hashing only those keeps
 // the cost linear in the host's length (the whole host is hashed once).
@@ -129,6 +121,9 @@ class RequestContext {
     lower_host(source_address_);
     page.parsed = true;
     page.domain.assign(source_address_.domain());
+    // A page's host names the same site with one final "." as without it
+    // (the party test's registrable domain leaves it out too), so "domain="
+    // options, written without it, are matched with the host read without it.
     const std::string_view host = without_final_dot(source_address_.host());
     if (host.empty()) return;
     append_suffix_hashes(host, page.host_hashes);

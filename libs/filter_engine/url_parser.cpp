@@ -190,8 +190,7 @@ bool is_domain_name(std::string_view host) {
 // looked up, in small letters as the list's rules are written; the range
 // found applies to the host as written.
 std::optional<std::pair<std::size_t, std::size_t>> find_registrable_domain(std::string_view host) {
-  std::string_view lookup = host;
-  if (lookup.ends_with('.')) lookup.remove_suffix(1);
+  const std::string_view lookup = without_final_dot(host);
   if (lookup.size() > kLongestDomainName || !is_domain_name(lookup)) return std::nullopt;
   char lowered[kLongestDomainName];
   for (std::size_t i = 0; i < lookup.size(); ++i) lowered[i] = ascii_lower(lookup[i]);

@@ -49,8 +49,7 @@ bool is_host_name_or_address(std::string_view host) {
   if (host.front() == '[' && host.back() == ']') {
     return url::is_strict_ipv6(host.substr(1, host.size() - 2));
   }
-  std::string_view name = host;
-  if (name.ends_with('.')) name.remove_suffix(1);
+  const std::string_view name = without_final_dot(host);
   if (!is_dns_name(name)) return false;
   return !ends_in_a_number(name) || url::parse_strict_ipv4(name).has_value();
 }

@@ -3,6 +3,7 @@
 
 #include "url/public_suffix.h"
 
+#include "common/dns_name.h"
 #include "public_suffix/public_suffix.h"
 #include "url/ip_address.h"
 
@@ -12,9 +13,7 @@ std::optional<std::string> registrable_domain(std::string_view host) {
   if (host.starts_with('[')) return std::nullopt;
   if (parse_strict_ipv4(host) || is_strict_ipv6(host)) return std::nullopt;
   // One trailing "." stays outside the lookup and is kept in the answer.
-  std::string_view lookup = host;
-  if (lookup.ends_with('.')) lookup.remove_suffix(1);
-  const std::optional<std::size_t> start = registrable_domain_start(lookup);
+  const std::optional<std::size_t> start = registrable_domain_start(without_final_dot(host));
   if (!start) return std::nullopt;
   return std::string(host.substr(*start));
 }
