@@ -80,6 +80,23 @@ std::string_view trim_unicode_white_space(std::string_view text) {
   return text.substr(start, end - start);
 }
 
+bool is_hidden_character(char32_t c) {
+  if (c >= 0x20 && c < 0x7F) return false;
+  const auto uc = static_cast<UChar32>(c);
+  switch (u_charType(uc)) {
+    case U_CONTROL_CHAR:
+    case U_FORMAT_CHAR:
+    case U_LINE_SEPARATOR:
+    case U_PARAGRAPH_SEPARATOR:
+    case U_PRIVATE_USE_CHAR:
+    case U_SURROGATE:
+    case U_UNASSIGNED:
+      return true;
+    default:
+      return u_hasBinaryProperty(uc, UCHAR_DEFAULT_IGNORABLE_CODE_POINT) != 0;
+  }
+}
+
 std::string quoted_for_message(std::string_view s) {
   std::string out = "\"";
   std::size_t pos = 0;
@@ -94,15 +111,14 @@ std::string quoted_for_message(std::string_view s) {
       case 0: out += "\\0"; continue;
       default: break;
     }
+    // On one line every character must be seen for what it is, so blanks
+    // other than the space and combining marks are written out too.
     bool printable;
     if (c < 0x80) {
       printable = c >= 0x20 && c != 0x7F;
     } else {
-      auto cat = static_cast<UCharCategory>(u_charType(static_cast<UChar32>(c)));
-      printable = !(cat == U_CONTROL_CHAR || cat == U_FORMAT_CHAR || cat == U_SURROGATE ||
-                    cat == U_PRIVATE_USE_CHAR || cat == U_UNASSIGNED ||
-                    cat == U_LINE_SEPARATOR || cat == U_PARAGRAPH_SEPARATOR ||
-                    cat == U_SPACE_SEPARATOR) &&
+      printable = !is_hidden_character(c) &&
+                  u_charType(static_cast<UChar32>(c)) != U_SPACE_SEPARATOR &&
                   !u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_GRAPHEME_EXTEND);
     }
     if (printable) {

@@ -38,6 +38,15 @@ bool is_valid_utf8(std::string_view text);
 // Unicode White_Space property.
 bool is_unicode_white_space(char32_t c);
 
+// True for a character that does not show as itself in text a user reads:
+// controls, format characters (the bidirectional controls, zero-width
+// space and joiners among them), line and paragraph separators, private-use
+// and unassigned code points (noncharacters included), and the other
+// characters that show as nothing (variation selectors, Hangul fillers).
+// Such a character can turn the text around it, break it over lines, or
+// stand unseen between letters.
+bool is_hidden_character(char32_t c);
+
 // Decodes one code point at `pos`, advancing it; a byte that does not start a
 // well-formed sequence gives U+FFFD and advances by one.
 char32_t decode_utf8(std::string_view text, std::size_t& pos);

@@ -47,10 +47,24 @@ struct FormPair {
   friend bool operator==(const FormPair&, const FormPair&) = default;
 };
 
+// Whether "+" stands for a blank (form data) or for itself (a host or a
+// path segment).
+enum class PlusSign : std::uint8_t { Blank, Itself };
+
+// Text decoded for a user to read: percent escapes (and "+" where it stands
+// for a blank) decoded and read as UTF-8 with U+FFFD for what is not, except
+// that a character that would not show as itself (is_hidden_character in
+// common/text.h: controls, bidirectional and other format characters, line
+// and paragraph separators, noncharacters, ...) stays as the escapes it was
+// written with. "%64elete" reads "delete" and "caf%C3%A9" "café", while
+// "%E2%80%AEeteled" stays as written rather than show "delete" backwards.
+std::string decode_for_display(std::string_view text, PlusSign plus);
+
 // What names and values become after "+" and percent escapes: text read as
-// UTF-8 with replacement (the standard's parser), or the very bytes they
-// stand for, so that serializing them again writes the same bytes.
-enum class FormDecoding : std::uint8_t { Utf8WithReplacement, Bytes };
+// UTF-8 with replacement (the standard's parser), the very bytes they stand
+// for, so that serializing them again writes the same bytes, or text for a
+// user to read (decode_for_display).
+enum class FormDecoding : std::uint8_t { Utf8WithReplacement, Bytes, ForDisplay };
 
 // The application/x-www-form-urlencoded parser: split at "&", skip empty
 // pieces, split each at its first "=", "+" as blank, percent-decode, then

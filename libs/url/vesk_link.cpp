@@ -26,11 +26,10 @@ std::string_view action_as_written(const Url& link) {
 }
 
 // The action as the user should read it, decoded as parameters are, so that
-// "%64elete" cannot hide "delete": percent escapes become bytes, read as
-// UTF-8 with U+FFFD for what is not. A "+" stays: the action is a host or a
-// path segment, not form data.
+// "%64elete" cannot hide "delete" and "%E2%80%AEeteled" cannot pass for it.
+// A "+" stays: the action is a host or a path segment, not form data.
 std::string link_action(const Url& link) {
-  return utf8_decode_lossy(percent_decode(action_as_written(link)));
+  return decode_for_display(action_as_written(link), PlusSign::Itself);
 }
 
 // Whenever the signature is not valid the user is told that the origin is
@@ -44,7 +43,7 @@ std::string_view unverified_origin_warning(bool is_signed) {
 }  // namespace
 
 std::vector<FormPair> parse_link_query(std::string_view query) {
-  return form_urlencoded_parse(query);
+  return form_urlencoded_parse(query, FormDecoding::ForDisplay);
 }
 
 Result<VeskLinkReview> review_vesk_link(std::string_view link) {

@@ -17,7 +17,7 @@ namespace tessary::url {
 struct VeskLinkReview {
   std::string scheme;  // lower case
   // The host as written, else the first segment of the path (opaque or
-  // not), else ""; percent-decoded, as UTF-8 with U+FFFD for what is not.
+  // not), else ""; decoded for display (decode_for_display).
   std::string action;
   std::vector<FormPair> parameters;
   // Whether the query has a "signature" or "sig" parameter.
@@ -31,7 +31,8 @@ struct VeskLinkReview {
   std::string token;
 };
 
-// The query read as application/x-www-form-urlencoded pairs, in order.
+// The query read as application/x-www-form-urlencoded pairs, in order, each
+// name and value decoded for display (decode_for_display).
 std::vector<FormPair> parse_link_query(std::string_view query);
 
 // InvalidUrl for text that is no address; VeskLinkRejected "This is not a

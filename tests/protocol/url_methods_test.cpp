@@ -150,6 +150,11 @@ std::vector<MethodCase> cases() {
        result(R"({"action":"delete-profile","expiry":null,"origin":null,"parameters":[{"key":"id","value":"1"}],"scheme":"pindara","signatureValid":false,"token":"pindara:%64elete-profile?id=1","warnings":["This pindara:// link asks Tessary to take an action. Review it before confirming.","This link is not signed; its origin cannot be verified."]})")},
       {"review_escaped_path_action_not_utf8", "vesk.review", R"({"url":"sorvane:///%FFwipe+all/x"})",
        result(R"({"action":")" "\xEF\xBF\xBD" R"(wipe+all","expiry":null,"origin":null,"parameters":[],"scheme":"sorvane","signatureValid":false,"token":"sorvane:///%FFwipe+all/x","warnings":["This sorvane:// link asks Tessary to take an action. Review it before confirming.","This link is not signed; its origin cannot be verified."]})")},
+      // Characters that would not show as themselves stay as written.
+      {"review_hidden_characters_stay_escaped", "vesk.review", R"({"url":"pindara://%E2%80%AEeteled/?to=%E2%80%AEmoc.knab&exp=1%0A2"})",
+       result(R"({"action":"%E2%80%AEeteled","expiry":"1%0A2","origin":null,"parameters":[{"key":"to","value":"%E2%80%AEmoc.knab"},{"key":"exp","value":"1%0A2"}],"scheme":"pindara","signatureValid":false,"token":"pindara://%E2%80%AEeteled/?to=%E2%80%AEmoc.knab&exp=1%0A2","warnings":["This pindara:// link asks Tessary to take an action. Review it before confirming.","This link is not signed; its origin cannot be verified."]})")},
+      {"review_printable_text_decoded", "vesk.review", R"({"url":"pindara://%64elete/?item=caf%C3%A9"})",
+       result(R"({"action":"delete","expiry":null,"origin":null,"parameters":[{"key":"item","value":"café"}],"scheme":"pindara","signatureValid":false,"token":"pindara://%64elete/?item=caf%C3%A9","warnings":["This pindara:// link asks Tessary to take an action. Review it before confirming.","This link is not signed; its origin cannot be verified."]})")},
       {"review_https", "vesk.review", R"({"url":"https://example.com/?sig=1"})",
        link_rejected("This is not a Quorlane-family link.")},
       {"review_no_address", "vesk.review", R"({"url":"open please"})",

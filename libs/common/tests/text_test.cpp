@@ -54,6 +54,27 @@ TEST(Utf8Prefix, CutsBetweenSequences) {
   }
 }
 
+// What does not show as itself: every class, at its edges, against
+// neighbours that do show.
+TEST(HiddenCharacter, ClassesAndTheirNeighbours) {
+  struct Case {
+    char32_t c;
+    bool hidden;
+  };
+  const Case cases[] = {
+      {0x00, true},    {0x1F, true},    {0x20, false},   {0x7E, false},   {0x7F, true},
+      {0x80, true},    {0x9F, true},    {0xA0, false},                                    // C0, DEL, C1
+      {0xAD, true},    {0x200B, true},  {0x200D, true},  {0x200E, true},  {0x202E, true},  // format
+      {0x2066, true},  {0xFEFF, true},  {0x061C, true},  {0xE0041, true},
+      {0x2028, true},  {0x2029, true},  {0x2027, false},                                   // separators
+      {0xFDD0, true},  {0xFDEF, true},  {0xFFFE, true},  {0x10FFFF, true}, {0xFDCF, false},  // noncharacters
+      {0xE000, true},  {0xF0000, true},  {0x0378, true},                                  // private use, unassigned
+      {0x3164, true},  {0xFE0F, true},  {0x034F, true},  {0x180B, true},                   // show as nothing
+      {0xE9, false},   {0x0301, false}, {0x3000, false}, {0xFFFD, false}, {0x1F600, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(is_hidden_character(c.c), c.hidden) << std::hex << static_cast<std::uint32_t>(c.c);
+}
+
 // A quoted text stays on one line and shows every character it holds.
 TEST(QuotedForMessage, EscapesWhatDoesNotPrint) {
   struct Case {
@@ -69,6 +90,7 @@ TEST(QuotedForMessage, EscapesWhatDoesNotPrint) {
       {"\x1b[31m\x7f", "\"\\u{1b}[31m\\u{7f}\""},
       {"\u0085\u00a0\u2028\u202e\u200b", "\"\\u{85}\\u{a0}\\u{2028}\\u{202e}\\u{200b}\""},
       {"e\u0301", "\"e\\u{301}\""},
+      {"a\u3164b", "\"a\\u{3164}b\""},
       {"\xff", "\"\uFFFD\""},
   };
   for (const Case& c : cases) EXPECT_EQ(quoted_for_message(c.text), c.quoted) << c.quoted;

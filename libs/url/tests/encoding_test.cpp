@@ -54,6 +54,43 @@ TEST(Utf8DecodeLossy, MaximalSubpartsBecomeOneReplacement) {
   EXPECT_EQ(utf8_decode_lossy("\xF4\x90\x80\x80"), r + r + r + r);
 }
 
+// Text decoded for a user keeps, as written, every character that would
+// not show as itself, and decodes all the rest.
+TEST(DecodeForDisplay, KeepsHiddenCharactersAsWritten) {
+  const std::string r = "\xEF\xBF\xBD";
+  struct Case {
+    std::string written;
+    PlusSign plus;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"%64elete", PlusSign::Itself, "delete"},
+      {"caf%C3%A9", PlusSign::Itself, "caf\xC3\xA9"},
+      {"caf\xC3\xA9", PlusSign::Itself, "caf\xC3\xA9"},
+      {"%E2%80%AEeteled", PlusSign::Itself, "%E2%80%AEeteled"},
+      {"%e2%80%ae%E2%80%8b", PlusSign::Itself, "%e2%80%ae%E2%80%8b"},  // as written, case too
+      {"delete%0A", PlusSign::Itself, "delete%0A"},
+      {"de%00lete", PlusSign::Itself, "de%00lete"},
+      {"a%7Fb%C2%85c", PlusSign::Itself, "a%7Fb%C2%85c"},
+      {"a%E2%80%A8b%E2%80%A9", PlusSign::Itself, "a%E2%80%A8b%E2%80%A9"},
+      {"%EF%B7%90%EF%BF%BE", PlusSign::Itself, "%EF%B7%90%EF%BF%BE"},
+      {"de%E3%85%A4lete", PlusSign::Itself, "de%E3%85%A4lete"},
+      {"%41%E2%80%8E%42", PlusSign::Itself, "A%E2%80%8EB"},
+      {"\xE2\x80\xAEx", PlusSign::Itself, "%E2%80%AEx"},  // never escaped: shown escaped
+      // Not UTF-8: one U+FFFD per maximal subpart, as before.
+      {"%FF%E2%82x", PlusSign::Itself, r + r + "x"},
+      {"%E2%80", PlusSign::Itself, r},
+      {"a+b%20c", PlusSign::Itself, "a+b c"},
+      {"a+b%20c", PlusSign::Blank, "a b c"},
+      {"%2", PlusSign::Itself, "%2"},
+      {"%zz%25", PlusSign::Itself, "%zz%"},
+      {"", PlusSign::Blank, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(decode_for_display(c.written, c.plus), c.shown) << c.written;
+  }
+}
+
 TEST(FormUrlencoded, ParseSplitsDecodesAndKeepsOrder) {
   auto pairs = form_urlencoded_parse("a=1&&b&c=x+y%20z&a=%C3%A9=&%FF=%zz&=v");
   std::vector<FormPair> expected = {

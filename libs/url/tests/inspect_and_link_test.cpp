@@ -127,6 +127,42 @@ TEST(VeskLink, ActionIsPercentDecoded) {
   }
 }
 
+// What a link's action, parameters and expiry show cannot read as
+// something else: characters that would not show as themselves stay as
+// written, whichever part of the link holds them.
+TEST(VeskLink, HiddenCharactersStayEscaped) {
+  auto r = review_vesk_link(
+      "pindara://%E2%80%AEeteled/?to=%E2%80%AEmoc.knab&n%0Aame=a%C2%A0b&exp=1%E2%80%8B7&note=caf%C3%A9");
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r->action, "%E2%80%AEeteled");
+  const std::vector<FormPair> expected = {{"to", "%E2%80%AEmoc.knab"},
+                                          {"n%0Aame", "a\xC2\xA0" "b"},
+                                          {"exp", "1%E2%80%8B7"},
+                                          {"note", "caf\xC3\xA9"}};
+  EXPECT_EQ(r->parameters, expected);
+  EXPECT_EQ(r->expiry, "1%E2%80%8B7");
+
+  const struct {
+    const char* link;
+    const char* action;
+  } actions[] = {
+      {"pindara://delete%0A/", "delete%0A"},
+      {"pindara://de%00lete/", "de%00lete"},
+      {"pindara:///%E2%81%A7x%E2%81%A9", "%E2%81%A7x%E2%81%A9"},
+      {"pindara:de%C2%ADlete", "de%C2%ADlete"},
+      {"quorlane://ok%E2%80%A8", "ok%E2%80%A8"},
+  };
+  for (const auto& row : actions) {
+    auto review = review_vesk_link(row.link);
+    ASSERT_TRUE(review.ok()) << row.link;
+    EXPECT_EQ(review->action, row.action) << row.link;
+  }
+  // A name that hides a character is not the name it shows.
+  auto hidden_sig = review_vesk_link("pindara://x?si%E2%80%8Bg=1");
+  ASSERT_TRUE(hidden_sig.ok());
+  EXPECT_FALSE(hidden_sig->is_signed);
+}
+
 TEST(VeskLink, Rejections) {
   auto other = review_vesk_link("https://example.com/?sig=1");
   ASSERT_FALSE(other.ok());
