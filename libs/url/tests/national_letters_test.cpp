@@ -10,6 +10,8 @@
 
 #include "common/ascii.h"
 #include "common/text.h"
+#include "url/host_display.h"
+#include "url/idna.h"
 #include "url/national_letters.h"
 
 namespace tessary::url {
@@ -150,6 +152,28 @@ TEST(NationalLetters, EveryCharacterAboveAsciiNeedsItsRowToNameTheDomain) {
   };
   for (const auto& row : rows)
     EXPECT_EQ(written_in_national_alphabet(row.label, row.domain), row.national) << row.label << " ." << row.domain;
+}
+
+// Under every domain its row names, a word that reads as ASCII only through
+// a row's letter keeps its Unicode form; under .com and .org it does not.
+TEST(NationalLetters, EveryDomainOfARowKeepsItsWordsInUnicode) {
+  for (const NationalLetter& row : national_letters()) {
+    const std::string word = "n" + utf8(row.letter) + "t";
+    std::vector<std::string_view> domains = domains_of(row);
+    const std::size_t named = domains.size();
+    domains.insert(domains.end(), {"com", "org"});
+    for (std::size_t i = 0; i < domains.size(); ++i) {
+      const std::string unicode = word + "." + std::string(domains[i]);
+      const auto ascii = domain_to_ascii(unicode);
+      ASSERT_TRUE(ascii) << unicode;
+      const HostDisplay d = check_host_homograph(*ascii);
+      if (i < named) {
+        EXPECT_EQ(d, (HostDisplay{unicode, false, std::nullopt})) << unicode;
+      } else {
+        EXPECT_EQ(d, (HostDisplay{*ascii, true, HomographReason::AsciiLookalike})) << unicode;
+      }
+    }
+  }
 }
 
 }  // namespace
