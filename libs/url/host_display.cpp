@@ -1,6 +1,7 @@
 // How a host is shown in the address bar: its Unicode form, unless a label
 // mixes scripts, is made only of letters that pass for Latin ones, reads as
-// an ASCII name once each character is taken for what it looks like, holds a
+// an ASCII name once each character is taken for what it looks like (and is
+// not a word of the host's country written in its own alphabet), holds a
 // character not meant for names, or uses the Japanese long-vowel mark as a
 // hyphen; the ASCII ("xn--") form is shown then.
 
@@ -20,6 +21,7 @@
 #include "common/text.h"
 #include "url/host_display.h"
 #include "url/idna.h"
+#include "url/national_letters.h"
 
 namespace tessary::url {
 namespace {
@@ -235,17 +237,32 @@ bool has_prolonged_sound_mark_outside_kana(std::string_view label) {
   return false;
 }
 
+// Whether a label reads as an ASCII name and is not a word of the host's
+// country: Turkish "yaz\u0131l\u0131m" reads as "yazilim", yet under .tr it
+// is what Turkish writers type. The skeleton maps each character on its own,
+// so a label's skeleton is all ASCII only when each of its characters' is:
+// every character above U+007F of a refused label needs a row naming the
+// domain. One without a row (script g, an apostrophe-like mark, a Cyrillic
+// look-alike) keeps the label refused, and so does a domain the row does not
+// name (.com). The rows are looked at only for a refused label, which few
+// hosts have.
+bool reads_as_ascii_outside_its_country(std::string_view label, std::string_view top_level_domain) {
+  return reads_as_ascii(label) && !written_in_national_alphabet(label, top_level_domain);
+}
+
 // The tests each label faces once every label has passed the script tests,
 // so that a host those tests refuse keeps their reason; the first test that
-// refuses a label decides.
+// refuses a label decides. Each is handed the host's top-level domain too.
 struct LookalikeTest {
-  bool (*refuses)(std::string_view label);
+  bool (*refuses)(std::string_view label, std::string_view top_level_domain);
   HomographReason reason;
 };
 constexpr LookalikeTest kLookalikeTests[] = {
-    {reads_as_ascii, HomographReason::AsciiLookalike},
-    {holds_restricted_character, HomographReason::RestrictedCharacter},
-    {has_prolonged_sound_mark_outside_kana, HomographReason::ProlongedSoundMarkOutsideKana},
+    {reads_as_ascii_outside_its_country, HomographReason::AsciiLookalike},
+    {[](std::string_view label, std::string_view) { return holds_restricted_character(label); },
+     HomographReason::RestrictedCharacter},
+    {[](std::string_view label, std::string_view) { return has_prolonged_sound_mark_outside_kana(label); },
+     HomographReason::ProlongedSoundMarkOutsideKana},
 };
 
 // The labels of a Unicode host, split at every ".".
@@ -262,6 +279,13 @@ std::vector<std::string_view> labels_of(std::string_view text) {
   return labels;
 }
 
+// The last label that is not empty: the final dots of "example.tr." leave
+// empty labels behind.
+std::string_view top_level_domain(const std::vector<std::string_view>& labels) {
+  const auto last = std::find_if(labels.rbegin(), labels.rend(), [](std::string_view l) { return !l.empty(); });
+  return last == labels.rend() ? std::string_view() : *last;
+}
+
 }  // namespace
 
 HostDisplay check_host_homograph(std::string_view host) {
@@ -272,9 +296,10 @@ HostDisplay check_host_homograph(std::string_view host) {
   const std::vector<std::string_view> labels = labels_of(unicode.text);
   for (std::string_view label : labels)
     if (auto reason = check_label(label)) return {std::string(host), true, *reason};
+  const std::string_view tld = top_level_domain(labels);
   for (const LookalikeTest& test : kLookalikeTests)
     for (std::string_view label : labels)
-      if (test.refuses(label)) return {std::string(host), true, test.reason};
+      if (test.refuses(label, tld)) return {std::string(host), true, test.reason};
   return {std::move(unicode.text), false, std::nullopt};
 }
 

@@ -143,6 +143,61 @@ TEST(HostHomograph, LookalikesOfLettersDotsAndHyphensAreRefused) {
   expect_shown_from_ascii(rows);
 }
 
+// A word that reads as ASCII only through letters of its country's own
+// alphabet keeps its Unicode form under that country's domain, the last label
+// of the host; under any other domain, or beside a character that no
+// country's alphabet holds, it reads as the ASCII name it looks like.
+TEST(HostHomograph, NativeLettersStayUnderTheirCountrysDomain) {
+  using enum HomographReason;
+  const UnicodeRow rows[] = {
+      // Turkish, Azerbaijani, Danish, Norwegian, French.
+      {"yaz\u0131l\u0131m.com.tr", std::nullopt},
+      {"k\u0131rm\u0131z\u0131.com.tr", std::nullopt},
+      {"h\u0131zl\u0131.tr", std::nullopt},
+      {"q\u0131z\u0131l.az", std::nullopt},
+      {"\u00E6ble.dk", std::nullopt},
+      {"gr\u00E6s.no", std::nullopt},
+      {"c\u0153ur.fr", std::nullopt},
+      {"s\u0153ur.be", std::nullopt},
+      {"c\u0153ur.re", std::nullopt},  // an overseas department
+      {"yaz\u0131l\u0131m.k\u0131rm\u0131z\u0131.tr", std::nullopt},
+      // Words whose skeleton keeps a mark or a letter of its own, as before.
+      {"\u0131\u015F\u0131k.com.tr", std::nullopt},
+      {"bl\u00E5b\u00E6r.no", std::nullopt},
+      {"stra\u00DFe.de", std::nullopt},
+      {"m\u00FCnchen.de", std::nullopt},
+      // Final dots are not the domain.
+      {"h\u0131zl\u0131.tr.", std::nullopt},
+      {"h\u0131zl\u0131.tr..", std::nullopt},
+      // Look-alikes of ASCII names under a domain no row names.
+      {"g\u0131thub.com", AsciiLookalike},
+      {"l\u0131nkedin.com", AsciiLookalike},
+      {"p\u00E6ypal.com", AsciiLookalike},
+      {"yaz\u0131l\u0131m.com", AsciiLookalike},
+      // A native letter under another country's domain, or with its
+      // country's code in a label before the last.
+      {"\u00E6ble.fr", AsciiLookalike},
+      {"c\u0153ur.dk", AsciiLookalike},
+      {"k\u0131rm\u0131z\u0131.de", AsciiLookalike},
+      {"h\u0131zl\u0131.tr.com", AsciiLookalike},
+      // Letters of two countries in one label: no domain names both.
+      {"k\u0131r\u00E6.tr", AsciiLookalike},
+      {"k\u0131r\u00E6.dk", AsciiLookalike},
+      // A native letter beside an apostrophe-like mark or script g.
+      {"k\u0131r\u02BBm\u0131z\u0131.com.tr", AsciiLookalike},
+      {"\u0261\u0131thub.com.tr", AsciiLookalike},
+      // One label's native letters do not excuse another label.
+      {"p\u00E6ypal.h\u0131zl\u0131.tr", AsciiLookalike},
+      // Another script passing for Latin, even under its own country's domain.
+      {"\u03C3\u03BF\u03C5.gr", AsciiLookalike},
+      {"\u0455\u0430\u0475\u0435.ru", AsciiLookalike},
+      // The tests after the look-alike test still judge a native word.
+      {"h\u0131zl\u0131\u30FCcom.tr", ProlongedSoundMarkOutsideKana},
+      {"h\u0131zl\u0131\u2022com.tr", RestrictedCharacter},
+  };
+  expect_shown_from_ascii(rows);
+}
+
 // Emoji keep their Unicode form, skin tones after a face or hand, keycaps
 // and flags included; letters and words in frames, and the pieces of an
 // emoji standing alone, read as something else.
