@@ -71,6 +71,10 @@ TEST(DownloadsClassify, VerdictsWithOptionalParametersAndPolicy) {
       {R"({"filename":"C:\\dl\\invoice.pdf.exe","mime":"application/pdf"})",
        classified("dangerous", "Windows program",
                   R"("dangerous_type","double_extension","mime_mismatch")", "confirm")},
+      // A blank before the extension's dot hides nothing.
+      {R"({"filename":"invoice.pdf .exe"})",
+       classified("dangerous", "Windows program", R"("dangerous_type","double_extension")",
+                  "confirm")},
       {R"({"filename":"data.bin","mime":"Application/PDF; x=1"})",
        classified("safe", "application/pdf", "", "none")},
       {R"({"filename":"report\u202Efdp.txt"})",

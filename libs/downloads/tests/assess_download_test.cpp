@@ -64,6 +64,27 @@ const Case kCases[] = {
     {"disguised_script", "Photo.JPG.js", {}, "https", false, kOpen,
      {R::DangerousType, R::ScriptFile, R::DoubleExtension}, DangerLevel::Dangerous,
      RequiredAction::Confirm, "JavaScript file"},
+    // The part before the extension is read as a shell that hides the
+    // extension shows it: without blanks and invisible characters at its
+    // ends.
+    {"blank_after_document", "invoice.pdf .exe", {}, "https", false, kBlockDangerous,
+     {R::DangerousType, R::DoubleExtension}, DangerLevel::Dangerous, RequiredAction::Block,
+     "Windows program"},
+    {"blanks_after_image", "photo.jpg  .scr", {}, "https", false, kOpen,
+     {R::DangerousType, R::DoubleExtension}, DangerLevel::Dangerous, RequiredAction::Confirm,
+     "Windows screensaver program"},
+    {"invisible_around_document", "Report.\u00A0PDF\u200B\u3000.js", {}, "https", false, kOpen,
+     {R::DangerousType, R::ScriptFile, R::DoubleExtension}, DangerLevel::Dangerous,
+     RequiredAction::Confirm, "JavaScript file"},
+    {"soft_hyphen_after_document", "invoice.docx\u00AD.exe. ", {}, "https", false, kOpen,
+     {R::DangerousType, R::DoubleExtension}, DangerLevel::Dangerous, RequiredAction::Confirm,
+     "Windows program"},
+    {"only_blanks_between_dots", "invoice. .exe", {}, "https", false, kOpen, {R::DangerousType},
+     DangerLevel::Dangerous, RequiredAction::Confirm, "Windows program"},
+    {"only_invisible_between_dots", "invoice.\u200B\u00A0.exe", {}, "https", false, kOpen,
+     {R::DangerousType}, DangerLevel::Dangerous, RequiredAction::Confirm, "Windows program"},
+    {"blank_inside_is_no_document", "invoice.p df.exe", {}, "https", false, kOpen,
+     {R::DangerousType}, DangerLevel::Dangerous, RequiredAction::Confirm, "Windows program"},
     {"not_a_document_before", "tool.v2.exe", {}, "https", false, kOpen, {R::DangerousType},
      DangerLevel::Dangerous, RequiredAction::Confirm, "Windows program"},
     // Upper case extension and scheme; blocking insecure sources alone blocks.
