@@ -129,8 +129,26 @@ TEST(DownloadsClassify, TypesThatRunCodeAreDangerous) {
        classified("dangerous", "ActiveX control", R"("dangerous_type")", "confirm")},
       {R"({"filename":"share.searchConnector-ms"})",
        classified("dangerous", "Windows search connector", R"("dangerous_type")", "confirm")},
+      // Other platforms: an iOS app, a browser extension over plain http, a
+      // saved location that opens what it points to, an AppleScript behind
+      // a document.
+      {R"({"filename":"Game.ipa","mime":"application/zip"})",
+       classified("dangerous", "iOS app package", R"("dangerous_type","installer_package")",
+                  "confirm")},
+      {R"({"filename":"adblock.crx","source_scheme":"http","policy":[false,false,true]})",
+       classified("dangerous", "Browser extension",
+                  R"("dangerous_type","installer_package","insecure_source")", "block")},
+      {R"({"filename":"Invoice.webloc","policy":[true,false,false]})",
+       classified("dangerous", "macOS Internet location", R"("dangerous_type")", "block")},
+      {R"({"filename":"scan.pdf.scpt"})",
+       classified("dangerous", "AppleScript",
+                  R"("dangerous_type","script_file","double_extension")", "confirm")},
+      {R"({"filename":"Setup.dmg.mobileconfig","mime":"application/x-apple-aspen-config"})",
+       classified("dangerous", "Apple configuration profile",
+                  R"("dangerous_type","installer_package")", "confirm")},
       // Judged and left safe: an Access database is data first.
       {R"({"filename":"orders.mdb"})", classified("safe", "MDB file", "", "none")},
+      {R"({"filename":"disk.vmdk"})", classified("safe", "VMDK file", "", "none")},
   };
   for (const Row& r : rows) EXPECT_EQ(call(core, "downloads.classify", r.params), r.line) << r.params;
 }

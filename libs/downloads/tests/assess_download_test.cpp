@@ -175,6 +175,27 @@ const Case kCases[] = {
     {"web_start_declared_as_pdf", "launch.jnlp", "application/pdf", "https", false, kOpen,
      {R::DangerousType, R::InstallerPackage, R::MimeMismatch}, DangerLevel::Dangerous,
      RequiredAction::Confirm, "Java Web Start file"},
+    {"ios_app_served_as_zip", "Game.ipa", "application/zip", "https", false, kOpen,
+     {R::DangerousType, R::InstallerPackage}, DangerLevel::Dangerous, RequiredAction::Confirm,
+     "iOS app package"},
+    {"extension_served_as_extension", "adblock.crx", "application/x-chrome-extension", "http",
+     false, kBlockInsecure, {R::DangerousType, R::InstallerPackage, R::InsecureSource},
+     DangerLevel::Dangerous, RequiredAction::Block, "Browser extension"},
+    {"firefox_extension_served_as_zip", "addon.xpi", "application/zip", "https", false, kOpen,
+     {R::DangerousType, R::InstallerPackage}, DangerLevel::Dangerous, RequiredAction::Confirm,
+     "Browser extension"},
+    {"profile_served_as_profile", "wifi.mobileconfig", "application/x-apple-aspen-config",
+     "https", false, kOpen, {R::DangerousType, R::InstallerPackage}, DangerLevel::Dangerous,
+     RequiredAction::Confirm, "Apple configuration profile"},
+    {"one_click_install_served_as_such", "vlc.ymp", "text/x-suse-ymp", "https", false, kOpen,
+     {R::DangerousType, R::InstallerPackage}, DangerLevel::Dangerous, RequiredAction::Confirm,
+     "openSUSE one-click install file"},
+    // A package's served type on another extension is a mismatch.
+    {"archive_declared_as_extension", "photos.zip", "application/x-xpinstall", "https", false,
+     kOpen, {R::MimeMismatch}, DangerLevel::Warn, RequiredAction::Confirm, "ZIP archive"},
+    {"location_declared_as_profile", "site.webloc", "application/x-apple-aspen-config", "https",
+     false, kOpen, {R::DangerousType, R::MimeMismatch}, DangerLevel::Dangerous,
+     RequiredAction::Confirm, "macOS Internet location"},
     {"blank_mime_is_none", "noext", " ; charset=x", "https", false, kOpen, {}, DangerLevel::Safe,
      RequiredAction::None, "Unknown file type"},
     // Names without an extension, and generic names.
@@ -334,6 +355,45 @@ const RunsCode kRunsCode[] = {
     {"themepack", {}, "Windows theme"},
     {"deskthemepack", {}, "Windows theme"},
     {"prf", {}, "Outlook profile file"},
+    // macOS: Terminal settings, saved locations, plug-ins and profiles that
+    // install themselves, AppleScript, and the images it mounts.
+    {"terminal", {}, "Terminal settings file"},
+    {"webloc", {}, "macOS Internet location"},
+    {"inetloc", {}, "macOS Internet location"},
+    {"ftploc", {}, "macOS Internet location"},
+    {"mailloc", {}, "macOS Internet location"},
+    {"newsloc", {}, "macOS Internet location"},
+    {"afploc", {}, "macOS server location"},
+    {"fileloc", {}, "macOS file location"},
+    {"prefpane", R::InstallerPackage, "macOS preference pane"},
+    {"saver", R::InstallerPackage, "macOS screen saver"},
+    {"workflow", R::InstallerPackage, "Automator workflow"},
+    {"action", R::InstallerPackage, "Automator action"},
+    {"shortcut", R::InstallerPackage, "Shortcuts file"},
+    {"mobileconfig", R::InstallerPackage, "Apple configuration profile"},
+    {"mobileprovision", R::InstallerPackage, "Apple provisioning profile"},
+    {"provisionprofile", R::InstallerPackage, "Apple provisioning profile"},
+    {"scpt", R::ScriptFile, "AppleScript"},
+    {"scptd", R::ScriptFile, "AppleScript"},
+    {"applescript", R::ScriptFile, "AppleScript"},
+    {"sparseimage", R::DiskImage, "macOS disk image"},
+    {"sparsebundle", R::DiskImage, "macOS disk image"},
+    {"cdr", R::DiskImage, "Disk image"},
+    {"toast", R::DiskImage, "Disk image"},
+    {"smi", R::DiskImage, "Self-mounting image"},
+    // Linux installers, software sources and desktop add-ons.
+    {"run", R::InstallerPackage, "Self-extracting installer"},
+    {"flatpakrepo", R::InstallerPackage, "Flatpak repository"},
+    {"ymp", R::InstallerPackage, "openSUSE one-click install file"},
+    {"plasmoid", R::InstallerPackage, "KDE Plasma widget"},
+    {"vbox-extpack", R::InstallerPackage, "VirtualBox extension pack"},
+    // Phone and tablet apps, and browser extensions.
+    {"ipa", R::InstallerPackage, "iOS app package"},
+    {"xapk", R::InstallerPackage, "Android package bundle"},
+    {"apks", R::InstallerPackage, "Android package bundle"},
+    {"apkm", R::InstallerPackage, "Android package bundle"},
+    {"crx", R::InstallerPackage, "Browser extension"},
+    {"xpi", R::InstallerPackage, "Browser extension"},
     // Certificates, which offer to install themselves as trusted.
     {"cer", {}, "Security certificate"},
     {"crt", {}, "Security certificate"},
@@ -399,6 +459,16 @@ constexpr std::string_view kLeftSafe[] = {
     "so", "dylib",  // no loader looks for libraries in the folder a program starts from
     "sys",   // a driver loads only once installed through an inf or a service
     "pem",   // no certificate tool opens it by default
+    // Other platforms.
+    "osax",  // a scripting addition: macOS loads none from outside an application
+    "kext",  // a kernel extension loads only once an administrator installs and approves it
+    "wdgt",  // a Dashboard widget: macOS no longer has Dashboard
+    "safariextz",  // a legacy Safari extension: no current Safari installs one
+    "xip",   // a signed archive: opening it only unpacks it
+    "pkpass",  // a Wallet pass: a card, no code
+    "aab",   // an Android App Bundle is for publishing: no device installs one
+    "ova", "ovf",  // an appliance: importing it makes a virtual machine, which runs inside it
+    "vmdk", "vdi", "qcow2",  // virtual machine disks: no desktop mounts them when opened
 };
 
 TEST(TypesLeftSafe, StayUnknownAndSafe) {
@@ -407,7 +477,11 @@ TEST(TypesLeftSafe, StayUnknownAndSafe) {
     const DownloadAssessment got = assess_download({name, "https", {}, false, {}}, kBlockDangerous);
     EXPECT_EQ(got.reasons, std::vector<DownloadReason>{}) << name;
     EXPECT_EQ(got.danger, DangerLevel::Safe) << name;
-    EXPECT_EQ(got.display_type, ascii_uppered(extension) + " file") << name;
+    // No name of its own: the generic one, which an extension longer than
+    // eight characters does not get.
+    const std::string generic =
+        extension.size() <= 8 ? ascii_uppered(extension) + " file" : "Unknown file type";
+    EXPECT_EQ(got.display_type, generic) << name;
   }
 }
 
