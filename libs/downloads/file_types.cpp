@@ -293,6 +293,35 @@ constexpr FileType kTypes[] = {
     {"vsdm", MacroDocument, "Macro-enabled Visio drawing", "", "its macros run once enabled"},
     {"vssm", MacroDocument, "Macro-enabled Visio drawing", "", "its macros run once enabled"},
     {"vstm", MacroDocument, "Macro-enabled Visio drawing", "", "its macros run once enabled"},
+    // Office formats whose macros run after the same one click on the bar
+    // that enables them, though their names do not say they hold any:
+    // binary workbooks, legacy Visio drawings, stencils and templates (the
+    // XML ones too), Publisher and Project files, PowerPoint's old template
+    // and Word's and Excel's backup copies.
+    {"xlsb", MacroDocument, "Excel binary workbook",
+     "application/vnd.ms-excel.sheet.binary.macroenabled.12", "its macros run once enabled"},
+    {"xlk", MacroDocument, "Excel workbook", "", "a backup copy whose macros run once enabled"},
+    {"wbk", MacroDocument, "Word document", "", "a backup copy whose macros run once enabled"},
+    {"pot", MacroDocument, "PowerPoint presentation", "application/vnd.ms-powerpoint",
+     "its macros run once enabled"},
+    {"vsd", MacroDocument, "Visio drawing", "application/vnd.visio", "its macros run once enabled"},
+    {"vss", MacroDocument, "Visio drawing", "application/vnd.visio", "its macros run once enabled"},
+    {"vst", MacroDocument, "Visio drawing", "application/vnd.visio", "its macros run once enabled"},
+    {"vdx", MacroDocument, "Visio drawing", "", "its macros run once enabled"},
+    {"vsx", MacroDocument, "Visio drawing", "", "its macros run once enabled"},
+    {"vtx", MacroDocument, "Visio drawing", "", "its macros run once enabled"},
+    {"pub", MacroDocument, "Publisher document", "application/vnd.ms-publisher",
+     "its macros run once enabled"},
+    {"mpp", MacroDocument, "Project plan", "application/vnd.ms-project",
+     "its macros run once enabled"},
+    {"mpt", MacroDocument, "Project plan", "application/vnd.ms-project",
+     "its macros run once enabled"},
+    // OneNote opens the files embedded in a page, programs and scripts
+    // among them, with a click past one warning.
+    {"one", Dangerous, "OneNote section", "application/onenote",
+     "the files embedded in it run with a click past one warning"},
+    {"onepkg", Dangerous, "OneNote package", "application/onenote",
+     "unpacks into a notebook whose embedded files run with a click past one warning"},
     // Office add-ins, and sheets whose macros or formulas Excel runs.
     {"xlam", MacroDocument, "Excel add-in", "", "an add-in whose macros Excel loads and runs"},
     {"xla", MacroDocument, "Excel add-in", "", "an add-in whose macros Excel loads and runs"},
@@ -314,6 +343,19 @@ constexpr FileType kTypes[] = {
      "Access runs it as an application: its start-up code runs when it is opened"},
     {"mda", MacroDocument, "Access add-in", "", "an add-in whose code Access loads and runs"},
     {"accda", MacroDocument, "Access add-in", "", "an add-in whose code Access loads and runs"},
+    // Access databases, templates and projects: their macros and code run
+    // after one click on the bar that enables them; a signed package runs
+    // the database it carries as soon as its signer is trusted.
+    {"mdb", MacroDocument, "Access database", "application/x-msaccess",
+     "its macros and code run once enabled"},
+    {"accdb", MacroDocument, "Access database", "", "its macros and code run once enabled"},
+    {"accdt", MacroDocument, "Access database template", "",
+     "the database made from it runs its macros and code once enabled"},
+    {"accdc", MacroDocument, "Access signed package", "",
+     "unpacks the database it carries, whose code runs once its signer is trusted"},
+    {"adp", MacroDocument, "Access project", "", "its macros and code run once enabled"},
+    {"ade", MacroDocument, "Access project", "",
+     "a compiled project whose code runs once enabled"},
     {"mad", Dangerous, "Access shortcut", "", kAccessShortcutRisk},
     {"maf", Dangerous, "Access shortcut", "", kAccessShortcutRisk},
     {"mag", Dangerous, "Access shortcut", "", kAccessShortcutRisk},
@@ -326,7 +368,12 @@ constexpr FileType kTypes[] = {
     {"mav", Dangerous, "Access shortcut", "", kAccessShortcutRisk},
     {"maw", Dangerous, "Access shortcut", "", kAccessShortcutRisk},
 
-    // Documents.
+    // Documents. doc, dot, xls, xlt, ppt, pps and rtf can carry macros or
+    // embedded objects too, yet they stay documents: they are the everyday
+    // files that a dangerous extension hides behind, so flagging them would
+    // flag most office files and "invoice.doc.exe" would no longer read as
+    // a disguise. The Office formats that are not everyday documents and
+    // run code after one click are dangerous above.
     {"pdf", DocumentOrMedia, "PDF document", "application/pdf application/x-pdf", ""},
     {"doc", DocumentOrMedia, "Word document", "application/msword", ""},
     {"dot", DocumentOrMedia, "Word document", "application/msword", ""},

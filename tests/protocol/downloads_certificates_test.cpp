@@ -146,8 +146,20 @@ TEST(DownloadsClassify, TypesThatRunCodeAreDangerous) {
       {R"({"filename":"Setup.dmg.mobileconfig","mime":"application/x-apple-aspen-config"})",
        classified("dangerous", "Apple configuration profile",
                   R"("dangerous_type","installer_package")", "confirm")},
-      // Judged and left safe: an Access database is data first.
-      {R"({"filename":"orders.mdb"})", classified("safe", "MDB file", "", "none")},
+      // Office formats whose code runs after one click, as an xlsm's does;
+      // the everyday documents stay documents.
+      {R"({"filename":"orders.mdb"})",
+       classified("dangerous", "Access database", R"("dangerous_type","macro_document")",
+                  "confirm")},
+      {R"({"filename":"Budget.xls.xlsb","policy":[true,false,false]})",
+       classified("dangerous", "Excel binary workbook",
+                  R"("dangerous_type","macro_document","double_extension")", "block")},
+      {R"({"filename":"invoice.one"})",
+       classified("dangerous", "OneNote section", R"("dangerous_type")", "confirm")},
+      {R"({"filename":"budget.xls","policy":[true,false,false]})",
+       classified("safe", "Excel workbook", "", "none")},
+      // Judged and left safe.
+      {R"({"filename":"slides.ppsx"})", classified("safe", "PPSX file", "", "none")},
       {R"({"filename":"disk.vmdk"})", classified("safe", "VMDK file", "", "none")},
   };
   for (const Row& r : rows) EXPECT_EQ(call(core, "downloads.classify", r.params), r.line) << r.params;

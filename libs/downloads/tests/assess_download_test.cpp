@@ -196,6 +196,17 @@ const Case kCases[] = {
     {"location_declared_as_profile", "site.webloc", "application/x-apple-aspen-config", "https",
      false, kOpen, {R::DangerousType, R::MimeMismatch}, DangerLevel::Dangerous,
      RequiredAction::Confirm, "macOS Internet location"},
+    {"access_database_served_as_access", "orders.mdb", "application/x-msaccess", "https", false,
+     kOpen, {R::DangerousType, R::MacroDocument}, DangerLevel::Dangerous, RequiredAction::Confirm,
+     "Access database"},
+    {"old_template_served_as_powerpoint", "deck.pot", "application/vnd.ms-powerpoint", "https",
+     false, kOpen, {R::DangerousType, R::MacroDocument}, DangerLevel::Dangerous,
+     RequiredAction::Confirm, "PowerPoint presentation"},
+    {"presentation_still_a_document", "deck.ppt", "application/vnd.ms-powerpoint", "https", false,
+     kOpen, {}, DangerLevel::Safe, RequiredAction::None, "PowerPoint presentation"},
+    {"notebook_declared_as_pdf", "notes.one", "application/pdf", "https", false, kOpen,
+     {R::DangerousType, R::MimeMismatch}, DangerLevel::Dangerous, RequiredAction::Confirm,
+     "OneNote section"},
     {"blank_mime_is_none", "noext", " ; charset=x", "https", false, kOpen, {}, DangerLevel::Safe,
      RequiredAction::None, "Unknown file type"},
     // Names without an extension, and generic names.
@@ -330,6 +341,29 @@ const RunsCode kRunsCode[] = {
     {"accdr", R::MacroDocument, "Access application"},
     {"mda", R::MacroDocument, "Access add-in"},
     {"accda", R::MacroDocument, "Access add-in"},
+    // Office formats whose macros or code run after one click on the bar
+    // that enables them, and OneNote, whose embedded files run with one.
+    {"xlsb", R::MacroDocument, "Excel binary workbook"},
+    {"xlk", R::MacroDocument, "Excel workbook"},
+    {"wbk", R::MacroDocument, "Word document"},
+    {"pot", R::MacroDocument, "PowerPoint presentation"},
+    {"vsd", R::MacroDocument, "Visio drawing"},
+    {"vss", R::MacroDocument, "Visio drawing"},
+    {"vst", R::MacroDocument, "Visio drawing"},
+    {"vdx", R::MacroDocument, "Visio drawing"},
+    {"vsx", R::MacroDocument, "Visio drawing"},
+    {"vtx", R::MacroDocument, "Visio drawing"},
+    {"pub", R::MacroDocument, "Publisher document"},
+    {"mpp", R::MacroDocument, "Project plan"},
+    {"mpt", R::MacroDocument, "Project plan"},
+    {"mdb", R::MacroDocument, "Access database"},
+    {"accdb", R::MacroDocument, "Access database"},
+    {"accdt", R::MacroDocument, "Access database template"},
+    {"accdc", R::MacroDocument, "Access signed package"},
+    {"adp", R::MacroDocument, "Access project"},
+    {"ade", R::MacroDocument, "Access project"},
+    {"one", {}, "OneNote section"},
+    {"onepkg", {}, "OneNote package"},
     {"iqy", {}, "Excel web query"},
     {"mad", {}, "Access shortcut"},
     {"maf", {}, "Access shortcut"},
@@ -429,15 +463,18 @@ TEST(TypesThatRunCode, AreDangerousWithTheirKindAndName) {
 // Types judged and left safe: nothing on a current system runs, installs or
 // applies them when they are opened. They stay unknown to the table.
 constexpr std::string_view kLeftSafe[] = {
-    // Access databases and templates: like xls they can hold macros, which
-    // Access runs only for a trusted file; their everyday use is data.
-    "mdb", "accdb", "accdt",
     "mdw",   // an Access workgroup file: user accounts, no code
     "mdt",   // Access add-in data, no code
     "mdz",   // a wizard template no supported Access reads
-    "adp", "ade",  // Access projects: no Access since 2013 opens them
     "hlp",   // Windows no longer ships a viewer for the old help format
-    "xlsb",  // a binary workbook: like xls, its macros stay off unless enabled
+    // Office formats that hold nothing that runs after one click.
+    "dotx", "xltx", "potx", "ppsx", "sldx",  // cannot hold macros: their forms ending in m can
+    "vsdx", "vssx", "vstx",  // Visio formats that cannot hold macros
+    "thmx",  // an Office theme: colours, fonts and effects
+    "xlw",   // an Excel workspace: the list of workbooks to open, no code
+    "onetoc2",  // a notebook's table of contents: it names sections and holds no files
+    "msg",   // an Outlook message: Outlook blocks the program types among its attachments
+    "mpx",   // Project exchange text: tasks, no macros
     "pst",   // an Outlook data file: mail, no code
     "ps2", "ps2xml", "psc2",  // names kept for PowerShell 2, which no PowerShell reads
     "msh", "msh1", "msh2", "mshxml", "msh1xml", "msh2xml",  // from a shell never released
