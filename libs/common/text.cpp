@@ -61,11 +61,22 @@ char32_t decode_utf8(std::string_view text, std::size_t& pos) {
   return cp;
 }
 
-std::string_view trim_unicode_white_space(std::string_view text) {
+bool is_white_space_or_ignorable(char32_t c) {
+  return is_unicode_white_space(c) ||
+         u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
+}
+
+namespace {
+
+// `text` without the code points at either end for which `drop` holds. A
+// byte that does not start a well-formed sequence reads as U+FFFD, which no
+// caller drops, so any bytes are safe.
+template <class Drop>
+std::string_view trim_code_points(std::string_view text, Drop drop) {
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t next = start;
-    if (!is_unicode_white_space(decode_utf8(text, next))) break;
+    if (!drop(decode_utf8(text, next))) break;
     start = next;
   }
   std::size_t end = text.size();
@@ -74,10 +85,20 @@ std::string_view trim_unicode_white_space(std::string_view text) {
     std::size_t first = end - 1;
     while (first > start && (static_cast<unsigned char>(text[first]) & 0xC0) == 0x80) --first;
     std::size_t p = first;
-    if (!is_unicode_white_space(decode_utf8(text, p)) || p != end) break;
+    if (!drop(decode_utf8(text, p)) || p != end) break;
     end = first;
   }
   return text.substr(start, end - start);
+}
+
+}  // namespace
+
+std::string_view trim_unicode_white_space(std::string_view text) {
+  return trim_code_points(text, is_unicode_white_space);
+}
+
+std::string_view trim_white_space_and_ignorables(std::string_view text) {
+  return trim_code_points(text, is_white_space_or_ignorable);
 }
 
 bool is_hidden_character(char32_t c) {

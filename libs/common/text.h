@@ -1,5 +1,5 @@
-// Small text helpers shared by the components: UTF-8 checks and Unicode
-// white space.
+// Small text helpers shared by the components: UTF-8 checks, Unicode white
+// space and the characters that show as nothing.
 #pragma once
 
 #include <cstddef>
@@ -63,6 +63,17 @@ constexpr std::string_view utf8_prefix(std::string_view text, std::size_t max_by
 // Removes leading and trailing Unicode White_Space (bytes that are not
 // UTF-8 are never white space).
 std::string_view trim_unicode_white_space(std::string_view text);
+
+// Unicode White_Space or Default_Ignorable_Code_Point: the characters that
+// show as a blank or as nothing at all (no-break and ideographic spaces,
+// tabs, zero-width spaces and joiners, soft hyphens, byte order marks,
+// variation selectors, ...).
+bool is_white_space_or_ignorable(char32_t c);
+
+// Removes leading and trailing White_Space and Default_Ignorable_Code_Point
+// characters, so that what is left starts and ends with something a reader
+// sees (bytes that are not UTF-8 are never removed).
+std::string_view trim_white_space_and_ignorables(std::string_view text);
 
 // `text` between double quotes, on one line and with every character visible:
 // backslash escapes for quotes, backslashes, tabs, line breaks and NUL, and

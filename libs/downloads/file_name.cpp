@@ -1,6 +1,7 @@
 #include "downloads/file_name.h"
 
 #include "common/ascii.h"
+#include "common/text.h"
 
 namespace tessary::downloads {
 namespace {
@@ -43,8 +44,14 @@ std::optional<std::string> file_extension(std::string_view base) {
 std::optional<std::string> inner_extension(std::string_view base, std::size_t extension_dot) {
   if (extension_dot == 0) return std::nullopt;
   const std::size_t dot = base.rfind('.', extension_dot - 1);
-  if (dot == std::string_view::npos || dot == 0 || dot + 1 == extension_dot) return std::nullopt;
-  return ascii_lowered(base.substr(dot + 1, extension_dot - dot - 1));
+  if (dot == std::string_view::npos || dot == 0) return std::nullopt;
+  // A shell that hides the extension shows "invoice.pdf " for
+  // "invoice.pdf .exe": blanks and characters that show as nothing do not
+  // change what the name seems to be.
+  const std::string_view inner =
+      trim_white_space_and_ignorables(base.substr(dot + 1, extension_dot - dot - 1));
+  if (inner.empty()) return std::nullopt;
+  return ascii_lowered(inner);
 }
 
 bool has_bidi_control(std::string_view text) {

@@ -25,6 +25,11 @@ constexpr std::string_view kPythonMime = "application/x-python-code text/x-pytho
 // Packages that are ZIP files are often served as one.
 constexpr std::string_view kZipMime = "application/zip";
 
+// Saved addresses that are opened with whatever handles them: a file://
+// address starts a program, a server address mounts a share.
+constexpr std::string_view kOpensAddressRisk =
+    "opens the address it holds, a program or a remote share among them";
+
 // Shortcuts to a module, form, macro, query, report, table, view or page
 // of an Access database.
 constexpr std::string_view kAccessShortcutRisk =
@@ -118,8 +123,7 @@ constexpr FileType kTypes[] = {
     {"a3x", Script, "AutoIt script", "", "a compiled script that AutoIt runs"},
     // Windows shortcuts and what changes the system.
     {"lnk", Dangerous, "Windows shortcut", "", "runs the command it holds"},
-    {"url", Dangerous, "Internet shortcut", "",
-     "opens the address it holds, a program or a remote share among them"},
+    {"url", Dangerous, "Internet shortcut", "", kOpensAddressRisk},
     {"settingcontent-ms", Dangerous, "Windows settings shortcut", "",
      "a settings shortcut whose target can be any command"},
     {"scf", Dangerous, "Windows shell command file", "",
@@ -127,8 +131,7 @@ constexpr FileType kTypes[] = {
     {"reg", Dangerous, "Windows Registry script", "", "writes its entries into the registry"},
     {"inf", Dangerous, "Windows setup information file", "",
      "installs the drivers and runs the commands it lists"},
-    {"website", Dangerous, "Pinned site shortcut", "",
-     "opens the address it holds, a program or a remote share among them"},
+    {"website", Dangerous, "Pinned site shortcut", "", kOpensAddressRisk},
     {"library-ms", Dangerous, "Windows library description", "",
      "shows the folders it names, remote shares among them, as a local library"},
     {"searchconnector-ms", Dangerous, "Windows search connector", "",
@@ -165,6 +168,15 @@ constexpr FileType kTypes[] = {
     {"vhdx", DiskImage, "Virtual hard disk", "", "a virtual disk that Windows mounts when opened"},
     {"dmg", DiskImage, "macOS disk image", "application/x-apple-diskimage",
      "a disk image that macOS mounts when opened"},
+    {"sparseimage", DiskImage, "macOS disk image", "",
+     "a disk image that macOS mounts when opened"},
+    {"sparsebundle", DiskImage, "macOS disk image", "",
+     "a disk image that macOS mounts when opened"},
+    // A CD or DVD master (elsewhere the extension also names drawings).
+    {"cdr", DiskImage, "Disk image", "", "a disk image that macOS mounts when opened"},
+    {"toast", DiskImage, "Disk image", "", "a disk image that macOS mounts when opened"},
+    // A self-mounting image (elsewhere the extension also names subtitles).
+    {"smi", DiskImage, "Self-mounting image", "", "a disk image that mounts itself when opened"},
     // macOS, Linux and Android programs and packages.
     {"app", Dangerous, "macOS application", "", "an application bundle"},
     {"pkg", Installer, "macOS installer package", "", "installs the software it carries"},
@@ -183,6 +195,66 @@ constexpr FileType kTypes[] = {
     {"flatpak", Installer, "Flatpak bundle", "", "installs the software it carries"},
     {"flatpakref", Installer, "Flatpak reference", "",
      "fetches and installs the application it names"},
+    // macOS: settings and saved locations that Finder opens, and what
+    // installs itself into the system or an application when opened.
+    {"terminal", Dangerous, "Terminal settings file", "",
+     "opens a Terminal window that runs the commands it holds"},
+    {"webloc", Dangerous, "macOS Internet location", "", kOpensAddressRisk},
+    {"inetloc", Dangerous, "macOS Internet location", "", kOpensAddressRisk},
+    {"ftploc", Dangerous, "macOS Internet location", "", kOpensAddressRisk},
+    {"mailloc", Dangerous, "macOS Internet location", "", kOpensAddressRisk},
+    {"newsloc", Dangerous, "macOS Internet location", "", kOpensAddressRisk},
+    {"afploc", Dangerous, "macOS server location", "", kOpensAddressRisk},
+    {"fileloc", Dangerous, "macOS file location", "", kOpensAddressRisk},
+    {"prefpane", Installer, "macOS preference pane", "",
+     "installs into System Settings, which loads and runs its code"},
+    {"saver", Installer, "macOS screen saver", "",
+     "installs a screen saver, whose code runs whenever it is shown"},
+    {"workflow", Installer, "Automator workflow", "",
+     "installs as a Quick Action, or opens in Automator ready to run, with the shell and "
+     "script steps it holds"},
+    {"action", Installer, "Automator action", "",
+     "installs into Automator, which loads and runs its code"},
+    {"shortcut", Installer, "Shortcuts file", "",
+     "adds the shortcut it holds, whose actions can run scripts and shell commands"},
+    {"mobileconfig", Installer, "Apple configuration profile", "application/x-apple-aspen-config",
+     "installs the profile it holds: trusted root certificates, VPN and proxy settings, device "
+     "management"},
+    {"mobileprovision", Installer, "Apple provisioning profile", "",
+     "installs a provisioning profile, which lets the apps it names run"},
+    {"provisionprofile", Installer, "Apple provisioning profile", "",
+     "installs a provisioning profile, which lets the apps it names run"},
+    {"scpt", Script, "AppleScript", "", "opens in Script Editor, which runs it with one click"},
+    {"scptd", Script, "AppleScript", "", "opens in Script Editor, which runs it with one click"},
+    {"applescript", Script, "AppleScript", "",
+     "opens in Script Editor, which runs it with one click"},
+    // Linux: self-extracting installers, and what software centres and
+    // one-click installers take in.
+    {"run", Installer, "Self-extracting installer", "",
+     "a self-extracting installer: a program that runs when opened"},
+    {"flatpakrepo", Installer, "Flatpak repository", "",
+     "adds the software source it names and trusts its signing key"},
+    {"ymp", Installer, "openSUSE one-click install file", "text/x-suse-ymp",
+     "adds the software sources and installs the packages it lists"},
+    {"plasmoid", Installer, "KDE Plasma widget", "",
+     "installs a desktop widget, whose code runs in the desktop shell"},
+    {"vbox-extpack", Installer, "VirtualBox extension pack", "",
+     "installs the code it carries into VirtualBox, which runs it with system rights"},
+    // Phone and tablet apps: packages and the bundles of split packages that
+    // installer apps take in.
+    {"ipa", Installer, "iOS app package", kZipMime,
+     "installs an iOS app, on a Mac with Apple silicon too"},
+    {"xapk", Installer, "Android package bundle", kZipMime,
+     "installs the Android app it carries"},
+    {"apks", Installer, "Android package bundle", kZipMime,
+     "installs the Android app it carries"},
+    {"apkm", Installer, "Android package bundle", kZipMime,
+     "installs the Android app it carries"},
+    // Browser extensions.
+    {"crx", Installer, "Browser extension", "application/x-chrome-extension",
+     "installs a browser extension, whose code runs on the pages it may read"},
+    {"xpi", Installer, "Browser extension", "application/x-xpinstall application/zip",
+     "installs a browser extension, whose code runs on the pages it may read"},
     // Java and script languages.
     {"jar", Dangerous, "Java archive", kZipMime, "a Java program: runs when opened"},
     {"jnlp", Installer, "Java Web Start file", "", "fetches and runs the Java program it names"},
@@ -221,6 +293,35 @@ constexpr FileType kTypes[] = {
     {"vsdm", MacroDocument, "Macro-enabled Visio drawing", "", "its macros run once enabled"},
     {"vssm", MacroDocument, "Macro-enabled Visio drawing", "", "its macros run once enabled"},
     {"vstm", MacroDocument, "Macro-enabled Visio drawing", "", "its macros run once enabled"},
+    // Office formats whose macros run after the same one click on the bar
+    // that enables them, though their names do not say they hold any:
+    // binary workbooks, legacy Visio drawings, stencils and templates (the
+    // XML ones too), Publisher and Project files, PowerPoint's old template
+    // and Word's and Excel's backup copies.
+    {"xlsb", MacroDocument, "Excel binary workbook",
+     "application/vnd.ms-excel.sheet.binary.macroenabled.12", "its macros run once enabled"},
+    {"xlk", MacroDocument, "Excel workbook", "", "a backup copy whose macros run once enabled"},
+    {"wbk", MacroDocument, "Word document", "", "a backup copy whose macros run once enabled"},
+    {"pot", MacroDocument, "PowerPoint presentation", "application/vnd.ms-powerpoint",
+     "its macros run once enabled"},
+    {"vsd", MacroDocument, "Visio drawing", "application/vnd.visio", "its macros run once enabled"},
+    {"vss", MacroDocument, "Visio drawing", "application/vnd.visio", "its macros run once enabled"},
+    {"vst", MacroDocument, "Visio drawing", "application/vnd.visio", "its macros run once enabled"},
+    {"vdx", MacroDocument, "Visio drawing", "", "its macros run once enabled"},
+    {"vsx", MacroDocument, "Visio drawing", "", "its macros run once enabled"},
+    {"vtx", MacroDocument, "Visio drawing", "", "its macros run once enabled"},
+    {"pub", MacroDocument, "Publisher document", "application/vnd.ms-publisher",
+     "its macros run once enabled"},
+    {"mpp", MacroDocument, "Project plan", "application/vnd.ms-project",
+     "its macros run once enabled"},
+    {"mpt", MacroDocument, "Project plan", "application/vnd.ms-project",
+     "its macros run once enabled"},
+    // OneNote opens the files embedded in a page, programs and scripts
+    // among them, with a click past one warning.
+    {"one", Dangerous, "OneNote section", "application/onenote",
+     "the files embedded in it run with a click past one warning"},
+    {"onepkg", Dangerous, "OneNote package", "application/onenote",
+     "unpacks into a notebook whose embedded files run with a click past one warning"},
     // Office add-ins, and sheets whose macros or formulas Excel runs.
     {"xlam", MacroDocument, "Excel add-in", "", "an add-in whose macros Excel loads and runs"},
     {"xla", MacroDocument, "Excel add-in", "", "an add-in whose macros Excel loads and runs"},
@@ -242,6 +343,19 @@ constexpr FileType kTypes[] = {
      "Access runs it as an application: its start-up code runs when it is opened"},
     {"mda", MacroDocument, "Access add-in", "", "an add-in whose code Access loads and runs"},
     {"accda", MacroDocument, "Access add-in", "", "an add-in whose code Access loads and runs"},
+    // Access databases, templates and projects: their macros and code run
+    // after one click on the bar that enables them; a signed package runs
+    // the database it carries as soon as its signer is trusted.
+    {"mdb", MacroDocument, "Access database", "application/x-msaccess",
+     "its macros and code run once enabled"},
+    {"accdb", MacroDocument, "Access database", "", "its macros and code run once enabled"},
+    {"accdt", MacroDocument, "Access database template", "",
+     "the database made from it runs its macros and code once enabled"},
+    {"accdc", MacroDocument, "Access signed package", "",
+     "unpacks the database it carries, whose code runs once its signer is trusted"},
+    {"adp", MacroDocument, "Access project", "", "its macros and code run once enabled"},
+    {"ade", MacroDocument, "Access project", "",
+     "a compiled project whose code runs once enabled"},
     {"mad", Dangerous, "Access shortcut", "", kAccessShortcutRisk},
     {"maf", Dangerous, "Access shortcut", "", kAccessShortcutRisk},
     {"mag", Dangerous, "Access shortcut", "", kAccessShortcutRisk},
@@ -254,7 +368,12 @@ constexpr FileType kTypes[] = {
     {"mav", Dangerous, "Access shortcut", "", kAccessShortcutRisk},
     {"maw", Dangerous, "Access shortcut", "", kAccessShortcutRisk},
 
-    // Documents.
+    // Documents. doc, dot, xls, xlt, ppt, pps and rtf can carry macros or
+    // embedded objects too, yet they stay documents: they are the everyday
+    // files that a dangerous extension hides behind, so flagging them would
+    // flag most office files and "invoice.doc.exe" would no longer read as
+    // a disguise. The Office formats that are not everyday documents and
+    // run code after one click are dangerous above.
     {"pdf", DocumentOrMedia, "PDF document", "application/pdf application/x-pdf", ""},
     {"doc", DocumentOrMedia, "Word document", "application/msword", ""},
     {"dot", DocumentOrMedia, "Word document", "application/msword", ""},

@@ -71,6 +71,10 @@ TEST(DownloadsClassify, VerdictsWithOptionalParametersAndPolicy) {
       {R"({"filename":"C:\\dl\\invoice.pdf.exe","mime":"application/pdf"})",
        classified("dangerous", "Windows program",
                   R"("dangerous_type","double_extension","mime_mismatch")", "confirm")},
+      // A blank before the extension's dot hides nothing.
+      {R"({"filename":"invoice.pdf .exe"})",
+       classified("dangerous", "Windows program", R"("dangerous_type","double_extension")",
+                  "confirm")},
       {R"({"filename":"data.bin","mime":"Application/PDF; x=1"})",
        classified("safe", "application/pdf", "", "none")},
       {R"({"filename":"report\u202Efdp.txt"})",
@@ -125,8 +129,38 @@ TEST(DownloadsClassify, TypesThatRunCodeAreDangerous) {
        classified("dangerous", "ActiveX control", R"("dangerous_type")", "confirm")},
       {R"({"filename":"share.searchConnector-ms"})",
        classified("dangerous", "Windows search connector", R"("dangerous_type")", "confirm")},
-      // Judged and left safe: an Access database is data first.
-      {R"({"filename":"orders.mdb"})", classified("safe", "MDB file", "", "none")},
+      // Other platforms: an iOS app, a browser extension over plain http, a
+      // saved location that opens what it points to, an AppleScript behind
+      // a document.
+      {R"({"filename":"Game.ipa","mime":"application/zip"})",
+       classified("dangerous", "iOS app package", R"("dangerous_type","installer_package")",
+                  "confirm")},
+      {R"({"filename":"adblock.crx","source_scheme":"http","policy":[false,false,true]})",
+       classified("dangerous", "Browser extension",
+                  R"("dangerous_type","installer_package","insecure_source")", "block")},
+      {R"({"filename":"Invoice.webloc","policy":[true,false,false]})",
+       classified("dangerous", "macOS Internet location", R"("dangerous_type")", "block")},
+      {R"({"filename":"scan.pdf.scpt"})",
+       classified("dangerous", "AppleScript",
+                  R"("dangerous_type","script_file","double_extension")", "confirm")},
+      {R"({"filename":"Setup.dmg.mobileconfig","mime":"application/x-apple-aspen-config"})",
+       classified("dangerous", "Apple configuration profile",
+                  R"("dangerous_type","installer_package")", "confirm")},
+      // Office formats whose code runs after one click, as an xlsm's does;
+      // the everyday documents stay documents.
+      {R"({"filename":"orders.mdb"})",
+       classified("dangerous", "Access database", R"("dangerous_type","macro_document")",
+                  "confirm")},
+      {R"({"filename":"Budget.xls.xlsb","policy":[true,false,false]})",
+       classified("dangerous", "Excel binary workbook",
+                  R"("dangerous_type","macro_document","double_extension")", "block")},
+      {R"({"filename":"invoice.one"})",
+       classified("dangerous", "OneNote section", R"("dangerous_type")", "confirm")},
+      {R"({"filename":"budget.xls","policy":[true,false,false]})",
+       classified("safe", "Excel workbook", "", "none")},
+      // Judged and left safe.
+      {R"({"filename":"slides.ppsx"})", classified("safe", "PPSX file", "", "none")},
+      {R"({"filename":"disk.vmdk"})", classified("safe", "VMDK file", "", "none")},
   };
   for (const Row& r : rows) EXPECT_EQ(call(core, "downloads.classify", r.params), r.line) << r.params;
 }

@@ -75,6 +75,40 @@ TEST(HiddenCharacter, ClassesAndTheirNeighbours) {
   for (const Case& c : cases) EXPECT_EQ(is_hidden_character(c.c), c.hidden) << std::hex << static_cast<std::uint32_t>(c.c);
 }
 
+// Blanks and characters that show as nothing go from both ends, every one
+// of them; what a reader sees stays, inside the text too, and bytes that
+// are not UTF-8 are never taken for either.
+TEST(TrimWhiteSpaceAndIgnorables, LeavesWhatShows) {
+  struct Case {
+    std::string text;
+    std::string trimmed;
+  };
+  const Case cases[] = {
+      {"pdf", "pdf"},
+      {" \t\n\v\f\rpdf \t", "pdf"},
+      {"\u00A0\u1680\u2007\u202F\u205F\u3000pdf\u0085\u2028\u2029", "pdf"},
+      // Default ignorables, none of them white space: soft hyphen, combining
+      // grapheme joiner, Hangul filler, Mongolian vowel separator, zero-width
+      // space, non-joiner and joiner, left-to-right mark, word joiner,
+      // invisible plus, byte order mark, a variation selector and a tag.
+      {"\u00AD\u034F\u115F\u180Epdf\u200B\u200C\u200D\u200E\u2060\u2064\uFEFF\uFE0F"
+       "\U000E0041",
+       "pdf"},
+      {"\u3000\u200B \u00AD", ""},
+      {"", ""},
+      {"p\u00A0d\u200Bf", "p\u00A0d\u200Bf"},
+      // A combining accent and the replacement character show.
+      {"\u0301pdf\uFFFD", "\u0301pdf\uFFFD"},
+      {"\xA0pdf\xC2", "\xA0pdf\xC2"},
+      {" \xE2\x80pdf\xE2\x80\x8B", "\xE2\x80pdf"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(trim_white_space_and_ignorables(c.text), c.trimmed) << testing::PrintToString(c.text);
+  }
+  // Plain white space trimming keeps the ignorables.
+  EXPECT_EQ(trim_unicode_white_space("\u200B pdf\u00AD "), "\u200B pdf\u00AD");
+}
+
 // A quoted text stays on one line and shows every character it holds.
 TEST(QuotedForMessage, EscapesWhatDoesNotPrint) {
   struct Case {

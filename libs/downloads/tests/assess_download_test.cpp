@@ -64,6 +64,27 @@ const Case kCases[] = {
     {"disguised_script", "Photo.JPG.js", {}, "https", false, kOpen,
      {R::DangerousType, R::ScriptFile, R::DoubleExtension}, DangerLevel::Dangerous,
      RequiredAction::Confirm, "JavaScript file"},
+    // The part before the extension is read as a shell that hides the
+    // extension shows it: without blanks and invisible characters at its
+    // ends.
+    {"blank_after_document", "invoice.pdf .exe", {}, "https", false, kBlockDangerous,
+     {R::DangerousType, R::DoubleExtension}, DangerLevel::Dangerous, RequiredAction::Block,
+     "Windows program"},
+    {"blanks_after_image", "photo.jpg  .scr", {}, "https", false, kOpen,
+     {R::DangerousType, R::DoubleExtension}, DangerLevel::Dangerous, RequiredAction::Confirm,
+     "Windows screensaver program"},
+    {"invisible_around_document", "Report.\u00A0PDF\u200B\u3000.js", {}, "https", false, kOpen,
+     {R::DangerousType, R::ScriptFile, R::DoubleExtension}, DangerLevel::Dangerous,
+     RequiredAction::Confirm, "JavaScript file"},
+    {"soft_hyphen_after_document", "invoice.docx\u00AD.exe. ", {}, "https", false, kOpen,
+     {R::DangerousType, R::DoubleExtension}, DangerLevel::Dangerous, RequiredAction::Confirm,
+     "Windows program"},
+    {"only_blanks_between_dots", "invoice. .exe", {}, "https", false, kOpen, {R::DangerousType},
+     DangerLevel::Dangerous, RequiredAction::Confirm, "Windows program"},
+    {"only_invisible_between_dots", "invoice.\u200B\u00A0.exe", {}, "https", false, kOpen,
+     {R::DangerousType}, DangerLevel::Dangerous, RequiredAction::Confirm, "Windows program"},
+    {"blank_inside_is_no_document", "invoice.p df.exe", {}, "https", false, kOpen,
+     {R::DangerousType}, DangerLevel::Dangerous, RequiredAction::Confirm, "Windows program"},
     {"not_a_document_before", "tool.v2.exe", {}, "https", false, kOpen, {R::DangerousType},
      DangerLevel::Dangerous, RequiredAction::Confirm, "Windows program"},
     // Upper case extension and scheme; blocking insecure sources alone blocks.
@@ -154,6 +175,38 @@ const Case kCases[] = {
     {"web_start_declared_as_pdf", "launch.jnlp", "application/pdf", "https", false, kOpen,
      {R::DangerousType, R::InstallerPackage, R::MimeMismatch}, DangerLevel::Dangerous,
      RequiredAction::Confirm, "Java Web Start file"},
+    {"ios_app_served_as_zip", "Game.ipa", "application/zip", "https", false, kOpen,
+     {R::DangerousType, R::InstallerPackage}, DangerLevel::Dangerous, RequiredAction::Confirm,
+     "iOS app package"},
+    {"extension_served_as_extension", "adblock.crx", "application/x-chrome-extension", "http",
+     false, kBlockInsecure, {R::DangerousType, R::InstallerPackage, R::InsecureSource},
+     DangerLevel::Dangerous, RequiredAction::Block, "Browser extension"},
+    {"firefox_extension_served_as_zip", "addon.xpi", "application/zip", "https", false, kOpen,
+     {R::DangerousType, R::InstallerPackage}, DangerLevel::Dangerous, RequiredAction::Confirm,
+     "Browser extension"},
+    {"profile_served_as_profile", "wifi.mobileconfig", "application/x-apple-aspen-config",
+     "https", false, kOpen, {R::DangerousType, R::InstallerPackage}, DangerLevel::Dangerous,
+     RequiredAction::Confirm, "Apple configuration profile"},
+    {"one_click_install_served_as_such", "vlc.ymp", "text/x-suse-ymp", "https", false, kOpen,
+     {R::DangerousType, R::InstallerPackage}, DangerLevel::Dangerous, RequiredAction::Confirm,
+     "openSUSE one-click install file"},
+    // A package's served type on another extension is a mismatch.
+    {"archive_declared_as_extension", "photos.zip", "application/x-xpinstall", "https", false,
+     kOpen, {R::MimeMismatch}, DangerLevel::Warn, RequiredAction::Confirm, "ZIP archive"},
+    {"location_declared_as_profile", "site.webloc", "application/x-apple-aspen-config", "https",
+     false, kOpen, {R::DangerousType, R::MimeMismatch}, DangerLevel::Dangerous,
+     RequiredAction::Confirm, "macOS Internet location"},
+    {"access_database_served_as_access", "orders.mdb", "application/x-msaccess", "https", false,
+     kOpen, {R::DangerousType, R::MacroDocument}, DangerLevel::Dangerous, RequiredAction::Confirm,
+     "Access database"},
+    {"old_template_served_as_powerpoint", "deck.pot", "application/vnd.ms-powerpoint", "https",
+     false, kOpen, {R::DangerousType, R::MacroDocument}, DangerLevel::Dangerous,
+     RequiredAction::Confirm, "PowerPoint presentation"},
+    {"presentation_still_a_document", "deck.ppt", "application/vnd.ms-powerpoint", "https", false,
+     kOpen, {}, DangerLevel::Safe, RequiredAction::None, "PowerPoint presentation"},
+    {"notebook_declared_as_pdf", "notes.one", "application/pdf", "https", false, kOpen,
+     {R::DangerousType, R::MimeMismatch}, DangerLevel::Dangerous, RequiredAction::Confirm,
+     "OneNote section"},
     {"blank_mime_is_none", "noext", " ; charset=x", "https", false, kOpen, {}, DangerLevel::Safe,
      RequiredAction::None, "Unknown file type"},
     // Names without an extension, and generic names.
@@ -288,6 +341,29 @@ const RunsCode kRunsCode[] = {
     {"accdr", R::MacroDocument, "Access application"},
     {"mda", R::MacroDocument, "Access add-in"},
     {"accda", R::MacroDocument, "Access add-in"},
+    // Office formats whose macros or code run after one click on the bar
+    // that enables them, and OneNote, whose embedded files run with one.
+    {"xlsb", R::MacroDocument, "Excel binary workbook"},
+    {"xlk", R::MacroDocument, "Excel workbook"},
+    {"wbk", R::MacroDocument, "Word document"},
+    {"pot", R::MacroDocument, "PowerPoint presentation"},
+    {"vsd", R::MacroDocument, "Visio drawing"},
+    {"vss", R::MacroDocument, "Visio drawing"},
+    {"vst", R::MacroDocument, "Visio drawing"},
+    {"vdx", R::MacroDocument, "Visio drawing"},
+    {"vsx", R::MacroDocument, "Visio drawing"},
+    {"vtx", R::MacroDocument, "Visio drawing"},
+    {"pub", R::MacroDocument, "Publisher document"},
+    {"mpp", R::MacroDocument, "Project plan"},
+    {"mpt", R::MacroDocument, "Project plan"},
+    {"mdb", R::MacroDocument, "Access database"},
+    {"accdb", R::MacroDocument, "Access database"},
+    {"accdt", R::MacroDocument, "Access database template"},
+    {"accdc", R::MacroDocument, "Access signed package"},
+    {"adp", R::MacroDocument, "Access project"},
+    {"ade", R::MacroDocument, "Access project"},
+    {"one", {}, "OneNote section"},
+    {"onepkg", {}, "OneNote package"},
     {"iqy", {}, "Excel web query"},
     {"mad", {}, "Access shortcut"},
     {"maf", {}, "Access shortcut"},
@@ -313,6 +389,45 @@ const RunsCode kRunsCode[] = {
     {"themepack", {}, "Windows theme"},
     {"deskthemepack", {}, "Windows theme"},
     {"prf", {}, "Outlook profile file"},
+    // macOS: Terminal settings, saved locations, plug-ins and profiles that
+    // install themselves, AppleScript, and the images it mounts.
+    {"terminal", {}, "Terminal settings file"},
+    {"webloc", {}, "macOS Internet location"},
+    {"inetloc", {}, "macOS Internet location"},
+    {"ftploc", {}, "macOS Internet location"},
+    {"mailloc", {}, "macOS Internet location"},
+    {"newsloc", {}, "macOS Internet location"},
+    {"afploc", {}, "macOS server location"},
+    {"fileloc", {}, "macOS file location"},
+    {"prefpane", R::InstallerPackage, "macOS preference pane"},
+    {"saver", R::InstallerPackage, "macOS screen saver"},
+    {"workflow", R::InstallerPackage, "Automator workflow"},
+    {"action", R::InstallerPackage, "Automator action"},
+    {"shortcut", R::InstallerPackage, "Shortcuts file"},
+    {"mobileconfig", R::InstallerPackage, "Apple configuration profile"},
+    {"mobileprovision", R::InstallerPackage, "Apple provisioning profile"},
+    {"provisionprofile", R::InstallerPackage, "Apple provisioning profile"},
+    {"scpt", R::ScriptFile, "AppleScript"},
+    {"scptd", R::ScriptFile, "AppleScript"},
+    {"applescript", R::ScriptFile, "AppleScript"},
+    {"sparseimage", R::DiskImage, "macOS disk image"},
+    {"sparsebundle", R::DiskImage, "macOS disk image"},
+    {"cdr", R::DiskImage, "Disk image"},
+    {"toast", R::DiskImage, "Disk image"},
+    {"smi", R::DiskImage, "Self-mounting image"},
+    // Linux installers, software sources and desktop add-ons.
+    {"run", R::InstallerPackage, "Self-extracting installer"},
+    {"flatpakrepo", R::InstallerPackage, "Flatpak repository"},
+    {"ymp", R::InstallerPackage, "openSUSE one-click install file"},
+    {"plasmoid", R::InstallerPackage, "KDE Plasma widget"},
+    {"vbox-extpack", R::InstallerPackage, "VirtualBox extension pack"},
+    // Phone and tablet apps, and browser extensions.
+    {"ipa", R::InstallerPackage, "iOS app package"},
+    {"xapk", R::InstallerPackage, "Android package bundle"},
+    {"apks", R::InstallerPackage, "Android package bundle"},
+    {"apkm", R::InstallerPackage, "Android package bundle"},
+    {"crx", R::InstallerPackage, "Browser extension"},
+    {"xpi", R::InstallerPackage, "Browser extension"},
     // Certificates, which offer to install themselves as trusted.
     {"cer", {}, "Security certificate"},
     {"crt", {}, "Security certificate"},
@@ -348,15 +463,18 @@ TEST(TypesThatRunCode, AreDangerousWithTheirKindAndName) {
 // Types judged and left safe: nothing on a current system runs, installs or
 // applies them when they are opened. They stay unknown to the table.
 constexpr std::string_view kLeftSafe[] = {
-    // Access databases and templates: like xls they can hold macros, which
-    // Access runs only for a trusted file; their everyday use is data.
-    "mdb", "accdb", "accdt",
     "mdw",   // an Access workgroup file: user accounts, no code
     "mdt",   // Access add-in data, no code
     "mdz",   // a wizard template no supported Access reads
-    "adp", "ade",  // Access projects: no Access since 2013 opens them
     "hlp",   // Windows no longer ships a viewer for the old help format
-    "xlsb",  // a binary workbook: like xls, its macros stay off unless enabled
+    // Office formats that hold nothing that runs after one click.
+    "dotx", "xltx", "potx", "ppsx", "sldx",  // cannot hold macros: their forms ending in m can
+    "vsdx", "vssx", "vstx",  // Visio formats that cannot hold macros
+    "thmx",  // an Office theme: colours, fonts and effects
+    "xlw",   // an Excel workspace: the list of workbooks to open, no code
+    "onetoc2",  // a notebook's table of contents: it names sections and holds no files
+    "msg",   // an Outlook message: Outlook blocks the program types among its attachments
+    "mpx",   // Project exchange text: tasks, no macros
     "pst",   // an Outlook data file: mail, no code
     "ps2", "ps2xml", "psc2",  // names kept for PowerShell 2, which no PowerShell reads
     "msh", "msh1", "msh2", "mshxml", "msh1xml", "msh2xml",  // from a shell never released
@@ -378,6 +496,16 @@ constexpr std::string_view kLeftSafe[] = {
     "so", "dylib",  // no loader looks for libraries in the folder a program starts from
     "sys",   // a driver loads only once installed through an inf or a service
     "pem",   // no certificate tool opens it by default
+    // Other platforms.
+    "osax",  // a scripting addition: macOS loads none from outside an application
+    "kext",  // a kernel extension loads only once an administrator installs and approves it
+    "wdgt",  // a Dashboard widget: macOS no longer has Dashboard
+    "safariextz",  // a legacy Safari extension: no current Safari installs one
+    "xip",   // a signed archive: opening it only unpacks it
+    "pkpass",  // a Wallet pass: a card, no code
+    "aab",   // an Android App Bundle is for publishing: no device installs one
+    "ova", "ovf",  // an appliance: importing it makes a virtual machine, which runs inside it
+    "vmdk", "vdi", "qcow2",  // virtual machine disks: no desktop mounts them when opened
 };
 
 TEST(TypesLeftSafe, StayUnknownAndSafe) {
@@ -386,7 +514,11 @@ TEST(TypesLeftSafe, StayUnknownAndSafe) {
     const DownloadAssessment got = assess_download({name, "https", {}, false, {}}, kBlockDangerous);
     EXPECT_EQ(got.reasons, std::vector<DownloadReason>{}) << name;
     EXPECT_EQ(got.danger, DangerLevel::Safe) << name;
-    EXPECT_EQ(got.display_type, ascii_uppered(extension) + " file") << name;
+    // No name of its own: the generic one, which an extension longer than
+    // eight characters does not get.
+    const std::string generic =
+        extension.size() <= 8 ? ascii_uppered(extension) + " file" : "Unknown file type";
+    EXPECT_EQ(got.display_type, generic) << name;
   }
 }
 

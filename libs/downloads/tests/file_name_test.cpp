@@ -59,7 +59,7 @@ TEST(FileExtension, LastDotUnlessFirstOrLast) {
   for (const Case& c : cases) EXPECT_EQ(file_extension(c.base), c.extension) << c.base;
 }
 
-TEST(InnerExtension, NeedsANamedPartBeforeIt) {
+TEST(InnerExtension, NeedsANamedPartBeforeItAsShown) {
   struct Case {
     std::string_view base;
     std::optional<std::string> inner;
@@ -70,6 +70,23 @@ TEST(InnerExtension, NeedsANamedPartBeforeIt) {
       {".pdf.exe", std::nullopt},  // the earlier dot is the first character
       {"a..exe", std::nullopt},    // nothing between the dots
       {"invoice.exe", std::nullopt},
+      // Read as shown: blanks and characters that show as nothing are not
+      // part of it, at either end; inside it they stay.
+      {"invoice.pdf .exe", "pdf"},
+      {"photo.JPG  .scr", "jpg"},
+      {"invoice. pdf.exe", "pdf"},
+      {"invoice.\tpdf\u00A0.exe", "pdf"},
+      {"invoice.pdf\u3000\u2007.exe", "pdf"},
+      {"invoice.\u200Bpdf\u200D.exe", "pdf"},
+      {"invoice.\u00ADpdf\u2060\uFEFF.exe", "pdf"},
+      {"invoice.pdf\u180E.exe", "pdf"},  // ignorable, no longer white space
+      {"invoice.p df.exe", "p df"},
+      {"invoice.p\u200Bdf.exe", "p\u200Bdf"},
+      {"invoice.pdf\u0301.exe", "pdf\u0301"},  // an accent shows
+      {"invoice.pdf\xA0.exe", "pdf\xA0"},      // not UTF-8: kept
+      {"invoice. .exe", std::nullopt},
+      {"invoice.\u00A0\u200B\t.exe", std::nullopt},
+      {" .pdf.exe", "pdf"},  // the earlier dot is not the first character
   };
   for (const Case& c : cases) {
     const std::optional<std::size_t> dot = extension_dot(c.base);

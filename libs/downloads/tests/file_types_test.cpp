@@ -21,7 +21,9 @@ TEST(FileTypeTable, RowsAreSortedUniqueAndLowered) {
     EXPECT_TRUE(std::all_of(extension.begin(), extension.end(), [](char c) {
       return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
     })) << extension;
-    if (i > 0) EXPECT_LT(types[i - 1].extension, extension);
+    if (i > 0) {
+      EXPECT_LT(types[i - 1].extension, extension);
+    }
     EXPECT_EQ(find_file_type(extension), &types[i]) << extension;
   }
 }
