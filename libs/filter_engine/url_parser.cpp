@@ -1,11 +1,14 @@
 // Request addresses as the filter engine reads them: scheme, host (ASCII
-// form) and registrable domain; the rest of the address is kept as given.
+// form) and registrable domain, and what follows the host as the URL
+// Standard writes it for a special scheme (as given for other schemes).
 
 #include "filter_engine/url_parser.h"
 
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "common/address_input.h"
 #include "common/ascii.h"
@@ -15,7 +18,9 @@
 #include "common/url_scheme.h"
 #include "filter_engine/idna.h"
 #include "filter_engine/plain_host_scan.h"
+#include "filter_engine/serialized_tail_scan.h"
 #include "public_suffix/public_suffix.h"
+#include "url/url.h"
 
 namespace tessary::filter_engine {
 namespace {
@@ -223,10 +228,9 @@ void append_hostless_rest(ParsedUrl& url, std::string_view rest) {
   url.domain_start = url.domain_end = url.scheme_end + 1;
 }
 
-// "://", the user information, the host as the engine reads it, then
-// everything after the host (port, path, query, fragment) exactly as given.
-// False when the host is no host.
-bool append_authority(ParsedUrl& url, std::string_view rest, bool special) {
+// "://", the user information and the host as the engine reads it; `rest`
+// is left at what follows the host. False when the host is no host.
+bool append_authority(ParsedUrl& url, std::string_view& rest, bool special) {
   url.serialization += "://";
   // Most request hosts are plain ASCII names that end the authority, with
   // no user information, port or brackets: one scan finds them.
@@ -237,8 +241,74 @@ bool append_authority(ParsedUrl& url, std::string_view rest, bool special) {
   url.host_start = url.serialization.size();
   if (!append_host(url.serialization, rest.substr(0, host_len), special, plain)) return false;
   url.host_end = url.serialization.size();
-  url.serialization += rest.substr(host_len);
+  rest.remove_prefix(host_len);
   return true;
+}
+
+// The length of the port that `after_host` begins with (its ":" and
+// digits) when the URL Standard writes it as it stands: 0 for no port, else
+// a decimal number up to 65535 without a leading zero that is not the
+// scheme's default. Nothing for any other port (empty, the default one,
+// with leading zeros, too large, or no number), which the Standard writes
+// otherwise or refuses.
+std::optional<std::size_t> serialized_port_length(std::string_view after_host, std::uint16_t default_port) {
+  if (!after_host.starts_with(':')) return 0;
+  std::size_t end = 1;
+  while (end < after_host.size() && is_ascii_digit(after_host[end])) ++end;
+  const std::size_t digits = end - 1;
+  if (digits == 0 || digits > 5 || (digits > 1 && after_host[1] == '0')) return std::nullopt;
+  std::uint32_t port = 0;
+  for (std::size_t i = 1; i < end; ++i) port = port * 10 + static_cast<std::uint32_t>(after_host[i] - '0');
+  if (port > 0xFFFF || port == default_port) return std::nullopt;
+  return end;
+}
+
+// What follows the host of `text`, as the URL parser writes it out: the
+// port, path, query and fragment of its serialization. As given when the
+// parser refuses the address (an invalid port, a host it does not take).
+void append_written_out_after_host(std::string& out, std::string_view after_host, std::string_view text) {
+  const auto written = url::Url::parse(text);
+  if (!written.ok()) {
+    out += after_host;
+    return;
+  }
+  if (const std::optional<std::uint16_t> port = written->port()) {
+    out.push_back(':');
+    out += std::to_string(*port);
+  }
+  out += written->path();
+  if (const std::optional<std::string_view> query = written->query()) {
+    out.push_back('?');
+    out += *query;
+  }
+  if (const std::optional<std::string_view> fragment = written->fragment()) {
+    out.push_back('#');
+    out += *fragment;
+  }
+}
+
+// What follows the host (port, path, query, fragment). The URL Standard
+// writes it in one form for an address of a special scheme: no default or
+// empty port, backslashes as slashes, "." and ".." segments resolved
+// ("%2e" being a dot too), a "/" for an empty path, and the bytes of its
+// percent-encode sets encoded. A rule that names a path must meet that one
+// form whatever the spelling, so what is written otherwise is taken as the
+// URL parser writes it out. Most addresses come in that form already and
+// are kept as they are, after a look at their bytes. Addresses of other
+// schemes ("gopher" among them, which the Standard no longer reads as
+// special) keep what follows the host as given.
+void append_after_host(std::string& out, std::string_view after_host, std::string_view text,
+                       SchemeKind kind) {
+  if (!kind.special) {
+    out += after_host;
+    return;
+  }
+  const std::optional<std::size_t> port = serialized_port_length(after_host, kind.default_port);
+  if (port && is_serialized_tail(after_host.data() + *port, after_host.size() - *port)) {
+    out += after_host;
+    return;
+  }
+  append_written_out_after_host(out, after_host, text);
 }
 
 // The registrable domain of the host, else the whole host, and where its
@@ -313,6 +383,7 @@ bool parse_url(std::string_view text, ParsedUrl& url, RecentDomains& domains) {
     return true;
   }
   if (!append_authority(url, rest, special)) return false;
+  append_after_host(url.serialization, rest, text, kind);
   note_registrable_domain(url, domains);
   return true;
 }
