@@ -14,12 +14,14 @@
 #include "common/ascii.h"
 #include "common/authority_scan.h"
 #include "common/dns_name.h"
+#include "common/text.h"
 #include "common/url_host.h"
 #include "common/url_scheme.h"
 #include "filter_engine/idna.h"
 #include "filter_engine/plain_host_scan.h"
 #include "filter_engine/serialized_tail_scan.h"
 #include "public_suffix/public_suffix.h"
+#include "url/encoding.h"
 #include "url/url.h"
 
 namespace tessary::filter_engine {
@@ -37,42 +39,23 @@ bool ends_authority(char c, bool special) {
   return end == 1 || (end == 2 && special);
 }
 
-// The user-information percent-encode set: C0 controls, space, bytes
-// outside ASCII and " # < > ? ` { } / : ; = @ [ \ ] ^ |.
-bool in_userinfo_encode_set(unsigned char c) {
-  if (c < 0x20 || c > 0x7E) return true;
-  switch (c) {
-    case ' ': case '"': case '#': case '<': case '>': case '?': case '`': case '{': case '}':
-    case '/': case ':': case ';': case '=': case '@': case '[': case '\\': case ']': case '^':
-    case '|':
-      return true;
-    default:
-      return false;
-  }
-}
-
-void append_userinfo_part(std::string& out, std::string_view part) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  for (char ch : part) {
-    auto c = static_cast<unsigned char>(ch);
-    if (in_userinfo_encode_set(c)) {
-      out.push_back('%');
-      out.push_back(kHex[c >> 4]);
-      out.push_back(kHex[c & 0xF]);
-    } else {
-      out.push_back(ch);
-    }
-  }
-}
-
 // Appends the user name, ":" and password (the ":" only with a password)
-// and "@" (only when anything was written).
+// and "@" (only when anything was written), as the URL parser writes them:
+// bytes that are not UTF-8 read as U+FFFD, then the user-information
+// percent-encode set applied. An address then has one form of its user
+// information, as it has of its path, for a rule to see.
 void append_userinfo(std::string& out, std::string_view userinfo) {
+  std::string valid;
+  if (!is_valid_utf8(userinfo)) {
+    valid = url::utf8_decode_lossy(userinfo);
+    userinfo = valid;
+  }
   const std::size_t colon = userinfo.find(':');
   std::string user;
   std::string password;
-  append_userinfo_part(user, userinfo.substr(0, colon));
-  if (colon != std::string_view::npos) append_userinfo_part(password, userinfo.substr(colon + 1));
+  url::percent_encode_append(user, userinfo.substr(0, colon), url::EncodeSet::Userinfo);
+  if (colon != std::string_view::npos)
+    url::percent_encode_append(password, userinfo.substr(colon + 1), url::EncodeSet::Userinfo);
   if (user.empty() && password.empty()) return;
   out += user;
   if (!password.empty()) {

@@ -51,6 +51,9 @@ TEST(ParseUrl, SerializationHostAndDomain) {
       {"https://@h.example.com/", "https://h.example.com/", "h.example.com", "example.com"},
       {"https://u s:p:w@a@h.example.com/", "https://u%20s:p%3Aw%40a@h.example.com/", "h.example.com",
        "example.com"},
+      // Bytes that are not UTF-8 read as U+FFFD, as the URL parser reads them.
+      {"https://u\xffs:p\xe2\x82@h.example.com/", "https://u%EF%BF%BDs:p%EF%BF%BD@h.example.com/",
+       "h.example.com", "example.com"},
       {"https://a.b.example.co.uk/x", "https://a.b.example.co.uk/x", "a.b.example.co.uk",
        "example.co.uk"},
       {"https://www.example.com./", "https://www.example.com/", "www.example.com", "example.com"},
