@@ -187,6 +187,21 @@ std::optional<std::pair<std::size_t, std::size_t>> find_registrable_domain(std::
   return std::make_pair(*start, lookup.size() - *start);
 }
 
+// The address as the URL Standard reads it: C0 controls and spaces cut
+// off at either end, tabs and newlines dropped wherever they stand. Bytes
+// that are not UTF-8 are read as U+FFFD before that, as the address parser
+// reads them: a byte on either side of a dropped newline must not join
+// the other into a character. Elsewhere the order makes no difference, and
+// the bytes are read with replacement where the engine writes them (user
+// information, and what follows the host as the address parser writes it).
+std::string_view prepare_address(std::string_view text, std::string& storage) {
+  const std::string_view trimmed = trim_c0_controls_and_spaces(text);
+  const std::string_view kept = without_tabs_and_newlines(trimmed, storage);
+  if (kept.data() == trimmed.data() || is_valid_utf8(trimmed)) return kept;
+  storage = url::utf8_decode_lossy(trimmed);
+  return without_tabs_and_newlines(storage, storage);
+}
+
 // The length of the scheme that `text` begins with: an ASCII letter, then
 // letters, digits, "+", "-" and "." up to the first ":". 0 when the text
 // begins otherwise or has no ":".
@@ -338,8 +353,8 @@ std::optional<ParsedUrl> parse_url(std::string_view text) {
 bool parse_url(std::string_view text, ParsedUrl& url, RecentDomains& domains) {
   url.serialization.clear();
   url.public_suffix_start.reset();
-  std::string without_tabs;  // used only by an address that holds a tab or newline
-  text = without_tabs_and_newlines(trim_c0_controls_and_spaces(text), without_tabs);
+  std::string prepared;  // used only by an address that holds a tab or newline
+  text = prepare_address(text, prepared);
 
   const std::size_t colon = scheme_length(text);
   if (colon == 0) return false;

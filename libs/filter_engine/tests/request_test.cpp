@@ -134,6 +134,10 @@ TEST(ParseUrl, TabsAndNewlinesAnywhereAreDropped) {
        "evil.com"},
       {"foo:/\t/Host.example.com/P", "foo://Host.example.com/P", "Host.example.com", "example.com"},
       {"Data:\tText/Plain,\nABC", "data:text/plain,abc", "", ""},
+      // Bytes that are not UTF-8 are read as such first: a dropped newline
+      // joins no two of them into a character.
+      {"https://u\xd8\t\x9a@h.example.com/a\xd8\n\x9a",
+       "https://u%EF%BF%BD%EF%BF%BD@h.example.com/a%EF%BF%BD%EF%BF%BD", "h.example.com", "example.com"},
       {"\t\n\r", nullptr, nullptr, nullptr},
   };
   expect_parsed(cases);
