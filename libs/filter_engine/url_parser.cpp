@@ -350,7 +350,7 @@ std::optional<ParsedUrl> parse_url(std::string_view text) {
   return url;
 }
 
-bool parse_url(std::string_view text, ParsedUrl& url, RecentDomains& domains) {
+bool parse_url(std::string_view text, ParsedUrl& url, RecentDomains& domains, ParseReach reach) {
   url.serialization.clear();
   url.public_suffix_start.reset();
   std::string prepared;  // used only by an address that holds a tab or newline
@@ -377,11 +377,11 @@ bool parse_url(std::string_view text, ParsedUrl& url, RecentDomains& domains) {
   } else if (rest.starts_with("//")) {
     rest.remove_prefix(2);
   } else {
-    append_hostless_rest(url, rest);
+    append_hostless_rest(url, reach == ParseReach::WholeAddress ? rest : std::string_view());
     return true;
   }
   if (!append_authority(url, rest, special)) return false;
-  append_after_host(url.serialization, rest, text, kind);
+  if (reach == ParseReach::WholeAddress) append_after_host(url.serialization, rest, text, kind);
   note_registrable_domain(url, domains);
   return true;
 }

@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -76,6 +77,11 @@ class RecentDomains {
   std::size_t next_ = 0;
 };
 
+// How much of an address a parse writes into its serialization: all of
+// it, or up to the end of its host (for a page address, of which only the
+// host counts; what follows the host is then left out).
+enum class ParseReach : std::uint8_t { WholeAddress, ThroughHost };
+
 // Nothing when the text has no valid scheme, has the "file" scheme, has a
 // non-ASCII host that IDNA rejects, has an escaped host that the URL
 // Standard's host parser refuses once decoded, or has a host that should be
@@ -86,6 +92,7 @@ std::optional<ParsedUrl> parse_url(std::string_view text);
 // request keeps one ParsedUrl and allocates only for a longer address than
 // it has seen), looking registrable domains up through `domains`; false
 // where the above gives nothing, `url` then unspecified.
-bool parse_url(std::string_view text, ParsedUrl& url, RecentDomains& domains);
+bool parse_url(std::string_view text, ParsedUrl& url, RecentDomains& domains,
+               ParseReach reach = ParseReach::WholeAddress);
 
 }  // namespace tessary::filter_engine

@@ -36,6 +36,13 @@ void expect_parsed(std::span<const UrlCase> cases) {
     EXPECT_EQ(parsed->serialization, c.serialization);
     EXPECT_EQ(parsed->host(), c.host);
     EXPECT_EQ(parsed->domain(), c.domain);
+    // A parse through the host alone writes the same, cut after the host.
+    ParsedUrl through_host;
+    RecentDomains domains;
+    ASSERT_TRUE(parse_url(c.input, through_host, domains, ParseReach::ThroughHost));
+    EXPECT_EQ(through_host.serialization, std::string_view(c.serialization).substr(0, parsed->host_end));
+    EXPECT_EQ(through_host.host(), c.host);
+    EXPECT_EQ(through_host.domain(), c.domain);
   }
 }
 
