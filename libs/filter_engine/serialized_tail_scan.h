@@ -18,9 +18,10 @@
 //     controls, space, bytes outside ASCII, " < > `).
 //
 // One scan, sixteen bytes at a time where SSE2 is there, clears a tail that
-// holds none of the bytes any of the three sets encodes, no "\" and no "/"
-// directly before "." or "%"; the plain loop, kept under a `_scalar` name
-// for machines without SSE2 and for tests, decides the rest.
+// holds none of the bytes any of the three sets encodes, no "\", no "!"
+// (to spare the scan a comparison) and no "/" directly before "." or "%";
+// the plain loop, kept under a `_scalar` name for machines without SSE2 and
+// for tests, decides the rest.
 #pragma once
 
 #include <array>
@@ -87,21 +88,24 @@ inline bool is_serialized_tail_scalar(const char* text, std::size_t size) {
 // of it would change, or a "/" directly before "." or "%".
 inline bool may_change_tail(const char* text, std::size_t size) {
   using namespace ::tessary::scan::sse2;
-  unsigned after_slash = 0;  // the block's first byte follows a "/"
   for (std::size_t i = 0; i < size; i += 16) {
     const Block block = block_at(text, i, size);
     const __m128i v = block.bytes;
-    // " and blank, < and >, \ and ^ differ only in bit 1; the blank and
-    // DEL are found again below.
+    // Below "#" (C0 controls, the blank, "!" and "); bytes from 0x80 up
+    // are negative. "!" needs nothing, and costs only the plain loop.
+    const __m128i low = _mm_cmplt_epi8(v, _mm_set1_epi8('#'));
+    // < and >, \ and ^, } and DEL differ only in bit 1.
     const __m128i v2 = _mm_or_si128(v, _mm_set1_epi8(2));
-    const __m128i paired = _mm_or_si128(_mm_or_si128(eq(v2, '"'), eq(v2, '>')), eq(v2, '^'));
-    const __m128i single = _mm_or_si128(_mm_or_si128(eq(v, '`'), eq(v, '\'')),
-                                        _mm_or_si128(eq(v, '{'), eq(v, '}')));
-    const __m128i changed = _mm_or_si128(_mm_or_si128(paired, single), control_or_high(v));
-    const unsigned slashes = mask(eq(v, '/'), block, i, size);
-    const unsigned dots = mask(_mm_or_si128(eq(v, '.'), eq(v, '%')), block, i, size);
-    if ((mask(changed, block, i, size) | (dots & ((slashes << 1) | after_slash))) != 0) return true;
-    after_slash = (slashes >> 15) & 1;
+    const __m128i paired = _mm_or_si128(_mm_or_si128(eq(v2, '>'), eq(v2, '^')), eq(v2, 0x7F));
+    const __m128i single = _mm_or_si128(_mm_or_si128(eq(v, '`'), eq(v, '\'')), eq(v, '{'));
+    // A "." or "%" after a "/" of the same block; one after the last byte
+    // of the block before is looked at on its own.
+    const __m128i after_slash =
+        _mm_and_si128(_mm_slli_si128(eq(v, '/'), 1), _mm_or_si128(eq(v, '.'), eq(v, '%')));
+    const __m128i changed =
+        _mm_or_si128(_mm_or_si128(paired, single), _mm_or_si128(low, after_slash));
+    if (mask(changed, block, i, size) != 0) return true;
+    if (block.shift == 0 && i != 0 && text[i - 1] == '/' && (text[i] == '.' || text[i] == '%')) return true;
   }
   return false;
 }

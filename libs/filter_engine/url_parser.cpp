@@ -187,6 +187,18 @@ std::optional<std::pair<std::size_t, std::size_t>> find_registrable_domain(std::
   return std::make_pair(*start, lookup.size() - *start);
 }
 
+// `kept` (`trimmed` without its tabs and newlines, in `storage`), unless
+// `trimmed` is not UTF-8: then `trimmed` read as UTF-8 with replacement,
+// and without its tabs and newlines. Kept out of line, as few addresses
+// come here.
+[[gnu::noinline]] std::string_view without_tabs_and_newlines_in_utf8(std::string_view trimmed,
+                                                                    std::string_view kept,
+                                                                    std::string& storage) {
+  if (is_valid_utf8(trimmed)) return kept;
+  storage = url::utf8_decode_lossy(trimmed);
+  return without_tabs_and_newlines(storage, storage);
+}
+
 // The address as the URL Standard reads it: C0 controls and spaces cut
 // off at either end, tabs and newlines dropped wherever they stand. Bytes
 // that are not UTF-8 are read as U+FFFD before that, as the address parser
@@ -197,9 +209,8 @@ std::optional<std::pair<std::size_t, std::size_t>> find_registrable_domain(std::
 std::string_view prepare_address(std::string_view text, std::string& storage) {
   const std::string_view trimmed = trim_c0_controls_and_spaces(text);
   const std::string_view kept = without_tabs_and_newlines(trimmed, storage);
-  if (kept.data() == trimmed.data() || is_valid_utf8(trimmed)) return kept;
-  storage = url::utf8_decode_lossy(trimmed);
-  return without_tabs_and_newlines(storage, storage);
+  if (kept.data() == trimmed.data()) return kept;
+  return without_tabs_and_newlines_in_utf8(trimmed, kept, storage);
 }
 
 // The length of the scheme that `text` begins with: an ASCII letter, then
@@ -264,7 +275,8 @@ std::optional<std::size_t> serialized_port_length(std::string_view after_host, s
 // What follows the host of `text`, as the URL parser writes it out: the
 // port, path, query and fragment of its serialization. As given when the
 // parser refuses the address (an invalid port, a host it does not take).
-void append_written_out_after_host(std::string& out, std::string_view after_host, std::string_view text) {
+void append_written_out_after_host(std::string& out, std::string_view after_host,
+                                   std::string_view text) {
   const auto written = url::Url::parse(text);
   if (!written.ok()) {
     out += after_host;
