@@ -196,7 +196,8 @@ std::optional<std::pair<std::size_t, std::size_t>> find_registrable_domain(std::
                                                                     std::string& storage) {
   if (is_valid_utf8(trimmed)) return kept;
   storage = url::utf8_decode_lossy(trimmed);
-  return without_tabs_and_newlines(storage, storage);
+  std::erase_if(storage, is_tab_or_newline);
+  return storage;
 }
 
 // The address as the URL Standard reads it: C0 controls and spaces cut
@@ -238,8 +239,11 @@ void append_hostless_rest(ParsedUrl& url, std::string_view rest) {
 }
 
 // "://", the user information and the host as the engine reads it; `rest`
-// is left at what follows the host. False when the host is no host.
-bool append_authority(ParsedUrl& url, std::string_view& rest, bool special) {
+// is left at what follows the host. False when the host is no host. Kept
+// inline: every address comes here, and left to itself the compiler makes
+// it a call, which building a request pays for measurably.
+[[gnu::always_inline]] inline bool append_authority(ParsedUrl& url, std::string_view& rest,
+                                                    bool special) {
   url.serialization += "://";
   // Most request hosts are plain ASCII names that end the authority, with
   // no user information, port or brackets: one scan finds them.
