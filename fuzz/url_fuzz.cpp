@@ -1,7 +1,9 @@
 // Feeds arbitrary bytes to the address parser and to the four URL methods.
 // Bad input must be an answer, never a crash, and the parser's output must
 // be stable: a serialization parses back to itself, and the components put
-// together again give the serialization.
+// together again give the serialization. The filter engine must read an
+// address of a special scheme as the address parser does: its verdict on
+// the input is its verdict on the serialization.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "blocking/blocking_engine.h"
+#include "blocking/classify.h"
 #include "common/ascii.h"
 #include "common/json.h"
 #include "core/core_state.h"
@@ -124,6 +128,36 @@ void check_address(std::string_view input) {
   if (once.removed.empty()) check(once.url == input);
 }
 
+// Rules that look at every part of an address: paths, dot segments
+// written out, ports, percent-encoded bytes of path, query and fragment,
+// user information, a whole address, an exception.
+const tessary::filter_engine::FilterEngine& verdict_engine() {
+  static const tessary::blocking::BlockingEngine* const engine = [] {
+    auto built = tessary::blocking::build_filter_engine(
+        {},
+        {"||h.example/pagead/", "|https://h.example/x.js|", "/ads/*$script", "/a%20b/", "?q=%27",
+         "#%60", ":8080/", "/\\/[a-z]+\\/x\\.js$/", "^ad^", "x.js|", "%ef%bf%bd", "u:p@",
+         "/%2e", "|http://h.example/?"},
+        {"||h.example/pagead/ok/"});
+    if (!built.ok()) std::abort();
+    return new tessary::blocking::BlockingEngine(std::move(built).value());
+  }();
+  return engine->engine;
+}
+
+std::optional<tessary::blocking::ClassifyResult> verdict(std::string_view url) {
+  auto result = tessary::blocking::classify_request(verdict_engine(), url, "https://page.example/",
+                                                    "script", "GET");
+  if (!result.ok()) return std::nullopt;
+  return std::move(result).value();
+}
+
+void check_verdicts(std::string_view input) {
+  auto url = Url::parse(input);
+  if (!url.ok() || !url->is_special() || url->scheme() == "file") return;
+  check(verdict(input) == verdict(url->href()));
+}
+
 tessary::json::Value text_params(std::initializer_list<std::pair<const char*, std::string_view>> members) {
   tessary::json::Object params;
   for (const auto& [key, text] : members) params.set(key, tessary::json::Value(text));
@@ -164,5 +198,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_parser(input);
   check_address(input);
   check_methods(input);
+  check_verdicts(input);
   return 0;
 }

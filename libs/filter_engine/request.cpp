@@ -117,7 +117,8 @@ class RequestContext {
     page.parsed = false;
     page.domain.clear();
     page.host_hashes.clear();
-    if (!parse_url(source_url, source_address_, domains_)) return;
+    // A page counts by its host alone: what follows it is not read.
+    if (!parse_url(source_url, source_address_, domains_, ParseReach::ThroughHost)) return;
     lower_host(source_address_);
     page.parsed = true;
     page.domain.assign(source_address_.domain());

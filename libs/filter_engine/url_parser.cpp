@@ -1,21 +1,28 @@
 // Request addresses as the filter engine reads them: scheme, host (ASCII
-// form) and registrable domain; the rest of the address is kept as given.
+// form) and registrable domain, and what follows the host as the URL
+// Standard writes it for a special scheme (as given for other schemes).
 
 #include "filter_engine/url_parser.h"
 
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "common/address_input.h"
 #include "common/ascii.h"
 #include "common/authority_scan.h"
 #include "common/dns_name.h"
+#include "common/text.h"
 #include "common/url_host.h"
 #include "common/url_scheme.h"
 #include "filter_engine/idna.h"
 #include "filter_engine/plain_host_scan.h"
+#include "filter_engine/serialized_tail_scan.h"
 #include "public_suffix/public_suffix.h"
+#include "url/encoding.h"
+#include "url/url.h"
 
 namespace tessary::filter_engine {
 namespace {
@@ -32,42 +39,23 @@ bool ends_authority(char c, bool special) {
   return end == 1 || (end == 2 && special);
 }
 
-// The user-information percent-encode set: C0 controls, space, bytes
-// outside ASCII and " # < > ? ` { } / : ; = @ [ \ ] ^ |.
-bool in_userinfo_encode_set(unsigned char c) {
-  if (c < 0x20 || c > 0x7E) return true;
-  switch (c) {
-    case ' ': case '"': case '#': case '<': case '>': case '?': case '`': case '{': case '}':
-    case '/': case ':': case ';': case '=': case '@': case '[': case '\\': case ']': case '^':
-    case '|':
-      return true;
-    default:
-      return false;
-  }
-}
-
-void append_userinfo_part(std::string& out, std::string_view part) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  for (char ch : part) {
-    auto c = static_cast<unsigned char>(ch);
-    if (in_userinfo_encode_set(c)) {
-      out.push_back('%');
-      out.push_back(kHex[c >> 4]);
-      out.push_back(kHex[c & 0xF]);
-    } else {
-      out.push_back(ch);
-    }
-  }
-}
-
 // Appends the user name, ":" and password (the ":" only with a password)
-// and "@" (only when anything was written).
+// and "@" (only when anything was written), as the URL parser writes them:
+// bytes that are not UTF-8 read as U+FFFD, then the user-information
+// percent-encode set applied. An address then has one form of its user
+// information, as it has of its path, for a rule to see.
 void append_userinfo(std::string& out, std::string_view userinfo) {
+  std::string valid;
+  if (!is_valid_utf8(userinfo)) {
+    valid = url::utf8_decode_lossy(userinfo);
+    userinfo = valid;
+  }
   const std::size_t colon = userinfo.find(':');
   std::string user;
   std::string password;
-  append_userinfo_part(user, userinfo.substr(0, colon));
-  if (colon != std::string_view::npos) append_userinfo_part(password, userinfo.substr(colon + 1));
+  url::percent_encode_append(user, userinfo.substr(0, colon), url::EncodeSet::Userinfo);
+  if (colon != std::string_view::npos)
+    url::percent_encode_append(password, userinfo.substr(colon + 1), url::EncodeSet::Userinfo);
   if (user.empty() && password.empty()) return;
   out += user;
   if (!password.empty()) {
@@ -199,6 +187,33 @@ std::optional<std::pair<std::size_t, std::size_t>> find_registrable_domain(std::
   return std::make_pair(*start, lookup.size() - *start);
 }
 
+// `kept` (`trimmed` without its tabs and newlines, in `storage`), unless
+// `trimmed` is not UTF-8: then `trimmed` read as UTF-8 with replacement,
+// and without its tabs and newlines. Kept out of line, as few addresses
+// come here.
+[[gnu::noinline]] std::string_view without_tabs_and_newlines_in_utf8(std::string_view trimmed,
+                                                                    std::string_view kept,
+                                                                    std::string& storage) {
+  if (is_valid_utf8(trimmed)) return kept;
+  storage = url::utf8_decode_lossy(trimmed);
+  std::erase_if(storage, is_tab_or_newline);
+  return storage;
+}
+
+// The address as the URL Standard reads it: C0 controls and spaces cut
+// off at either end, tabs and newlines dropped wherever they stand. Bytes
+// that are not UTF-8 are read as U+FFFD before that, as the address parser
+// reads them: a byte on either side of a dropped newline must not join
+// the other into a character. Elsewhere the order makes no difference, and
+// the bytes are read with replacement where the engine writes them (user
+// information, and what follows the host as the address parser writes it).
+std::string_view prepare_address(std::string_view text, std::string& storage) {
+  const std::string_view trimmed = trim_c0_controls_and_spaces(text);
+  const std::string_view kept = without_tabs_and_newlines(trimmed, storage);
+  if (kept.data() == trimmed.data()) return kept;
+  return without_tabs_and_newlines_in_utf8(trimmed, kept, storage);
+}
+
 // The length of the scheme that `text` begins with: an ASCII letter, then
 // letters, digits, "+", "-" and "." up to the first ":". 0 when the text
 // begins otherwise or has no ":".
@@ -223,10 +238,12 @@ void append_hostless_rest(ParsedUrl& url, std::string_view rest) {
   url.domain_start = url.domain_end = url.scheme_end + 1;
 }
 
-// "://", the user information, the host as the engine reads it, then
-// everything after the host (port, path, query, fragment) exactly as given.
-// False when the host is no host.
-bool append_authority(ParsedUrl& url, std::string_view rest, bool special) {
+// "://", the user information and the host as the engine reads it; `rest`
+// is left at what follows the host. False when the host is no host. Kept
+// inline: every address comes here, and left to itself the compiler makes
+// it a call, which building a request pays for measurably.
+[[gnu::always_inline]] inline bool append_authority(ParsedUrl& url, std::string_view& rest,
+                                                    bool special) {
   url.serialization += "://";
   // Most request hosts are plain ASCII names that end the authority, with
   // no user information, port or brackets: one scan finds them.
@@ -237,8 +254,75 @@ bool append_authority(ParsedUrl& url, std::string_view rest, bool special) {
   url.host_start = url.serialization.size();
   if (!append_host(url.serialization, rest.substr(0, host_len), special, plain)) return false;
   url.host_end = url.serialization.size();
-  url.serialization += rest.substr(host_len);
+  rest.remove_prefix(host_len);
   return true;
+}
+
+// The length of the port that `after_host` begins with (its ":" and
+// digits) when the URL Standard writes it as it stands: 0 for no port, else
+// a decimal number up to 65535 without a leading zero that is not the
+// scheme's default. Nothing for any other port (empty, the default one,
+// with leading zeros, too large, or no number), which the Standard writes
+// otherwise or refuses.
+std::optional<std::size_t> serialized_port_length(std::string_view after_host, std::uint16_t default_port) {
+  if (!after_host.starts_with(':')) return 0;
+  std::size_t end = 1;
+  while (end < after_host.size() && is_ascii_digit(after_host[end])) ++end;
+  const std::size_t digits = end - 1;
+  if (digits == 0 || digits > 5 || (digits > 1 && after_host[1] == '0')) return std::nullopt;
+  std::uint32_t port = 0;
+  for (std::size_t i = 1; i < end; ++i) port = port * 10 + static_cast<std::uint32_t>(after_host[i] - '0');
+  if (port > 0xFFFF || port == default_port) return std::nullopt;
+  return end;
+}
+
+// What follows the host of `text`, as the URL parser writes it out: the
+// port, path, query and fragment of its serialization. As given when the
+// parser refuses the address (an invalid port, a host it does not take).
+void append_written_out_after_host(std::string& out, std::string_view after_host,
+                                   std::string_view text) {
+  const auto written = url::Url::parse(text);
+  if (!written.ok()) {
+    out += after_host;
+    return;
+  }
+  if (const std::optional<std::uint16_t> port = written->port()) {
+    out.push_back(':');
+    out += std::to_string(*port);
+  }
+  out += written->path();
+  if (const std::optional<std::string_view> query = written->query()) {
+    out.push_back('?');
+    out += *query;
+  }
+  if (const std::optional<std::string_view> fragment = written->fragment()) {
+    out.push_back('#');
+    out += *fragment;
+  }
+}
+
+// What follows the host (port, path, query, fragment). The URL Standard
+// writes it in one form for an address of a special scheme: no default or
+// empty port, backslashes as slashes, "." and ".." segments resolved
+// ("%2e" being a dot too), a "/" for an empty path, and the bytes of its
+// percent-encode sets encoded. A rule that names a path must meet that one
+// form whatever the spelling, so what is written otherwise is taken as the
+// URL parser writes it out. Most addresses come in that form already and
+// are kept as they are, after a look at their bytes. Addresses of other
+// schemes ("gopher" among them, which the Standard no longer reads as
+// special) keep what follows the host as given.
+void append_after_host(std::string& out, std::string_view after_host, std::string_view text,
+                       SchemeKind kind) {
+  if (!kind.special) {
+    out += after_host;
+    return;
+  }
+  const std::optional<std::size_t> port = serialized_port_length(after_host, kind.default_port);
+  if (port && is_serialized_tail(after_host.data() + *port, after_host.size() - *port)) {
+    out += after_host;
+    return;
+  }
+  append_written_out_after_host(out, after_host, text);
 }
 
 // The registrable domain of the host, else the whole host, and where its
@@ -282,11 +366,11 @@ std::optional<ParsedUrl> parse_url(std::string_view text) {
   return url;
 }
 
-bool parse_url(std::string_view text, ParsedUrl& url, RecentDomains& domains) {
+bool parse_url(std::string_view text, ParsedUrl& url, RecentDomains& domains, ParseReach reach) {
   url.serialization.clear();
   url.public_suffix_start.reset();
-  std::string without_tabs;  // used only by an address that holds a tab or newline
-  text = without_tabs_and_newlines(trim_c0_controls_and_spaces(text), without_tabs);
+  std::string prepared;  // used only by an address that holds a tab or newline
+  text = prepare_address(text, prepared);
 
   const std::size_t colon = scheme_length(text);
   if (colon == 0) return false;
@@ -309,10 +393,11 @@ bool parse_url(std::string_view text, ParsedUrl& url, RecentDomains& domains) {
   } else if (rest.starts_with("//")) {
     rest.remove_prefix(2);
   } else {
-    append_hostless_rest(url, rest);
+    append_hostless_rest(url, reach == ParseReach::WholeAddress ? rest : std::string_view());
     return true;
   }
   if (!append_authority(url, rest, special)) return false;
+  if (reach == ParseReach::WholeAddress) append_after_host(url.serialization, rest, text, kind);
   note_registrable_domain(url, domains);
   return true;
 }

@@ -1,17 +1,23 @@
 // The filter engine's own small URL parser for request addresses. It is
 // deliberately lenient: it finds the scheme and the host, decodes percent
 // escapes in the host of a special scheme, converts a non-ASCII host to
-// ASCII and percent-encodes user information, and keeps everything after
-// the host exactly as given (no port check, no path normalization). Letter
-// case of an ASCII host is kept. Where leniency would let one address pass
-// for another it reads as the URL Standard does: tabs and newlines anywhere
-// in the address are dropped first, and IP addresses (an IPv6 address in
-// brackets, a host of a special scheme that ends in a number) are written
-// in their one text ("[::1]", "127.0.0.1") whatever their spelling.
+// ASCII and percent-encodes user information. Letter case of an ASCII host
+// is kept. Where leniency would let one address pass for another it reads
+// as the URL Standard does: tabs and newlines anywhere in the address are
+// dropped first; IP addresses (an IPv6 address in brackets, a host of a
+// special scheme that ends in a number) are written in their one text
+// ("[::1]", "127.0.0.1") whatever their spelling; and what follows the
+// host of a special address (port, path, query, fragment) is taken as the
+// URL parser (url/url.h) writes it out, with no default or empty port,
+// backslashes as slashes, "." and ".." segments resolved and its bytes
+// percent-encoded, unless it is written so already. An address that the
+// URL parser refuses (an invalid port, say), and every address of another
+// scheme, keeps what follows its host exactly as given.
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -71,6 +77,11 @@ class RecentDomains {
   std::size_t next_ = 0;
 };
 
+// How much of an address a parse writes into its serialization: all of
+// it, or up to the end of its host (for a page address, of which only the
+// host counts; what follows the host is then left out).
+enum class ParseReach : std::uint8_t { WholeAddress, ThroughHost };
+
 // Nothing when the text has no valid scheme, has the "file" scheme, has a
 // non-ASCII host that IDNA rejects, has an escaped host that the URL
 // Standard's host parser refuses once decoded, or has a host that should be
@@ -81,6 +92,7 @@ std::optional<ParsedUrl> parse_url(std::string_view text);
 // request keeps one ParsedUrl and allocates only for a longer address than
 // it has seen), looking registrable domains up through `domains`; false
 // where the above gives nothing, `url` then unspecified.
-bool parse_url(std::string_view text, ParsedUrl& url, RecentDomains& domains);
+bool parse_url(std::string_view text, ParsedUrl& url, RecentDomains& domains,
+               ParseReach reach = ParseReach::WholeAddress);
 
 }  // namespace tessary::filter_engine

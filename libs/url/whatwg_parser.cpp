@@ -14,6 +14,7 @@
 #include "common/text.h"
 #include "common/url_scheme.h"
 #include "url/ascii.h"
+#include "url/dot_segment.h"
 #include "url/encoding.h"
 #include "url/host_append.h"
 #include "url/scan.h"
@@ -24,12 +25,6 @@ namespace {
 
 bool is_scheme_char(char c) {
   return ascii::is_alpha(c) || ascii::is_digit(c) || c == '+' || c == '-' || c == '.';
-}
-
-bool is_single_dot(std::string_view s) { return s == "." || ascii::iequals(s, "%2e"); }
-
-bool is_double_dot(std::string_view s) {
-  return s == ".." || ascii::iequals(s, ".%2e") || ascii::iequals(s, "%2e.") || ascii::iequals(s, "%2e%2e");
 }
 
 bool is_windows_drive_letter(std::string_view s) {
@@ -459,11 +454,11 @@ class Parser {
       std::string_view segment = std::string_view(out()).substr(segment_start + 1);
       const bool last = !is_slash(end);
       const bool maybe_dots = !segment.empty() && segment.size() <= 6 && (segment[0] == '.' || segment[0] == '%');
-      if (maybe_dots && is_double_dot(segment)) {
+      if (maybe_dots && is_double_dot_segment(segment)) {
         out().resize(segment_start);
         shorten_path();
         if (last) out().push_back('/');
-      } else if (maybe_dots && is_single_dot(segment)) {
+      } else if (maybe_dots && is_single_dot_segment(segment)) {
         out().resize(last ? segment_start + 1 : segment_start);
       } else if (is_file_ && segment_start == url_.path_start_ &&
                  is_windows_drive_letter(segment)) {

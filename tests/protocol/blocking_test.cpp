@@ -156,6 +156,30 @@ TEST(BlockingClassify, AnswerLines) {
       {"request_host_with_a_final_dot_is_blocked",
        R"({"url":"https://www.google.com./pagead/x.js","first_party":"https://news.example.org/","request_type":"script"})",
        verdict(true, false, false, R"("||google.com/pagead/")")},
+      // A path is read as the URL Standard writes it: a default or empty
+      // port, dot segments and backslashes hide it from no rule, and a path
+      // that a ".." takes out of a rule's reach is not blocked.
+      {"default_port_is_blocked",
+       R"({"url":"https://www.google.com:443/pagead/x.js","first_party":"https://news.example.org/","request_type":"script"})",
+       verdict(true, false, false, R"("||google.com/pagead/")")},
+      {"empty_port_is_blocked",
+       R"({"url":"https://www.google.com:/pagead/x.js","first_party":"https://news.example.org/","request_type":"script"})",
+       verdict(true, false, false, R"("||google.com/pagead/")")},
+      {"double_dot_segment_is_blocked",
+       R"({"url":"https://www.google.com/x/../pagead/x.js","first_party":"https://news.example.org/","request_type":"script"})",
+       verdict(true, false, false, R"("||google.com/pagead/")")},
+      {"single_dot_segment_is_blocked",
+       R"({"url":"https://www.google.com/./pagead/x.js","first_party":"https://news.example.org/","request_type":"script"})",
+       verdict(true, false, false, R"("||google.com/pagead/")")},
+      {"escaped_dot_segment_is_blocked",
+       R"({"url":"https://www.google.com/%2e%2e/pagead/x.js","first_party":"https://news.example.org/","request_type":"script"})",
+       verdict(true, false, false, R"("||google.com/pagead/")")},
+      {"backslashes_are_blocked",
+       R"({"url":"https://www.google.com\\pagead\\x.js","first_party":"https://news.example.org/","request_type":"script"})",
+       verdict(true, false, false, R"("||google.com/pagead/")")},
+      {"path_taken_out_of_the_rule_is_not_blocked",
+       R"({"url":"https://www.google.com/pagead/../x.js","first_party":"https://news.example.org/","request_type":"script"})",
+       verdict(false, false, false, "null")},
       // IP addresses are read in every spelling; a host that should be one
       // and is none is no address.
       {"ipv4_address_in_another_spelling",

@@ -12,6 +12,7 @@
 #include "filter_engine/tokenizer.h"
 #include "filter_engine/network_matchers.h"
 #include "filter_engine/url_parser.h"
+#include "url/url.h"
 
 namespace tessary::filter_engine {
 namespace {
@@ -35,6 +36,13 @@ void expect_parsed(std::span<const UrlCase> cases) {
     EXPECT_EQ(parsed->serialization, c.serialization);
     EXPECT_EQ(parsed->host(), c.host);
     EXPECT_EQ(parsed->domain(), c.domain);
+    // A parse through the host alone writes the same, cut after the host.
+    ParsedUrl through_host;
+    RecentDomains domains;
+    ASSERT_TRUE(parse_url(c.input, through_host, domains, ParseReach::ThroughHost));
+    EXPECT_EQ(through_host.serialization, std::string_view(c.serialization).substr(0, parsed->host_end));
+    EXPECT_EQ(through_host.host(), c.host);
+    EXPECT_EQ(through_host.domain(), c.domain);
   }
 }
 
@@ -42,14 +50,17 @@ TEST(ParseUrl, SerializationHostAndDomain) {
   const UrlCase cases[] = {
       {"https://Ads.Example.COM/Path?Q=1#F", "https://Ads.Example.COM/Path?Q=1#F", "Ads.Example.COM",
        "Example.COM"},
-      {"  \t https://a.example.com\x01 ", "https://a.example.com", "a.example.com", "example.com"},
-      {"HTTP:\\\\//x.example.org", "http://x.example.org", "x.example.org", "example.org"},
+      {"  \t https://a.example.com\x01 ", "https://a.example.com/", "a.example.com", "example.com"},
+      {"HTTP:\\\\//x.example.org", "http://x.example.org/", "x.example.org", "example.org"},
       {"https://h.example.com:99999/./a/../b/\xc3\xa9", "https://h.example.com:99999/./a/../b/\xc3\xa9",
        "h.example.com", "example.com"},
       {"https://user:@h.example.com/", "https://user@h.example.com/", "h.example.com", "example.com"},
       {"https://@h.example.com/", "https://h.example.com/", "h.example.com", "example.com"},
       {"https://u s:p:w@a@h.example.com/", "https://u%20s:p%3Aw%40a@h.example.com/", "h.example.com",
        "example.com"},
+      // Bytes that are not UTF-8 read as U+FFFD, as the URL parser reads them.
+      {"https://u\xffs:p\xe2\x82@h.example.com/", "https://u%EF%BF%BDs:p%EF%BF%BD@h.example.com/",
+       "h.example.com", "example.com"},
       {"https://a.b.example.co.uk/x", "https://a.b.example.co.uk/x", "a.b.example.co.uk",
        "example.co.uk"},
       {"https://www.example.com./", "https://www.example.com/", "www.example.com", "example.com"},
@@ -59,7 +70,7 @@ TEST(ParseUrl, SerializationHostAndDomain) {
       {"https://b\xc3\xbc" "cher.example/", "https://xn--bcher-kva.example/", "xn--bcher-kva.example",
        "xn--bcher-kva.example"},
       {"https://h.exa\tmple.com/a\tb", "https://h.example.com/ab", "h.example.com", "example.com"},
-      {"wss://socket.example.net", "wss://socket.example.net", "socket.example.net", "example.net"},
+      {"wss://socket.example.net", "wss://socket.example.net/", "socket.example.net", "example.net"},
       {"ftp://files.example.net/f", "ftp://files.example.net/f", "files.example.net", "example.net"},
       {"Data:Text/Plain,ABC", "data:text/plain,abc", "", ""},
       {"foo://Host.example.com/P", "foo://Host.example.com/P", "Host.example.com", "example.com"},
@@ -130,6 +141,10 @@ TEST(ParseUrl, TabsAndNewlinesAnywhereAreDropped) {
        "evil.com"},
       {"foo:/\t/Host.example.com/P", "foo://Host.example.com/P", "Host.example.com", "example.com"},
       {"Data:\tText/Plain,\nABC", "data:text/plain,abc", "", ""},
+      // Bytes that are not UTF-8 are read as such first: a dropped newline
+      // joins no two of them into a character.
+      {"https://u\xd8\t\x9a@h.example.com/a\xd8\n\x9a",
+       "https://u%EF%BF%BD%EF%BF%BD@h.example.com/a%EF%BF%BD%EF%BF%BD", "h.example.com", "example.com"},
       {"\t\n\r", nullptr, nullptr, nullptr},
   };
   expect_parsed(cases);
@@ -169,6 +184,94 @@ TEST(ParseUrl, IpAddressHostsInTheirOneText) {
       {"foo://[x]/", nullptr, nullptr, nullptr},
   };
   expect_parsed(cases);
+}
+
+// What follows the host of a special address is read as the URL Standard
+// writes it: a default or empty port dropped, backslashes as slashes, "."
+// and ".." segments (also written "%2e") resolved, an empty path as "/",
+// and the bytes of its percent-encode sets encoded. An address the
+// Standard refuses, and every address of another scheme, keeps it as given.
+TEST(ParseUrl, WhatFollowsTheHostAsTheUrlStandardWritesIt) {
+  const char* google = "https://www.google.com/pagead/x.js";
+  const UrlCase cases[] = {
+      {"https://www.google.com:443/pagead/x.js", google, "www.google.com", "google.com"},
+      {"https://www.google.com:/pagead/x.js", google, "www.google.com", "google.com"},
+      {"https://www.google.com/x/../pagead/x.js", google, "www.google.com", "google.com"},
+      {"https://www.google.com/./pagead/x.js", google, "www.google.com", "google.com"},
+      {"https://www.google.com/x/%2e%2e/pagead/x.js", google, "www.google.com", "google.com"},
+      {"https://www.google.com/%2E/x/.%2E/pagead/x.js", google, "www.google.com", "google.com"},
+      {"https://www.google.com\\pagead\\x.js", google, "www.google.com", "google.com"},
+      {"https://www.google.com:0443\\.\\pagead/x.js", google, "www.google.com", "google.com"},
+      {"https://www.google.com/pagead/../x.js", "https://www.google.com/x.js", "www.google.com",
+       "google.com"},
+      {"https://www.google.com/pagead/x.js/..", "https://www.google.com/pagead/", "www.google.com",
+       "google.com"},
+      // Each special scheme's own default port; another port stays.
+      {"http://h.example.com:80/a", "http://h.example.com/a", "h.example.com", "example.com"},
+      {"ws://h.example.com:80/s", "ws://h.example.com/s", "h.example.com", "example.com"},
+      {"wss://h.example.com:443/s", "wss://h.example.com/s", "h.example.com", "example.com"},
+      {"ftp://h.example.com:21/f", "ftp://h.example.com/f", "h.example.com", "example.com"},
+      {"https://h.example.com:80/a", "https://h.example.com:80/a", "h.example.com", "example.com"},
+      {"http://h.example.com:008080/a", "http://h.example.com:8080/a", "h.example.com", "example.com"},
+      // An empty path is "/"; user information and the host's letters stay.
+      {"https://h.example.com", "https://h.example.com/", "h.example.com", "example.com"},
+      {"https://h.example.com:8080?q#f", "https://h.example.com:8080/?q#f", "h.example.com",
+       "example.com"},
+      {"https://u:p@H.Example.com:443/A/./B", "https://u:p@H.Example.com/A/B", "H.Example.com",
+       "Example.com"},
+      // Percent-encoding: each part by its own set.
+      {"https://h.example.com/a b/\"<>^`{}|'\xc3\xa9?a b'\"<>`{}^\\#a b`'\"<>{}#?",
+       "https://h.example.com/a%20b/%22%3C%3E%5E%60%7B%7D|'%C3%A9?a%20b%27%22%3C%3E`{}^\\"
+       "#a%20b%60'%22%3C%3E{}#?",
+       "h.example.com", "example.com"},
+      // Close to a dot segment and none, or dots past the path: kept.
+      {"https://h.example.com/.well-known/..x/%2ex/.../%2f?u=/../x#/./y",
+       "https://h.example.com/.well-known/..x/%2ex/.../%2f?u=/../x#/./y", "h.example.com", "example.com"},
+      // Refused by the Standard (an invalid port, a host it does not take):
+      // as given.
+      {"https://www.google.com:99999/x/../pagead/x.js", "https://www.google.com:99999/x/../pagead/x.js",
+       "www.google.com", "google.com"},
+      {"https://www.google.com:44a/x/../pagead/x.js", "https://www.google.com:44a/x/../pagead/x.js",
+       "www.google.com", "google.com"},
+      {"https://a<b.example.com/x/../y", "https://a<b.example.com/x/../y", "a<b.example.com",
+       "a<b.example.com"},
+      // Not special by the Standard: as given.
+      {"gopher://h.example.com:70/x/../pagead\\x.js", "gopher://h.example.com:70/x/../pagead\\x.js",
+       "h.example.com", "example.com"},
+      {"foo://h.example.com:1/x/../y", "foo://h.example.com:1/x/../y", "h.example.com", "example.com"},
+  };
+  expect_parsed(cases);
+}
+
+// The same as a property: for every address built from the pieces below
+// that the URL parser takes, the request parser's serialization is the URL
+// parser's; every other one is kept as given (its host is in small letters
+// already, and it has no user information).
+TEST(ParseUrl, SpecialAddressesAreWrittenAsTheUrlParserWritesThem) {
+  const char* const schemes[] = {"http", "https", "ws", "wss", "ftp"};
+  const char* const ports[] = {"",     ":",      ":0",   ":21",  ":80", ":443",
+                               ":0080", ":65535", ":65536", ":8x", ":-1"};
+  const char* const paths[] = {"",          "/",        "/a/b",         "/./a",         "/a/..",
+                               "/%2E%2e/a", "\\a\\b",   "/a b/\x01x",   "/\xc3\xa9\xff", "/.a/..b/%2ea/...",
+                               "/a^{}`|'",  "/a/.%2E/", "/a/%2e.\\b", "//a//"};
+  const char* const rests[] = {"", "?", "?q=/../x", "?a b'\"`{}", "#f/./g`'", "?q#f#g", "#"};
+  std::size_t taken = 0;
+  for (const char* scheme : schemes) {
+    for (const char* port : ports) {
+      for (const char* path : paths) {
+        for (const char* rest : rests) {
+          const std::string input = std::string(scheme) + "://h.example.com" + port + path + rest;
+          SCOPED_TRACE(input);
+          const std::optional<ParsedUrl> parsed = parse_url(input);
+          ASSERT_TRUE(parsed.has_value());
+          auto written = url::Url::parse(input);
+          taken += written.ok();
+          EXPECT_EQ(parsed->serialization, written.ok() ? written->href() : std::string_view(input));
+        }
+      }
+    }
+  }
+  EXPECT_GT(taken, 2000u);
 }
 
 std::vector<std::uint64_t> tokens_of(std::string_view text, TokenEdges edges) {
