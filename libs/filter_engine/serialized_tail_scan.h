@@ -84,11 +84,14 @@ inline bool is_serialized_tail_scalar(const char* text, std::size_t size) {
 
 #if defined(__SSE2__)
 
-// True when the tail may need the URL parser: it holds a byte that any part
-// of it would change, or a "/" directly before "." or "%".
-inline bool may_change_tail(const char* text, std::size_t size) {
+// True when the tail from `from` to `size` may need the URL parser: it
+// holds a byte that any part of it would change, or a "/" directly before
+// "." or "%". The bytes before `from` are read, never judged: a tail that
+// ends the whole address is read in blocks that end with it, and only an
+// address shorter than a block is copied.
+inline bool may_change_tail(const char* text, std::size_t from, std::size_t size) {
   using namespace ::tessary::scan::sse2;
-  for (std::size_t i = 0; i < size; i += 16) {
+  for (std::size_t i = from; i < size; i += 16) {
     const Block block = block_at(text, i, size);
     const __m128i v = block.bytes;
     // Below "#" (C0 controls, the blank, "!" and "); bytes from 0x80 up
@@ -105,22 +108,30 @@ inline bool may_change_tail(const char* text, std::size_t size) {
     const __m128i changed =
         _mm_or_si128(_mm_or_si128(paired, single), _mm_or_si128(low, after_slash));
     if (mask(changed, block, i, size) != 0) return true;
-    if (block.shift == 0 && i != 0 && text[i - 1] == '/' && (text[i] == '.' || text[i] == '%')) return true;
+    if (block.shift == 0 && i != from && text[i - 1] == '/' && (text[i] == '.' || text[i] == '%'))
+      return true;
   }
   return false;
 }
 
-inline bool is_serialized_tail(const char* text, std::size_t size) {
-  if (size == 0 || text[0] != '/') return false;
-  return !may_change_tail(text, size) || is_serialized_tail_scalar(text, size);
+// Whether the tail from `from` to `size` of `text` is written as the URL
+// parser writes it; the bytes before `from` (the address up to its tail)
+// may be read.
+inline bool is_serialized_tail(const char* text, std::size_t from, std::size_t size) {
+  if (from == size || text[from] != '/') return false;
+  return !may_change_tail(text, from, size) || is_serialized_tail_scalar(text + from, size - from);
 }
 
 #else
 
-inline bool is_serialized_tail(const char* text, std::size_t size) {
-  return is_serialized_tail_scalar(text, size);
+inline bool is_serialized_tail(const char* text, std::size_t from, std::size_t size) {
+  return is_serialized_tail_scalar(text + from, size - from);
 }
 
 #endif
+
+inline bool is_serialized_tail(const char* text, std::size_t size) {
+  return is_serialized_tail(text, 0, size);
+}
 
 }  // namespace tessary::filter_engine

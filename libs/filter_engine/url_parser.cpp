@@ -318,10 +318,11 @@ void append_after_host(std::string& out, std::string_view after_host, std::strin
     return;
   }
   const std::optional<std::size_t> port = serialized_port_length(after_host, kind.default_port);
-  if (port && is_serialized_tail(after_host.data() + *port, after_host.size() - *port)) {
-    out += after_host;
-    return;
-  }
+  // The tail is looked at where it is copied to, behind the host.
+  const std::size_t tail_start = out.size();
+  out += after_host;
+  if (port && is_serialized_tail(out.data(), tail_start + *port, out.size())) return;
+  out.resize(tail_start);
   append_written_out_after_host(out, after_host, text);
 }
 

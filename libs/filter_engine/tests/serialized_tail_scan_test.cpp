@@ -28,6 +28,10 @@ void expect_scans(std::string_view tail, std::size_t shortest = 0) {
     const bool expected = url_parser_keeps(cut);
     ASSERT_EQ(is_serialized_tail_scalar(cut.data(), cut.size()), expected) << "cut to " << size;
     ASSERT_EQ(is_serialized_tail(cut.data(), cut.size()), expected) << "cut to " << size;
+    // Behind a host, as the request parser looks at it.
+    const std::string address = "https://h.example" + cut;
+    ASSERT_EQ(is_serialized_tail(address.data(), address.size() - cut.size(), address.size()), expected)
+        << "behind a host, cut to " << size;
   }
 }
 
