@@ -255,6 +255,8 @@ constexpr FileType kTypes[] = {
      "installs a browser extension, whose code runs on the pages it may read"},
     {"xpi", Installer, "Browser extension", "application/x-xpinstall application/zip",
      "installs a browser extension, whose code runs on the pages it may read"},
+    {"nex", Installer, "Browser extension", "",
+     "installs a browser extension, whose code runs on the pages it may read"},
     // Java and script languages.
     {"jar", Dangerous, "Java archive", kZipMime, "a Java program: runs when opened"},
     {"jnlp", Installer, "Java Web Start file", "", "fetches and runs the Java program it names"},

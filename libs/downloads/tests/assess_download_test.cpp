@@ -428,6 +428,7 @@ const RunsCode kRunsCode[] = {
     {"apkm", R::InstallerPackage, "Android package bundle"},
     {"crx", R::InstallerPackage, "Browser extension"},
     {"xpi", R::InstallerPackage, "Browser extension"},
+    {"nex", R::InstallerPackage, "Browser extension"},
     // Certificates, which offer to install themselves as trusted.
     {"cer", {}, "Security certificate"},
     {"crt", {}, "Security certificate"},
