@@ -31,6 +31,7 @@
 
 #include "common/block_scan.h"
 #include "url/dot_segment.h"
+#include "url/encoding.h"
 
 namespace tessary::filter_engine {
 
@@ -41,15 +42,17 @@ enum : std::uint8_t {
   kChangedInFragment = 4,  // encoded
 };
 
+// The URL parser's own percent-encode sets, without the bytes that end a
+// part ("?" and "#" end the path, "#" the query).
 inline constexpr std::array<std::uint8_t, 256> kTailBytes = [] {
   std::array<std::uint8_t, 256> table{};
-  constexpr std::uint8_t kEverywhere = kChangedInPath | kChangedInQuery | kChangedInFragment;
-  for (std::size_t c = 0; c < 256; ++c)
-    if (c < 0x21 || c > 0x7E) table[c] = kEverywhere;
-  for (unsigned char c : std::string_view("\"<>")) table[c] = kEverywhere;
-  for (unsigned char c : std::string_view("^{}\\")) table[c] = kChangedInPath;
-  table['`'] = kChangedInPath | kChangedInFragment;
-  table['\''] = kChangedInQuery;
+  for (std::size_t b = 0; b < 256; ++b) {
+    const auto c = static_cast<unsigned char>(b);
+    if ((url::in_encode_set(c, url::EncodeSet::Path) && c != '?' && c != '#') || c == '\\')
+      table[b] |= kChangedInPath;
+    if (url::in_encode_set(c, url::EncodeSet::SpecialQuery) && c != '#') table[b] |= kChangedInQuery;
+    if (url::in_encode_set(c, url::EncodeSet::Fragment)) table[b] |= kChangedInFragment;
+  }
   return table;
 }();
 

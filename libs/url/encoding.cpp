@@ -11,30 +11,6 @@
 namespace tessary::url {
 namespace {
 
-constexpr std::uint8_t bit(EncodeSet set) { return static_cast<std::uint8_t>(1u << static_cast<unsigned>(set)); }
-
-// One bit per set for every byte, built from the sets' definitions.
-constexpr std::array<std::uint8_t, 256> make_set_table() {
-  std::array<std::uint8_t, 256> table{};
-  auto add = [&table](std::string_view chars, std::initializer_list<EncodeSet> sets) {
-    for (char c : chars)
-      for (EncodeSet s : sets) table[static_cast<unsigned char>(c)] |= bit(s);
-  };
-  for (int b = 0; b < 256; ++b)
-    if (b < 0x20 || b > 0x7E) table[b] = 0xFF;  // in every set
-  using enum EncodeSet;
-  add(" \"<>", {Fragment, Query, SpecialQuery, Path, Userinfo, Component, FormUrlencoded});
-  add("`", {Fragment, Path, Userinfo, Component, FormUrlencoded});
-  add("#", {Query, SpecialQuery, Path, Userinfo, Component, FormUrlencoded});
-  add("'", {SpecialQuery, FormUrlencoded});
-  add("?^{}", {Path, Userinfo, Component, FormUrlencoded});
-  add("/:;=@[\\]|", {Userinfo, Component, FormUrlencoded});
-  add("$%&+,", {Component, FormUrlencoded});
-  add("!()~", {FormUrlencoded});
-  return table;
-}
-constexpr std::array<std::uint8_t, 256> kSetTable = make_set_table();
-
 constexpr char kUpperHex[] = "0123456789ABCDEF";
 
 // Whether a percent escape ("%" and two hexadecimal digits) starts at `i`.
@@ -94,11 +70,9 @@ std::string form_decode(std::string_view text, FormDecoding decoding) {
 
 }  // namespace
 
-bool in_encode_set(unsigned char byte, EncodeSet set) { return (kSetTable[byte] & bit(set)) != 0; }
-
 void percent_encode_append(std::string& out, std::string_view bytes, EncodeSet set,
                            bool space_as_plus) {
-  const std::uint8_t mask = bit(set);
+  const std::uint8_t mask = encode_set_bit(set);
   // Bytes outside the common sets' reach are skipped sixteen at a time.
   const bool common_set = set == EncodeSet::C0Control || set == EncodeSet::Fragment ||
                           set == EncodeSet::Query || set == EncodeSet::SpecialQuery ||
@@ -110,7 +84,7 @@ void percent_encode_append(std::string& out, std::string_view bytes, EncodeSet s
     const std::size_t run = i;
     while (i < bytes.size()) {
       if (common_set) i = scan::skip_plain_component(data, i, bytes.size());
-      if (i == bytes.size() || (kSetTable[static_cast<unsigned char>(data[i])] & mask)) break;
+      if (i == bytes.size() || (kEncodeSets[static_cast<unsigned char>(data[i])] & mask)) break;
       ++i;
     }
     out.append(data + run, i - run);

@@ -2,7 +2,9 @@
 // Standard defines them.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,8 +26,36 @@ enum class EncodeSet : unsigned char {
   FormUrlencoded,  // Component + ! ' ( ) ~
 };
 
+constexpr std::uint8_t encode_set_bit(EncodeSet set) {
+  return static_cast<std::uint8_t>(1u << static_cast<unsigned>(set));
+}
+
+// One bit per set (encode_set_bit) for every byte, built from the sets'
+// definitions.
+inline constexpr std::array<std::uint8_t, 256> kEncodeSets = [] {
+  std::array<std::uint8_t, 256> table{};
+  auto add = [&table](std::string_view chars, std::initializer_list<EncodeSet> sets) {
+    for (char c : chars)
+      for (EncodeSet s : sets) table[static_cast<unsigned char>(c)] |= encode_set_bit(s);
+  };
+  for (int b = 0; b < 256; ++b)
+    if (b < 0x20 || b > 0x7E) table[b] = 0xFF;  // in every set
+  using enum EncodeSet;
+  add(" \"<>", {Fragment, Query, SpecialQuery, Path, Userinfo, Component, FormUrlencoded});
+  add("`", {Fragment, Path, Userinfo, Component, FormUrlencoded});
+  add("#", {Query, SpecialQuery, Path, Userinfo, Component, FormUrlencoded});
+  add("'", {SpecialQuery, FormUrlencoded});
+  add("?^{}", {Path, Userinfo, Component, FormUrlencoded});
+  add("/:;=@[\\]|", {Userinfo, Component, FormUrlencoded});
+  add("$%&+,", {Component, FormUrlencoded});
+  add("!()~", {FormUrlencoded});
+  return table;
+}();
+
 // True when the byte is in the set (bytes above 0x7E always are).
-bool in_encode_set(unsigned char byte, EncodeSet set);
+constexpr bool in_encode_set(unsigned char byte, EncodeSet set) {
+  return (kEncodeSets[byte] & encode_set_bit(set)) != 0;
+}
 
 // Appends `bytes` with every byte of the set written as "%" and two
 // upper-case hexadecimal digits. With `space_as_plus` a blank that the set
