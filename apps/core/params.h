@@ -77,13 +77,30 @@ inline Result<std::optional<bool>> checked_bool_param(const json::Value& params,
   });
 }
 
-// A JSON integer that fits a signed 64-bit number: a number written with a
-// fraction or an exponent (1.5, 5.0, 1e3), or an integer that does not fit,
-// is refused.
+// Integers. JSON has one number type, so a number is read by its value
+// (json::Value::whole_i64 and whole_u64): 60, 60.0 and 6e1 are all 60. A
+// fraction (1.5), a number outside the type, and every other JSON kind cannot
+// be read. The checked readers refuse it; the optional ones take it as absent.
 inline Result<std::optional<std::int64_t>> checked_i64_param(const json::Value& params,
                                                              std::string_view key) {
   return checked_param<std::int64_t>(params, key,
-                                     [](const json::Value& value) { return value.as_i64(); });
+                                     [](const json::Value& value) { return value.whole_i64(); });
+}
+
+inline Result<std::optional<std::uint64_t>> checked_u64_param(const json::Value& params,
+                                                              std::string_view key) {
+  return checked_param<std::uint64_t>(params, key,
+                                      [](const json::Value& value) { return value.whole_u64(); });
+}
+
+inline std::optional<std::int64_t> optional_i64_param(const json::Value& params, std::string_view key) {
+  const json::Value* value = find_param(params, key);
+  return value != nullptr ? value->whole_i64() : std::nullopt;
+}
+
+inline std::optional<std::uint64_t> optional_u64_param(const json::Value& params, std::string_view key) {
+  const json::Value* value = find_param(params, key);
+  return value != nullptr ? value->whole_u64() : std::nullopt;
 }
 
 // Result builders: each sets one key of a result object, a later value

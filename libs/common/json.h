@@ -100,6 +100,16 @@ class Value {
   // Integers that fit the type; floats never count.
   std::optional<std::int64_t> as_i64() const;
   std::optional<std::uint64_t> as_u64() const;
+  // The integer a number stands for, however it is written: JSON has one
+  // number type, so 8443, 8443.0, 8.443e3 and 844300e-2 are one value, and
+  // -0 is 0. An integer written as such counts when it fits the type; one
+  // written with a fraction or an exponent counts when its value is whole
+  // and at most 2^53 in magnitude, the range in which a double names exactly
+  // one integer (beyond it, 9007199254740993.0 would read as its neighbour).
+  // nullopt for a fraction (1.5), a number that does not fit, and every
+  // other kind. Every integer a request carries is read through these.
+  std::optional<std::int64_t> whole_i64() const;
+  std::optional<std::uint64_t> whole_u64() const;
   // Any number as a double.
   std::optional<double> as_f64() const;
 

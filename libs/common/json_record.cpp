@@ -1,6 +1,7 @@
 #include "common/json_record.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "common/ascii.h"
 #include "common/name_table.h"
@@ -336,6 +337,21 @@ ReadResult<std::uint64_t> read_unsigned(const Value& value, std::uint64_t max,
                                std::string(expecting)));
   }
   return *number;
+}
+
+ReadResult<std::uint64_t> read_whole_unsigned(const Value& value, std::uint64_t max,
+                                              std::string_view expecting) {
+  if (!value.is_number()) return unexpected(invalid_type(value, expecting));
+  const std::optional<std::uint64_t> number = value.whole_u64();
+  if (number && *number <= max) return *number;
+  // A fraction is of the wrong type; a whole number out of range, or one a
+  // double cannot name exactly, of the wrong value.
+  const double written = *value.as_f64();
+  if (value.kind() == Kind::Float && written != std::trunc(written)) {
+    return unexpected(invalid_type(value, expecting));
+  }
+  return unexpected(unplaced("invalid value: " + describe_for_error(value) + ", expected " +
+                             std::string(expecting)));
 }
 
 ReadResult<std::int64_t> read_signed(const Value& value, std::string_view expecting) {

@@ -118,9 +118,14 @@ class FieldValues {
 
 ReadResult<bool> read_bool(const Value& value);
 ReadResult<std::string> read_string(const Value& value);
-// A JSON integer from 0 to `max`.
+// A JSON integer from 0 to `max`, written as one: stored records and signed
+// manifests keep their integers in that one form.
 ReadResult<std::uint64_t> read_unsigned(const Value& value, std::uint64_t max,
                                         std::string_view expecting);
+// A number from 0 to `max` read by its value, as every integer of a request
+// parameter is (Value::whole_u64: 80.0 and 8e1 are 80).
+ReadResult<std::uint64_t> read_whole_unsigned(const Value& value, std::uint64_t max,
+                                              std::string_view expecting);
 ReadResult<std::int64_t> read_signed(const Value& value, std::string_view expecting);
 ReadResult<std::vector<std::string>> read_string_list(const Value& value);
 ReadResult<std::size_t> read_unit_variant(const Value& value,
@@ -171,6 +176,17 @@ FieldReader unsigned_into(Int& out, std::string_view expecting) {
 }
 // A JSON integer in the range of i64.
 FieldReader signed_into(std::int64_t& out, std::string_view expecting);
+// A field of a request parameter's record (never read from text): a number
+// from 0 to the largest value of `Int`, read by its value.
+template <std::unsigned_integral Int>
+FieldReader whole_unsigned_into(Int& out, std::string_view expecting) {
+  constexpr std::uint64_t kMax = std::numeric_limits<Int>::max();
+  return FieldReader(TextReader(), [&out, expecting](const Value& value) -> ReadResult<void> {
+    TRY_ASSIGN(const std::uint64_t n, read_whole_unsigned(value, kMax, expecting));
+    out = static_cast<Int>(n);
+    return {};
+  });
+}
 
 template <class Enum>
 FieldReader unit_variant_into(Enum& out, std::span<const std::string_view> names) {

@@ -1,5 +1,6 @@
 #include "common/json.h"
 
+#include <cmath>
 #include <limits>
 
 #include "common/wipe.h"
@@ -65,6 +66,34 @@ std::optional<std::int64_t> Value::as_i64() const {
 std::optional<std::uint64_t> Value::as_u64() const {
   if (auto* u = std::get_if<std::uint64_t>(&v_)) return *u;
   return std::nullopt;
+}
+
+namespace {
+
+// Every integer of magnitude up to 2^53 is exactly a double, and no double in
+// that range but these integers is whole.
+constexpr double kLargestExactWhole = 9007199254740992.0;  // 2^53
+
+// The whole value of a number written with a fraction or an exponent.
+std::optional<std::int64_t> whole_value(double d) {
+  if (!(d >= -kLargestExactWhole && d <= kLargestExactWhole) || d != std::trunc(d)) return std::nullopt;
+  return static_cast<std::int64_t>(d);
+}
+
+}  // namespace
+
+std::optional<std::int64_t> Value::whole_i64() const {
+  if (const auto* d = std::get_if<double>(&v_)) return whole_value(*d);
+  return as_i64();
+}
+
+std::optional<std::uint64_t> Value::whole_u64() const {
+  if (const auto* d = std::get_if<double>(&v_)) {
+    const std::optional<std::int64_t> whole = whole_value(*d);
+    if (!whole || *whole < 0) return std::nullopt;
+    return static_cast<std::uint64_t>(*whole);
+  }
+  return as_u64();
 }
 
 std::optional<double> Value::as_f64() const {

@@ -25,8 +25,6 @@ constexpr std::array<std::string_view, 2> kCidrFields = {"network", "prefix"};
 
 ParseError error(std::string message) { return json::unplaced(std::move(message)); }
 
-using json::read_unsigned;
-
 ReadResult<IpAddress> read_ip_address(const Value& value) {
   TRY_ASSIGN(std::string text, json::read_string(value));
   std::optional<IpAddress> address = parse_ip_address(text);
@@ -42,7 +40,7 @@ std::vector<json::Field> config_fields(ProxyConfig& out, ProxyConfig::Kind kind)
   std::vector<json::Field> fields;
   if (kind == ProxyConfig::Kind::None) return fields;
   fields.push_back({"host", json::string_into(out.host)});
-  fields.push_back({"port", json::unsigned_into(out.port, "u16")});
+  fields.push_back({"port", json::whole_unsigned_into(out.port, "u16")});
   if (kind == ProxyConfig::Kind::Socks5) {
     fields.push_back({"remote_dns", json::bool_into(out.remote_dns)});
   }
@@ -65,7 +63,7 @@ ReadResult<ProxyBypassRule> read_cidr(const Value& value) {
   TRY_ASSIGN(const Value* network, fields.require(0));
   TRY_ASSIGN(const Value* prefix, fields.require(1));
   TRY_ASSIGN(const IpAddress address, read_ip_address(*network));
-  TRY_ASSIGN(const std::uint64_t bits, read_unsigned(*prefix, 0xff, "u8"));
+  TRY_ASSIGN(const std::uint64_t bits, json::read_whole_unsigned(*prefix, 0xff, "u8"));
   return ProxyBypassRule::cidr(address, static_cast<std::uint8_t>(bits));
 }
 

@@ -257,6 +257,15 @@ TEST_F(CertificateMethods, GrantedExceptionsAreFoundByNormalizedHostPortAndKind)
   EXPECT_EQ(masked_grant(grant(R"(,"host":"[2001:DB8::1]","port":0)"), 3600),
             R"({"id":"r","result":{"error_kind":"unknown","expires_at":T,"granted_at":T,"host":"[2001:db8::1]","port":0,"scope":"temporary"}})");
   EXPECT_EQ(grant(R"(,"host":"a.test","minutes":1.5,"port":null)"), invalid_line("r", "minutes"));
+  // JSON has one number type: a whole number is read by its value, however
+  // it is written.
+  for (const std::string written : {R"("minutes":60.0,"port":8443.0)", R"("minutes":6e1,"port":8.443e3)",
+                                    R"("minutes":6000e-2,"port":8443E0)"}) {
+    EXPECT_EQ(masked_grant(grant(R"(,"host":"w.test","error_kind":"x",)" + written), 3600),
+              R"({"id":"r","result":{"error_kind":"x","expires_at":T,"granted_at":T,"host":"w.test","port":8443,"scope":"temporary"}})")
+        << written;
+  }
+  EXPECT_EQ(check(R"(,"host":"w.test","error_kind":"x","port":8.443e3)"), kActive);
   EXPECT_EQ(masked_grant(grant(R"(,"host":"a.test","minutes":null,"port":null,"error_kind":null)"), 3600),
             R"({"id":"r","result":{"error_kind":"unknown","expires_at":T,"granted_at":T,"host":"a.test","port":443,"scope":"temporary"}})");
   EXPECT_EQ(masked_grant(grant(R"(,"host":"a.test","minutes":1,"error_kind":"unknown")"), 60),
@@ -322,8 +331,8 @@ TEST_F(CertificateMethods, RefusedGrantsStoreNothing) {
       // granted as the default hour or as "unknown".
       {R"(,"host":"x.test","minutes":1.5)", invalid_line("r", "minutes")},
       {R"(,"host":"x.test","minutes":"30")", invalid_line("r", "minutes")},
-      {R"(,"host":"x.test","minutes":30.0)", invalid_line("r", "minutes")},
-      {R"(,"host":"x.test","minutes":1e3)", invalid_line("r", "minutes")},
+      {R"(,"host":"x.test","minutes":30.25)", invalid_line("r", "minutes")},
+      {R"(,"host":"x.test","minutes":1e300)", invalid_line("r", "minutes")},
       {R"(,"host":"x.test","minutes":9223372036854775808)", invalid_line("r", "minutes")},
       {R"(,"host":"x.test","minutes":[5])", invalid_line("r", "minutes")},
       {R"(,"host":"x.test","minutes":false)", invalid_line("r", "minutes")},

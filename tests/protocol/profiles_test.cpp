@@ -157,6 +157,13 @@ TEST(HistoryMethods, RecordSearchAndBookmark) {
   EXPECT_NE(all.find("null.test"), std::string::npos);
   EXPECT_NE(all.find(R"("title":"","url":"https://untitled.test/")"), std::string::npos) << all;
   EXPECT_EQ(call(core, "history.search", "{" + pid + R"(,"query":"","limit":0})"), R"({"id":"r","result":{"results":[]}})");
+  // A whole number is read by its value, however it is written.
+  const std::string latest = call(core, "history.search", "{" + pid + R"(,"query":"","limit":1})");
+  for (const std::string limit : {"1.0", "1e0", "10e-1"})
+    EXPECT_EQ(call(core, "history.search", "{" + pid + R"(,"query":"","limit":)" + limit + "}"), latest) << limit;
+  call(core, "history.addVisit", "{" + pid + R"(,"url":"https://news.test/Σ","visited_at":2.5e2})");
+  EXPECT_NE(call(core, "history.search", "{" + pid + R"(,"query":"news"})").find(R"("visit_count":3,"visited_at":250})"),
+            std::string::npos);
 
   std::string added = call(core, "bookmark.add", "{" + pid + R"(,"url":"https://news.test/","title":"News"})");
   std::string bookmark_id = text_field(added, "bookmark_id");
@@ -171,7 +178,7 @@ TEST(HistoryMethods, RecordSearchAndBookmark) {
   call(core, "profile.unlock", "{" + pid + "," + key_secret(kTestKey) + "}");
   EXPECT_EQ(call(core, "history.search", "{" + pid + R"(,"query":"","limit":1})"),
             R"({"id":"r","result":{"results":[{"id":")" + visit_id +
-                R"(","title":"ΣΊΣΥΦΟΣ News","url":"https://news.test/Σ","visit_count":2,"visited_at":200}]}})");
+                R"(","title":"ΣΊΣΥΦΟΣ News","url":"https://news.test/Σ","visit_count":3,"visited_at":250}]}})");
 
   // A time that is no whole number of seconds is taken as now: the visit is
   // kept, and is the latest.

@@ -1,7 +1,6 @@
 // certificates.grantException, certificates.checkException and
 // certificates.evaluatePins: certificate-error exceptions and pin checks on
 // the certificate store of an unlocked profile's session.
-#include <cmath>
 #include <limits>
 #include <variant>
 
@@ -19,21 +18,14 @@ namespace {
 constexpr std::int64_t kDefaultMinutes = 60;
 constexpr std::uint16_t kDefaultPort = 443;
 
-// A port given must be a JSON number with a whole value from 0 to 65,535
-// (443.0 is 443); absent or null it is 443. Anything else is refused, never
-// wrapped or defaulted: an exception must cover exactly the port it names.
+// A port given must be a whole number from 0 to 65,535 (443.0 is 443);
+// absent or null it is 443. Anything else is refused, never wrapped or
+// defaulted: an exception must cover exactly the port it names.
 Result<std::uint16_t> port_param(const json::Value& params) {
-  const json::Value* value = given_param(params, "port");
-  if (value == nullptr) return kDefaultPort;
-  if (const std::optional<std::uint64_t> whole = value->as_u64()) {
-    if (*whole <= 65'535) return static_cast<std::uint16_t>(*whole);
-  } else if (value->kind() == json::Kind::Float) {
-    const double number = *value->as_f64();
-    if (number >= 0 && number <= 65'535 && number == std::trunc(number)) {
-      return static_cast<std::uint16_t>(number);
-    }
-  }
-  return invalid_param_error("port");
+  TRY_ASSIGN(const std::optional<std::uint64_t> port, checked_u64_param(params, "port"));
+  if (!port) return kDefaultPort;
+  if (*port > 65'535) return invalid_param_error("port");
+  return static_cast<std::uint16_t>(*port);
 }
 
 std::int64_t minutes_to_seconds(std::int64_t minutes) {

@@ -38,7 +38,7 @@ Result<downloads::DownloadRequest> download_request_param(const json::Value& par
   TRY_ASSIGN(const std::optional<bool> cert_error,
              checked_bool_param(params, "source_had_cert_error"));
   request.source_had_cert_error = cert_error.value_or(false);
-  if (const json::Value* size = find_param(params, "size")) request.size = size->as_u64();
+  request.size = optional_u64_param(params, "size");
   return request;
 }
 

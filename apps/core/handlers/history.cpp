@@ -56,9 +56,7 @@ HandlerResult handle_history_add_visit(CoreState& state, const json::Value& para
   // second): either way the visit itself is kept, under its own URL, and no
   // protection depends on its title or time.
   std::string_view title = optional_str_param(params, "title").value_or("");
-  std::optional<std::int64_t> visited_at;
-  if (const json::Value* v = find_param(params, "visited_at")) visited_at = v->as_i64();
-  if (!visited_at) visited_at = unix_seconds_now();
+  const std::int64_t visited_at = optional_i64_param(params, "visited_at").value_or(unix_seconds_now());
   // Read as absent, an unreadable flag would record what the caller asked to
   // keep out of history.
   TRY_ASSIGN(const std::optional<bool> recording, checked_bool_param(params, "recording_enabled"));
@@ -67,7 +65,7 @@ HandlerResult handle_history_add_visit(CoreState& state, const json::Value& para
       state, profile_id,
       [&](sessions::ProfileSession& session, const vault::UnlockedKeyring& keyring) -> HandlerResult {
         TRY_ASSIGN(std::optional<std::string> visit_id,
-                   history::record_visit(session.history(), keyring, url, title, *visited_at,
+                   history::record_visit(session.history(), keyring, url, title, visited_at,
                                          recording.value_or(true)));
         return single("visit_id", visit_id ? json::Value(std::move(*visit_id)) : json::Value());
       });
@@ -79,8 +77,7 @@ HandlerResult handle_history_search(CoreState& state, const json::Value& params)
   // A limit that is no whole number from 0 up (-1 among them) is the
   // default: the answer goes to the caller that asked, so a longer list
   // weakens nothing.
-  std::uint64_t max_results = kDefaultSearchLimit;
-  if (const json::Value* v = find_param(params, "limit")) max_results = v->as_u64().value_or(max_results);
+  const std::uint64_t max_results = optional_u64_param(params, "limit").value_or(kDefaultSearchLimit);
 
   return with_profile_keyring(
       state, profile_id,

@@ -73,37 +73,61 @@ TEST(CheckedParams, NullIsAbsentAndAnythingUnreadableIsRefused) {
 
 struct NumberCase {
   std::string params;
-  std::string i64;  // what the reader makes of key "k"
+  std::string i64, u64;  // what each reader makes of key "k"
 };
 
-// Whole numbers only, within 64 bits with sign: a number the reader would
-// have to round, clamp or wrap is refused, as is every other JSON kind.
-TEST(CheckedParams, NumbersAreWholeAndWithinTheirType) {
+// A number is read by its value, however it is written, and only when that
+// value is a whole number within the type: a number the reader would have to
+// round, clamp or wrap is refused, as is every other JSON kind. The optional
+// readers see the same values and take every refusal as absent.
+TEST(CheckedParams, NumbersAreReadByTheirWholeValueWithinTheirType) {
   const std::string bad = "Invalid parameter `k`.";
   const NumberCase cases[] = {
-      {"{}", "absent"},
-      {R"({"k":null})", "absent"},
-      {R"({"k":0})", "0"},
-      {R"({"k":-0})", bad},  // the JSON reader keeps it as a float
-      {R"({"k":60})", "60"},
-      {R"({"k":-5})", "-5"},
-      {R"({"k":9223372036854775807})", "9223372036854775807"},
-      {R"({"k":-9223372036854775808})", "-9223372036854775808"},
-      {R"({"k":9223372036854775808})", bad},
-      {R"({"k":18446744073709551615})", bad},
-      {R"({"k":18446744073709551616})", bad},
-      {R"({"k":-9223372036854775809})", bad},
-      {R"({"k":1.5})", bad},
-      {R"({"k":5.0})", bad},
-      {R"({"k":1e3})", bad},
-      {R"({"k":"5"})", bad},
-      {R"({"k":true})", bad},
-      {R"({"k":[5]})", bad},
-      {R"({"k":{"k":5}})", bad},
+      {"{}", "absent", "absent"},
+      {R"({"k":null})", "absent", "absent"},
+      {R"({"k":0})", "0", "0"},
+      {R"({"k":-0})", "0", "0"},
+      {R"({"k":-0.0})", "0", "0"},
+      {R"({"k":60})", "60", "60"},
+      {R"({"k":60.0})", "60", "60"},
+      {R"({"k":6e1})", "60", "60"},
+      {R"({"k":6E+1})", "60", "60"},
+      {R"({"k":600e-1})", "60", "60"},
+      {R"({"k":8.443e3})", "8443", "8443"},
+      {R"({"k":-5})", "-5", bad},
+      {R"({"k":-5.0})", "-5", bad},
+      {R"({"k":-5e0})", "-5", bad},
+      {R"({"k":9223372036854775807})", "9223372036854775807", "9223372036854775807"},
+      {R"({"k":-9223372036854775808})", "-9223372036854775808", bad},
+      {R"({"k":9223372036854775808})", bad, "9223372036854775808"},
+      {R"({"k":18446744073709551615})", bad, "18446744073709551615"},
+      {R"({"k":18446744073709551616})", bad, bad},
+      {R"({"k":-9223372036854775809})", bad, bad},
+      // Written with a fraction or an exponent, a whole number is read up to
+      // 2^53, where a double stops naming one integer.
+      {R"({"k":9007199254740992.0})", "9007199254740992", "9007199254740992"},
+      {R"({"k":-9007199254740992.0})", "-9007199254740992", bad},
+      {R"({"k":9007199254740994.0})", bad, bad},
+      {R"({"k":1e19})", bad, bad},
+      {R"({"k":1e300})", bad, bad},
+      {R"({"k":1.5})", bad, bad},
+      {R"({"k":-1.5})", bad, bad},
+      {R"({"k":8443.5})", bad, bad},
+      {R"({"k":1e-3})", bad, bad},
+      {R"({"k":"5"})", bad, bad},
+      {R"({"k":true})", bad, bad},
+      {R"({"k":[5]})", bad, bad},
+      {R"({"k":{"k":5}})", bad, bad},
+  };
+  const auto as_optional = [&](auto read) -> std::string {
+    return read ? std::to_string(*read) : "absent";
   };
   for (const NumberCase& c : cases) {
     const json::Value params = params_of(c.params);
     EXPECT_EQ(outcome(checked_i64_param(params, "k")), c.i64) << c.params;
+    EXPECT_EQ(outcome(checked_u64_param(params, "k")), c.u64) << c.params;
+    EXPECT_EQ(as_optional(optional_i64_param(params, "k")), c.i64 == bad ? "absent" : c.i64) << c.params;
+    EXPECT_EQ(as_optional(optional_u64_param(params, "k")), c.u64 == bad ? "absent" : c.u64) << c.params;
   }
 }
 

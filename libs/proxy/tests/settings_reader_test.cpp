@@ -42,6 +42,11 @@ INSTANTIATE_TEST_SUITE_P(
                  {ProxyConfig::socks5("s", 0, true), {}, std::nullopt}},
         ReadCase{R"([["socks5","s",1080,false],[],"c"])",
                  {ProxyConfig::socks5("s", 1080, false), {}, "c"}},
+        // A number is read by its value, however it is written.
+        ReadCase{R"({"config":{"kind":"http","host":"h","port":80.0}})",
+                 {ProxyConfig::http("h", 80), {}, std::nullopt}},
+        ReadCase{R"({"config":["socks5","s",1.08e3,true],"bypass":[{"cidr":["10.0.0.0",8e0]}]})",
+                 {ProxyConfig::socks5("s", 1080, true), {ProxyBypassRule::cidr(ip("10.0.0.0"), 8)}, std::nullopt}},
         ReadCase{R"([{"kind":"none"},["local_network"]])",
                  {ProxyConfig::none(), {ProxyBypassRule::local_network()}, std::nullopt}},
         ReadCase{R"({"config":{"kind":"none"},"bypass":["local_network",{"local_network":null},)"
@@ -71,7 +76,8 @@ TEST(SettingsReader, RefusesMalformedSettings) {
            R"({"config":{"kind":"http","port":1}})",                        // no host
            R"({"config":{"kind":"http","host":"h","port":65536}})",
            R"({"config":{"kind":"http","host":"h","port":-1}})",
-           R"({"config":{"kind":"http","host":"h","port":80.0}})",
+           R"({"config":{"kind":"http","host":"h","port":80.5}})",
+           R"({"config":{"kind":"http","host":"h","port":6.5536e4}})",
            R"({"config":{"kind":"http","host":"h","port":"80"}})",
            R"({"config":{"kind":"http","host":null,"port":80}})",
            R"({"config":{"kind":"http","host":"h","port":1,"port":2}})",
@@ -115,6 +121,10 @@ TEST(SettingsReader, ErrorsNameWhatWasExpected) {
   EXPECT_EQ(
       parse_proxy_settings(parsed(R"({"config":["socks5","h",1]})")).error().to_string(),
       "invalid length 2, expected struct variant ProxyConfig::Socks5 with 3 elements");
+  EXPECT_EQ(parse_proxy_settings(parsed(R"({"config":["http","h",80.5]})")).error().to_string(),
+            "invalid type: floating point `80.5`, expected u16");
+  EXPECT_EQ(parse_proxy_settings(parsed(R"({"config":["http","h",65536.0]})")).error().to_string(),
+            "invalid value: floating point `65536.0`, expected u16");
 }
 
 }  // namespace
