@@ -126,7 +126,7 @@ constexpr std::array<CheckedParam, 24> kCheckedParams = {{
     {"downloads.classify", "mime", {kText, kText, kText}},
     {"downloads.classify", "source_had_cert_error", {kFlag, kFlag, kFlag}},
     {"downloads.classify", "policy", {kObject, kArray, kArray}},
-    {"certificates.grantException", "minutes", {kNegative, kUInt, kUInt}},
+    {"certificates.grantException", "minutes", {kNegative, kUInt, kFloat}},
     {"certificates.grantException", "port", {kUInt, kFloat, kFloat}},
     {"certificates.grantException", "error_kind", {kText, kText, kText}},
     {"certificates.grantException", "hsts", {kFlag, kFlag, kFlag}},
