@@ -56,7 +56,13 @@ void write_error_line(std::string& out, std::string_view id, const CoreError& er
   json::write_string(out, error.recommended_action);
   out += ",\"correlation_id\":";
   json::write_string(out, error.correlation_id);
-  out += ",\"diagnostics\":{";
+  out += ",\"diagnostics\":";
+  write_diagnostics(out, error);
+  out += "}}";
+}
+
+void write_diagnostics(std::string& out, const CoreError& error) {
+  out += '{';
   bool first = true;
   for (const auto& [key, value] : error.diagnostics) {  // std::map: ascending byte order
     if (!first) out += ',';
@@ -65,7 +71,7 @@ void write_error_line(std::string& out, std::string_view id, const CoreError& er
     out += ':';
     json::write_string(out, value);
   }
-  out += "}}}";
+  out += '}';
 }
 
 }  // namespace tessary::core

@@ -15,5 +15,8 @@ namespace tessary::core {
 // (and copies of the line left behind) while it is written.
 void write_result_line(std::string& out, std::string_view id, const json::Value& result);
 void write_error_line(std::string& out, std::string_view id, const CoreError& error);
+// Appends the error's diagnostics as the error object holds them: a compact
+// JSON object of texts, keys in ascending byte order, values already redacted.
+void write_diagnostics(std::string& out, const CoreError& error);
 
 }  // namespace tessary::core

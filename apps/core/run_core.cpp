@@ -92,7 +92,12 @@ int run_core(const std::vector<std::string>& args) {
   for (const std::string& arg : command_line.ignored) log_line(ignored_argument_text(arg));
   auto state = start_core(data_dir);
   if (!state.ok()) {
+    // The first line is the one a caller may already read; the second says
+    // which file and what cause, as an error's diagnostics say in a response.
     log_line("failed to initialise: " + core_error_display(state.error()));
+    std::string diagnostics = "diagnostics: ";
+    write_diagnostics(diagnostics, state.error());
+    log_line(diagnostics);
     return 1;
   }
   serve(**state);

@@ -122,9 +122,14 @@ Result<sessions::ProfilesState> open_profiles(const std::optional<std::string>& 
     directory = tmp ? tmp : "/tmp";
     TRY_ASSIGN(connection, storage::open_memory_database());
   }
-  TRY_ASSIGN(profiles::ProfileRegistry registry,
-             profiles::ProfileRegistry::open(std::move(connection), std::move(directory)));
-  return sessions::ProfilesState{std::move(registry), data_dir, {}, {}};
+  auto registry = profiles::ProfileRegistry::open(std::move(connection), std::move(directory));
+  if (!registry.ok()) {
+    // A registry on disk that cannot be brought to its schema is named, as
+    // every failure to open it is.
+    if (!data_dir) return std::move(registry).error();
+    return with_diagnostic_unless_set(std::move(registry).error(), "file", "profiles.db");
+  }
+  return sessions::ProfilesState{std::move(*registry), data_dir, {}, {}};
 }
 
 Result<std::unique_ptr<CoreState>> start_core(const std::optional<std::string>& data_dir) {

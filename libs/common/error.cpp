@@ -97,6 +97,11 @@ CoreError with_diagnostic(CoreError error, std::string_view key, std::string_vie
   return error;
 }
 
+CoreError with_diagnostic_unless_set(CoreError error, std::string_view key, std::string_view value) {
+  if (error.diagnostics.contains(std::string(key))) return error;
+  return with_diagnostic(std::move(error), key, value);
+}
+
 CoreError profile_locked_error() {
   return core_error_new(ErrorCode::ProfileLocked, "This profile is locked.");
 }

@@ -63,6 +63,10 @@ CoreError core_error_new(ErrorCode code, std::string_view message);
 CoreError with_cause(CoreError error, std::string_view cause);
 // Sets one diagnostic (value redacted, key kept as given).
 CoreError with_diagnostic(CoreError error, std::string_view key, std::string_view value);
+// Sets one diagnostic (value redacted) unless the error already has one under
+// `key`: what the failing step itself named stays, a caller adds what only
+// it knows (the file an operation was working on).
+CoreError with_diagnostic_unless_set(CoreError error, std::string_view key, std::string_view value);
 // ProfileLocked, "This profile is locked.".
 CoreError profile_locked_error();
 // The id that ties an error to its log lines: a random version-4 UUID.

@@ -100,6 +100,25 @@ Result<void> enable_wal(Connection& connection) {
   }
 }
 
+// The body of open_database_file; its caller names the file in the errors
+// that do not name one already (a companion's names the companion).
+Result<Connection> open_private_database(const Directory& dir, std::string_view name) {
+  // The file is created here, empty and private, and a file left with
+  // another mode is narrowed, both before SQLite opens it: SQLite quietly
+  // falls back to read-only on a file it may not write.
+  TRY(make_database_files_private(dir, name, IfMissing::Create));
+  const std::string path = dir.path_of(name);
+  TRY_ASSIGN(Connection connection, open_connection(path.c_str(), kOpenFailed));
+  if (sqlite3_db_readonly(connection.get(), "main") == 1) {
+    return storage_error_plain("The database file could not be opened for writing.");
+  }
+  TRY(configure_connection(connection, JournalMode::Wal));
+  // The "-wal" and "-shm" files made by the journal mode take the database
+  // file's mode; this holds them to it.
+  TRY(make_database_files_private(dir, name, IfMissing::Leave));
+  return connection;
+}
+
 }  // namespace
 
 int database_open_flags() {
@@ -112,20 +131,10 @@ bool is_wal_reply(std::string_view text) {
 }
 
 Result<Connection> open_database_file(const Directory& dir, std::string_view name) {
-  // The file is created here, empty and private, and a file left with
-  // another mode is narrowed, both before SQLite opens it: SQLite quietly
-  // falls back to read-only on a file it may not write.
-  TRY(make_database_files_private(dir, name, IfMissing::Create));
-  const std::string path = dir.path_of(name);
-  TRY_ASSIGN(Connection connection, open_connection(path.c_str(), kOpenFailed));
-  if (sqlite3_db_readonly(connection.get(), "main") == 1) {
-    return with_diagnostic(storage_error_plain("The database file could not be opened for writing."),
-                           "file", dir.label() + std::string(name));
+  Result<Connection> connection = open_private_database(dir, name);
+  if (!connection.ok()) {
+    return with_diagnostic_unless_set(std::move(connection).error(), "file", dir.label() + std::string(name));
   }
-  TRY(configure_connection(connection, JournalMode::Wal));
-  // The "-wal" and "-shm" files made by the journal mode take the database
-  // file's mode; this holds them to it.
-  TRY(make_database_files_private(dir, name, IfMissing::Leave));
   return connection;
 }
 

@@ -25,8 +25,8 @@ int database_open_flags();
 // None of them may be a symbolic link (StorageFailure "A symbolic link was
 // found in the data directory and was not followed."); a connection that
 // could only be opened read-only is refused ("The database file could not be
-// opened for writing."). Either error names the file in "file":
-// `dir.label()` followed by `name`.
+// opened for writing."). Every error names the file in "file":
+// `dir.label()` followed by `name`, or the companion that failed.
 Result<Connection> open_database_file(const Directory& dir, std::string_view name);
 
 // The same for the file at `path`, its folder opened as `Directory::open`

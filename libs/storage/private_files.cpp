@@ -236,7 +236,10 @@ Expected<void, std::string> create_private_dir_all(std::string_view path) {
     }
     const int error = errno;
     if (error == EEXIST && is_directory(prefix)) continue;
-    return unexpected(os_error_text(error));
+    // Something other than a folder stands at the prefix: the folders below
+    // it cannot be made because it is not a directory, which is the reason
+    // to give rather than "File exists".
+    return unexpected(os_error_text(error == EEXIST ? ENOTDIR : error));
   }
   return {};
 }

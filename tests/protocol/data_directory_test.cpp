@@ -173,7 +173,8 @@ TEST(PlantedLink, ProfileRegistryLinkStopsStartUp) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "[core] starting (data-dir: " + data.string() +
-                           ")\n[core] failed to initialise: [StorageFailure] " + kLinkMessage + "\n");
+                           ")\n[core] failed to initialise: [StorageFailure] " + kLinkMessage +
+                           "\n[core] diagnostics: {\"file\":\"profiles.db\"}\n");
     EXPECT_EQ(fs::exists(target), existing);
     if (existing) {
       EXPECT_EQ(read_file(target), "kept");
@@ -247,7 +248,8 @@ TEST_F(UnwritableFiles, RegistryOfAnotherUserStopsStartUp) {
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "[core] starting (data-dir: " + data_.string() +
                          ")\n[core] failed to initialise: [StorageFailure] The database file could "
-                         "not be opened.\n");
+                         "not be opened.\n[core] diagnostics: {\"cause\":\"Operation not permitted (os error "
+                         "1)\",\"file\":\"profiles.db\"}\n");
 }
 
 }  // namespace

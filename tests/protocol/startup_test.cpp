@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "core_process.h"
@@ -81,17 +82,50 @@ INSTANTIATE_TEST_SUITE_P(
         ArgsCase{"empty_value_creates_nothing", {"--data-dir", ""}, "", ""}),
     [](const auto& p) { return std::string(p.param.name); });
 
-TEST(Startup, UncreatableDataDirectoryFails) {
-  TempDir dir;
-  std::ofstream(dir.path() / "file") << "x";
-  RunOptions options;
-  options.args = {"--data-dir", (dir.path() / "file" / "sub").string()};
-  CoreRun run = run_core("[\"1\",\"core.health\"]\n", options);
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "[core] starting (data-dir: " + options.args[1] +
-                         ")\n[core] failed to initialise: [StorageFailure] The Tessary data "
-                         "directory could not be created.\n");
+// A failed start-up writes the error's code and message on one line, which a
+// caller may read as it is, then its diagnostics on the next, as a response
+// would hold them: which file, and the cause the system or SQLite gave.
+TEST(Startup, FailureNamesTheFileAndTheCause) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& data)> plant;
+    std::string data_dir;  // below the temporary folder
+    std::string failure;
+    std::string diagnostics;
+  } cases[] = {
+      {"folder under a file", [](const fs::path& top) { std::ofstream(top / "file") << "x"; }, "file/sub",
+       "[StorageFailure] The Tessary data directory could not be created.",
+       R"j({"cause":"Not a directory (os error 20)"})j"},
+      {"damaged registry",
+       [](const fs::path& top) {
+         fs::create_directory(top / "data");
+         std::ofstream(top / "data" / "profiles.db") << std::string(4096, 'x');
+       },
+       "data", "[StorageFailure] Write-ahead logging could not be enabled.",
+       R"({"cause":"file is not a database","file":"profiles.db"})"},
+      {"registry that is a folder", [](const fs::path& top) { fs::create_directories(top / "data" / "profiles.db"); },
+       "data", "[StorageFailure] The database file could not be opened.",
+       R"({"cause":"not a regular file","file":"profiles.db"})"},
+      {"link in place of the registry",
+       [](const fs::path& top) {
+         fs::create_directory(top / "data");
+         fs::create_symlink(top / "elsewhere.db", top / "data" / "profiles.db");
+       },
+       "data", "[StorageFailure] A symbolic link was found in the data directory and was not followed.",
+       R"({"file":"profiles.db"})"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    c.plant(dir.path());
+    RunOptions options;
+    options.args = {"--data-dir", (dir.path() / c.data_dir).string()};
+    CoreRun run = run_core("[\"1\",\"core.health\"]\n", options);
+    EXPECT_EQ(run.status, 1) << c.name;
+    EXPECT_EQ(run.out, "") << c.name;
+    EXPECT_EQ(run.err, "[core] starting (data-dir: " + options.args[1] + ")\n[core] failed to initialise: " +
+                           c.failure + "\n[core] diagnostics: " + c.diagnostics + "\n")
+        << c.name;
+  }
 }
 
 TEST(Startup, MissingTmpdirDoesNotMatter) {
