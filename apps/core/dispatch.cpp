@@ -1,6 +1,7 @@
 #include "core/dispatch.h"
 
 #include <array>
+#include <cstddef>
 #include <string>
 
 #include "common/redact.h"
@@ -45,6 +46,13 @@ constexpr std::array<Method, 26> kMethods = {{
     {"update.buildRequest", handle_update_build_request},
 }};
 
+// The names alone, taken from the table above.
+constexpr std::array<std::string_view, kMethods.size()> kMethodNames = [] {
+  std::array<std::string_view, kMethods.size()> names{};
+  for (std::size_t i = 0; i < kMethods.size(); ++i) names[i] = kMethods[i].name;
+  return names;
+}();
+
 }  // namespace
 
 HandlerResult dispatch(CoreState& state, std::string_view method, const json::Value& params) {
@@ -54,5 +62,7 @@ HandlerResult dispatch(CoreState& state, std::string_view method, const json::Va
   message += without_user_info(method);
   return core_error_new(ErrorCode::ProtocolViolation, message);
 }
+
+std::span<const std::string_view> served_methods() { return kMethodNames; }
 
 }  // namespace tessary::core
