@@ -49,7 +49,7 @@ std::optional<std::string> inner_extension(std::string_view base, std::size_t ex
   // "invoice.pdf .exe": blanks and characters that show as nothing do not
   // change what the name seems to be.
   const std::string_view inner =
-      trim_white_space_and_ignorables(base.substr(dot + 1, extension_dot - dot - 1));
+      trim_blanks_and_ignorables(base.substr(dot + 1, extension_dot - dot - 1));
   if (inner.empty()) return std::nullopt;
   return ascii_lowered(inner);
 }

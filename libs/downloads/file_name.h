@@ -27,8 +27,8 @@ std::optional<std::string> file_extension(std::string_view base);
 
 // The part between the dot before the extension's dot and the extension's
 // dot as a reader sees it ("pdf" in "invoice.pdf.exe" and in
-// "invoice.pdf\u00A0.exe"): without Unicode white space and default
-// ignorable characters at either end, ASCII letters lowered. nullopt when
+// "invoice.pdf\u00A0.exe"): without blanks and characters that show as
+// nothing at either end, ASCII letters lowered. nullopt when
 // there is no earlier dot, it is the base name's first character, or
 // nothing is left of the part.
 std::optional<std::string> inner_extension(std::string_view base, std::size_t extension_dot);
