@@ -165,6 +165,44 @@ TEST(DownloadsClassify, TypesThatRunCodeAreDangerous) {
   for (const Row& r : rows) EXPECT_EQ(call(core, "downloads.classify", r.params), r.line) << r.params;
 }
 
+// A reader who sees no extension takes the nearest part of the name that
+// shows something for it: repeated dots, parts that show nothing,
+// characters that show as nothing inside it, dots that only look like one
+// and the braille blank hide no document behind a program. A name without
+// a document's extension, a hidden-file name and a blank inside the part
+// are no disguise.
+TEST(DownloadsClassify, TheExtensionAReaderSeesBeforeTheRealOne) {
+  CoreSession core;
+  const std::string disguised = classified(
+      "dangerous", "Windows program", R"("dangerous_type","double_extension")", "confirm");
+  const std::string program =
+      classified("dangerous", "Windows program", R"("dangerous_type")", "confirm");
+  struct Row {
+    std::string params, line;
+  } rows[] = {
+      {R"({"filename":"invoice.pdf..exe"})", disguised},
+      {R"({"filename":"invoice.pdf.\u200b.exe"})", disguised},
+      {R"({"filename":"invoice.pdf. .exe"})", disguised},
+      {R"({"filename":"photo.jpg...scr"})",
+       classified("dangerous", "Windows screensaver program",
+                  R"("dangerous_type","double_extension")", "confirm")},
+      {R"({"filename":"invoice.pd\u200bf.exe"})", disguised},
+      {R"({"filename":"invoice.p\u00addf.exe","policy":[true,false,false]})",
+       classified("dangerous", "Windows program", R"("dangerous_type","double_extension")",
+                  "block")},
+      {R"({"filename":"invoice\u2024pdf.exe"})", disguised},
+      {R"({"filename":"invoice\uff0epdf.exe"})", disguised},
+      {R"({"filename":"invoice\ufe52pdf.exe"})", disguised},
+      {R"({"filename":"invoice.pdf\u2800.exe"})", disguised},
+      {R"({"filename":"invoice. .exe"})", program},
+      {R"({"filename":".pdf.exe"})", program},
+      {R"({"filename":"report.p df.exe"})", program},
+      {R"({"filename":"my..exe"})", program},
+      {R"({"filename":"..pdf.exe"})", program},
+  };
+  for (const Row& r : rows) EXPECT_EQ(call(core, "downloads.classify", r.params), r.line) << r.params;
+}
+
 // What the browser says of a file's source and type must be readable when
 // given: read as absent, each could only lower the verdict. Null is absent;
 // the size is judged by nothing, so it need not be.
