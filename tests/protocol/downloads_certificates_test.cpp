@@ -156,6 +156,14 @@ TEST(DownloadsClassify, TypesThatRunCodeAreDangerous) {
                   R"("dangerous_type","macro_document","double_extension")", "block")},
       {R"({"filename":"invoice.one"})",
        classified("dangerous", "OneNote section", R"("dangerous_type")", "confirm")},
+      // Office query files, which Office blocks as one kind.
+      {R"({"filename":"report.pdf.dqy"})",
+       classified("dangerous", "Excel database query", R"("dangerous_type","double_extension")",
+                  "confirm")},
+      {R"({"filename":"cube.oqy","policy":[true,false,false]})",
+       classified("dangerous", "Excel OLAP query", R"("dangerous_type")", "block")},
+      {R"({"filename":"sales.RQY"})",
+       classified("dangerous", "Excel query", R"("dangerous_type")", "confirm")},
       {R"({"filename":"budget.xls","policy":[true,false,false]})",
        classified("safe", "Excel workbook", "", "none")},
       // Judged and left safe.
