@@ -61,10 +61,29 @@ char32_t decode_utf8(std::string_view text, std::size_t& pos) {
   return cp;
 }
 
-bool is_white_space_or_ignorable(char32_t c) {
-  return is_unicode_white_space(c) ||
-         u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
+bool is_blank_character(char32_t c) {
+  // Characters whose glyph is empty by design: the braille cell without
+  // dots, the blank quadrats of hieroglyphic text, a filler that only holds
+  // a place in a Khitan block, and the notehead that stems and dots hang on
+  // where no note is drawn. Unicode gives them no property that says so.
+  switch (c) {
+    case 0x2800:
+    case 0x13441:
+    case 0x13442:
+    case 0x16FE4:
+    case 0x1D159:
+      return true;
+    default:
+      return is_unicode_white_space(c);
+  }
 }
+
+bool is_default_ignorable(char32_t c) {
+  if (c < 0x80) return false;
+  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT) != 0;
+}
+
+bool is_blank_or_ignorable(char32_t c) { return is_blank_character(c) || is_default_ignorable(c); }
 
 namespace {
 
@@ -97,8 +116,21 @@ std::string_view trim_unicode_white_space(std::string_view text) {
   return trim_code_points(text, is_unicode_white_space);
 }
 
-std::string_view trim_white_space_and_ignorables(std::string_view text) {
-  return trim_code_points(text, is_white_space_or_ignorable);
+std::string_view trim_blanks_and_ignorables(std::string_view text) {
+  return trim_code_points(text, is_blank_or_ignorable);
+}
+
+std::string text_as_shown(std::string_view text) {
+  // Once trimmed, the text starts and ends with a character that shows, and
+  // dropping the ignorables keeps it, so no blank comes to stand at an end.
+  text = trim_blanks_and_ignorables(text);
+  std::string shown;
+  shown.reserve(text.size());
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t start = pos;
+    if (!is_default_ignorable(decode_utf8(text, pos))) shown.append(text, start, pos - start);
+  }
+  return shown;
 }
 
 bool is_hidden_character(char32_t c) {
@@ -114,7 +146,7 @@ bool is_hidden_character(char32_t c) {
     case U_UNASSIGNED:
       return true;
     default:
-      return u_hasBinaryProperty(uc, UCHAR_DEFAULT_IGNORABLE_CODE_POINT) != 0;
+      return is_default_ignorable(c);
   }
 }
 

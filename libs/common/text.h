@@ -1,5 +1,5 @@
 // Small text helpers shared by the components: UTF-8 checks, Unicode white
-// space and the characters that show as nothing.
+// space, blanks and the characters that show as nothing.
 #pragma once
 
 #include <cstddef>
@@ -64,16 +64,34 @@ constexpr std::string_view utf8_prefix(std::string_view text, std::size_t max_by
 // UTF-8 are never white space).
 std::string_view trim_unicode_white_space(std::string_view text);
 
-// Unicode White_Space or Default_Ignorable_Code_Point: the characters that
-// show as a blank or as nothing at all (no-break and ideographic spaces,
-// tabs, zero-width spaces and joiners, soft hyphens, byte order marks,
-// variation selectors, ...).
-bool is_white_space_or_ignorable(char32_t c);
+// What shows as a blank: Unicode White_Space, and the characters that
+// draw nothing where a character would stand though Unicode gives them
+// neither White_Space nor Default_Ignorable_Code_Point: U+2800 BRAILLE
+// PATTERN BLANK, the Egyptian hieroglyph blanks U+13441 and U+13442,
+// U+16FE4 KHITAN SMALL SCRIPT FILLER and U+1D159 MUSICAL SYMBOL NULL
+// NOTEHEAD.
+bool is_blank_character(char32_t c);
 
-// Removes leading and trailing White_Space and Default_Ignorable_Code_Point
-// characters, so that what is left starts and ends with something a reader
-// sees (bytes that are not UTF-8 are never removed).
-std::string_view trim_white_space_and_ignorables(std::string_view text);
+// Unicode Default_Ignorable_Code_Point: what shows as nothing at all
+// (zero-width spaces and joiners, soft hyphens, byte order marks, variation
+// selectors, bidirectional marks, Hangul fillers, tags, ...).
+bool is_default_ignorable(char32_t c);
+
+// A blank or a character that shows as nothing: is_blank_character or
+// is_default_ignorable.
+bool is_blank_or_ignorable(char32_t c);
+
+// Removes leading and trailing blanks and characters that show as nothing,
+// so that what is left starts and ends with something a reader sees (bytes
+// that are not UTF-8 are never removed).
+std::string_view trim_blanks_and_ignorables(std::string_view text);
+
+// `text` as a reader sees it: without the characters that show as nothing,
+// wherever they stand, and without blanks at either end. Blanks between
+// characters that show stay, since they show as a gap ("p df" is not
+// "pdf"). Empty when nothing of `text` shows. Bytes that are not UTF-8 are
+// kept as they are.
+std::string text_as_shown(std::string_view text);
 
 // `text` between double quotes, on one line and with every character visible:
 // backslash escapes for quotes, backslashes, tabs, line breaks and NUL, and

@@ -1,5 +1,8 @@
 #include "downloads/file_name.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "common/ascii.h"
 #include "common/text.h"
 
@@ -41,17 +44,80 @@ std::optional<std::string> file_extension(std::string_view base) {
   return ascii_lowered(base.substr(*dot + 1));
 }
 
+bool reads_as_dot(char32_t c) {
+  if (c < 0x80) return c == '.';
+  // What the confusable data and the compatibility forms of Unicode 15 read
+  // as full stops; the tests check the list against the ICU in use.
+  static constexpr char32_t kLookAlikes[] = {
+      0x0660,   // ARABIC-INDIC DIGIT ZERO
+      0x06F0,   // EXTENDED ARABIC-INDIC DIGIT ZERO
+      0x0701,   // SYRIAC SUPRALINEAR FULL STOP
+      0x0702,   // SYRIAC SUBLINEAR FULL STOP
+      0x2024,   // ONE DOT LEADER
+      0x2025,   // TWO DOT LEADER
+      0x2026,   // HORIZONTAL ELLIPSIS
+      0xA4F8,   // LISU LETTER TONE MYA TI
+      0xA4FA,   // LISU LETTER TONE MYA CYA
+      0xA60E,   // VAI FULL STOP
+      0xFE52,   // SMALL FULL STOP
+      0xFF0E,   // FULLWIDTH FULL STOP
+      0x10A50,  // KHAROSHTHI PUNCTUATION DOT
+      0x1D16D,  // MUSICAL SYMBOL COMBINING AUGMENTATION DOT
+  };
+  return std::find(std::begin(kLookAlikes), std::end(kLookAlikes), c) != std::end(kLookAlikes);
+}
+
+namespace {
+
+// A character that reads as a dot: where its bytes start and end.
+struct DotAt {
+  std::size_t start, end;
+};
+
+// The last character of `text` that reads as a dot, or nullopt.
+std::optional<DotAt> last_dot(std::string_view text) {
+  std::size_t end = text.size();
+  while (end > 0) {
+    // Step back to the first byte of the code point that ends here; a byte
+    // that ends no well-formed sequence is taken alone.
+    std::size_t start = end - 1;
+    while (start > 0 && end - start < 4 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) {
+      --start;
+    }
+    std::size_t next = start;
+    const char32_t c = decode_utf8(text, next);
+    if (next != end) {
+      start = end - 1;
+    } else if (reads_as_dot(c)) {
+      return DotAt{start, end};
+    }
+    end = start;
+  }
+  return std::nullopt;
+}
+
+bool only_dots(std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    if (!reads_as_dot(decode_utf8(text, pos))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::optional<std::string> inner_extension(std::string_view base, std::size_t extension_dot) {
-  if (extension_dot == 0) return std::nullopt;
-  const std::size_t dot = base.rfind('.', extension_dot - 1);
-  if (dot == std::string_view::npos || dot == 0) return std::nullopt;
-  // A shell that hides the extension shows "invoice.pdf " for
-  // "invoice.pdf .exe": blanks and characters that show as nothing do not
-  // change what the name seems to be.
-  const std::string_view inner =
-      trim_white_space_and_ignorables(base.substr(dot + 1, extension_dot - dot - 1));
-  if (inner.empty()) return std::nullopt;
-  return ascii_lowered(inner);
+  // A shell that hides the extension shows "invoice.pdf." for
+  // "invoice.pdf..exe" and "invoice.pdf" for "invoice.pd\u200Bf.exe": the
+  // reader takes the nearest part that shows something for the extension.
+  std::string_view before = base.substr(0, extension_dot);
+  while (const std::optional<DotAt> dot = last_dot(before)) {
+    const std::string shown = text_as_shown(before.substr(dot->end));
+    before = before.substr(0, dot->start);
+    if (shown.empty()) continue;
+    if (only_dots(before)) return std::nullopt;
+    return ascii_lowered(shown);
+  }
+  return std::nullopt;
 }
 
 bool has_bidi_control(std::string_view text) {

@@ -25,12 +25,26 @@ std::optional<std::size_t> extension_dot(std::string_view base);
 // The extension after that dot with ASCII letters lowered, or nullopt.
 std::optional<std::string> file_extension(std::string_view base);
 
-// The part between the dot before the extension's dot and the extension's
-// dot as a reader sees it ("pdf" in "invoice.pdf.exe" and in
-// "invoice.pdf\u00A0.exe"): without Unicode white space and default
-// ignorable characters at either end, ASCII letters lowered. nullopt when
-// there is no earlier dot, it is the base name's first character, or
-// nothing is left of the part.
+// U+002E FULL STOP and the characters a reader takes for one or a row of
+// them: those whose confusable skeleton is made of full stops (U+2024 ONE
+// DOT LEADER, the Arabic-Indic zeros U+0660 and U+06F0, the Syriac full
+// stops, U+2026 HORIZONTAL ELLIPSIS, ...) and those whose compatibility
+// form is, but for the vertical presentation forms, which are drawn turned
+// (U+FF0E FULLWIDTH FULL STOP, U+FE52 SMALL FULL STOP).
+bool reads_as_dot(char32_t c);
+
+// The extension a reader sees before the real one ("pdf" in
+// "invoice.pdf.exe"): the nearest part, walking back from the extension's
+// dot over parts separated by characters that read as a dot, that shows
+// something ("invoice.pdf..exe", "invoice.pdf. .exe",
+// "invoice\u2024pdf.exe"). It is read as a reader sees it: without the
+// characters that show as nothing wherever they stand
+// ("invoice.pd\u200Bf.exe"), without blanks at either end
+// ("invoice.pdf\u2800.exe"), ASCII letters lowered; blanks inside it stay
+// ("report.p df.exe" holds "p df"). nullopt when no part after a dot
+// shows anything, the name itself being no extension ("my..exe",
+// "invoice. .exe"), or when nothing but dots stands before the part that
+// does, as in a hidden-file name (".pdf.exe", "..pdf.exe").
 std::optional<std::string> inner_extension(std::string_view base, std::size_t extension_dot);
 
 // True when the name holds a bidirectional control character: U+061C,

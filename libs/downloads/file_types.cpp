@@ -30,6 +30,11 @@ constexpr std::string_view kZipMime = "application/zip";
 constexpr std::string_view kOpensAddressRisk =
     "opens the address it holds, a program or a remote share among them";
 
+// Saved queries that Excel runs when the file is opened.
+constexpr std::string_view kOfficeQueryRisk =
+    "Excel connects to the data source it names, a remote one too, runs the query it holds and "
+    "takes in what comes back";
+
 // Shortcuts to a module, form, macro, query, report, table, view or page
 // of an Access database.
 constexpr std::string_view kAccessShortcutRisk =
@@ -334,8 +339,13 @@ constexpr FileType kTypes[] = {
     {"xlm", MacroDocument, "Excel 4.0 macro sheet", "", "Excel runs its macros when it opens it"},
     {"slk", MacroDocument, "SYLK spreadsheet", "",
      "Excel runs the Excel 4.0 macros and DDE formulas it holds"},
+    // Office query files, which Office blocks as one kind: opening one has
+    // Excel connect where it says and take in what comes back.
     {"iqy", Dangerous, "Excel web query", "",
      "Excel fetches the address it holds and takes in formulas that can start programs"},
+    {"dqy", Dangerous, "Excel database query", "", kOfficeQueryRisk},
+    {"rqy", Dangerous, "Excel query", "", kOfficeQueryRisk},
+    {"oqy", Dangerous, "Excel OLAP query", "", kOfficeQueryRisk},
     // Access applications, add-ins and shortcuts into a database.
     {"mde", MacroDocument, "Access application", "",
      "a compiled database whose code runs when it is opened"},

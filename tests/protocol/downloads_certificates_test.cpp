@@ -156,11 +156,57 @@ TEST(DownloadsClassify, TypesThatRunCodeAreDangerous) {
                   R"("dangerous_type","macro_document","double_extension")", "block")},
       {R"({"filename":"invoice.one"})",
        classified("dangerous", "OneNote section", R"("dangerous_type")", "confirm")},
+      // Office query files, which Office blocks as one kind.
+      {R"({"filename":"report.pdf.dqy"})",
+       classified("dangerous", "Excel database query", R"("dangerous_type","double_extension")",
+                  "confirm")},
+      {R"({"filename":"cube.oqy","policy":[true,false,false]})",
+       classified("dangerous", "Excel OLAP query", R"("dangerous_type")", "block")},
+      {R"({"filename":"sales.RQY"})",
+       classified("dangerous", "Excel query", R"("dangerous_type")", "confirm")},
       {R"({"filename":"budget.xls","policy":[true,false,false]})",
        classified("safe", "Excel workbook", "", "none")},
       // Judged and left safe.
       {R"({"filename":"slides.ppsx"})", classified("safe", "PPSX file", "", "none")},
       {R"({"filename":"disk.vmdk"})", classified("safe", "VMDK file", "", "none")},
+  };
+  for (const Row& r : rows) EXPECT_EQ(call(core, "downloads.classify", r.params), r.line) << r.params;
+}
+
+// A reader who sees no extension takes the nearest part of the name that
+// shows something for it: repeated dots, parts that show nothing,
+// characters that show as nothing inside it, dots that only look like one
+// and the braille blank hide no document behind a program. A name without
+// a document's extension, a hidden-file name and a blank inside the part
+// are no disguise.
+TEST(DownloadsClassify, TheExtensionAReaderSeesBeforeTheRealOne) {
+  CoreSession core;
+  const std::string disguised = classified(
+      "dangerous", "Windows program", R"("dangerous_type","double_extension")", "confirm");
+  const std::string program =
+      classified("dangerous", "Windows program", R"("dangerous_type")", "confirm");
+  struct Row {
+    std::string params, line;
+  } rows[] = {
+      {R"({"filename":"invoice.pdf..exe"})", disguised},
+      {R"({"filename":"invoice.pdf.\u200b.exe"})", disguised},
+      {R"({"filename":"invoice.pdf. .exe"})", disguised},
+      {R"({"filename":"photo.jpg...scr"})",
+       classified("dangerous", "Windows screensaver program",
+                  R"("dangerous_type","double_extension")", "confirm")},
+      {R"({"filename":"invoice.pd\u200bf.exe"})", disguised},
+      {R"({"filename":"invoice.p\u00addf.exe","policy":[true,false,false]})",
+       classified("dangerous", "Windows program", R"("dangerous_type","double_extension")",
+                  "block")},
+      {R"({"filename":"invoice\u2024pdf.exe"})", disguised},
+      {R"({"filename":"invoice\uff0epdf.exe"})", disguised},
+      {R"({"filename":"invoice\ufe52pdf.exe"})", disguised},
+      {R"({"filename":"invoice.pdf\u2800.exe"})", disguised},
+      {R"({"filename":"invoice. .exe"})", program},
+      {R"({"filename":".pdf.exe"})", program},
+      {R"({"filename":"report.p df.exe"})", program},
+      {R"({"filename":"my..exe"})", program},
+      {R"({"filename":"..pdf.exe"})", program},
   };
   for (const Row& r : rows) EXPECT_EQ(call(core, "downloads.classify", r.params), r.line) << r.params;
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
 
 namespace tessary {
 namespace {
@@ -78,7 +79,7 @@ TEST(HiddenCharacter, ClassesAndTheirNeighbours) {
 // Blanks and characters that show as nothing go from both ends, every one
 // of them; what a reader sees stays, inside the text too, and bytes that
 // are not UTF-8 are never taken for either.
-TEST(TrimWhiteSpaceAndIgnorables, LeavesWhatShows) {
+TEST(TrimBlanksAndIgnorables, LeavesWhatShows) {
   struct Case {
     std::string text;
     std::string trimmed;
@@ -94,19 +95,113 @@ TEST(TrimWhiteSpaceAndIgnorables, LeavesWhatShows) {
       {"\u00AD\u034F\u115F\u180Epdf\u200B\u200C\u200D\u200E\u2060\u2064\uFEFF\uFE0F"
        "\U000E0041",
        "pdf"},
-      {"\u3000\u200B \u00AD", ""},
+      // Blanks that are neither: the braille blank, the hieroglyph blanks,
+      // the Khitan filler and the null notehead.
+      {"\u2800\U00013441pdf\U00013442\U00016FE4\U0001D159", "pdf"},
+      {"\u3000\u200B \u00AD\u2800", ""},
       {"", ""},
       {"p\u00A0d\u200Bf", "p\u00A0d\u200Bf"},
-      // A combining accent and the replacement character show.
+      // A combining accent, the replacement character and a braille cell
+      // with a dot show.
       {"\u0301pdf\uFFFD", "\u0301pdf\uFFFD"},
+      {"\u2801pdf\u2801", "\u2801pdf\u2801"},
       {"\xA0pdf\xC2", "\xA0pdf\xC2"},
       {" \xE2\x80pdf\xE2\x80\x8B", "\xE2\x80pdf"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(trim_white_space_and_ignorables(c.text), c.trimmed) << testing::PrintToString(c.text);
+    EXPECT_EQ(trim_blanks_and_ignorables(c.text), c.trimmed) << testing::PrintToString(c.text);
   }
-  // Plain white space trimming keeps the ignorables.
-  EXPECT_EQ(trim_unicode_white_space("\u200B pdf\u00AD "), "\u200B pdf\u00AD");
+  // Plain white space trimming keeps the ignorables and the other blanks.
+  EXPECT_EQ(trim_unicode_white_space("\u200B pdf\u00AD\u2800 "), "\u200B pdf\u00AD\u2800");
+}
+
+// What a reader sees: the ignorables go wherever they stand, blanks only
+// at the ends; the blanks inside stay, and bytes that are not UTF-8 stay
+// as they are.
+TEST(TextAsShown, DropsWhatShowsAsNothing) {
+  struct Case {
+    std::string text;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"pdf", "pdf"},
+      {"PDF", "PDF"},
+      {"pd\u200Bf", "pdf"},
+      {"p\u00ADdf", "pdf"},
+      {"\u2060p\u200Dd\uFE0Ff\U000E0041", "pdf"},
+      {" pdf\u2800", "pdf"},
+      // Blanks at the ends with ignorables between them and the letters.
+      {"\u2800\u200B pdf \u00AD\u3000", "pdf"},
+      {"p df", "p df"},
+      {"p\u2800df", "p\u2800df"},
+      {"p\u200B \u200Bdf", "p df"},
+      {"\u200B", ""},
+      {" \u200B\u2800\t", ""},
+      {"", ""},
+      {"pdf\u0301", "pdf\u0301"},
+      {"p\xA0" "d\xE2\x80\x8B" "f\xE2\x80", "p\xA0" "df\xE2\x80"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(text_as_shown(c.text), c.shown) << testing::PrintToString(c.text);
+  }
+}
+
+std::string name_of(char32_t c) {
+  char name[128];
+  UErrorCode status = U_ZERO_ERROR;
+  const int32_t length = u_charName(static_cast<UChar32>(c), U_UNICODE_CHAR_NAME, name, sizeof name, &status);
+  return U_SUCCESS(status) ? std::string(name, static_cast<std::size_t>(length)) : std::string();
+}
+
+bool ends_with_word(std::string_view name, std::string_view word) {
+  return name.size() > word.size() && name.ends_with(word) && name[name.size() - word.size() - 1] == ' ';
+}
+
+bool is_punctuation(char32_t c) {
+  return (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_P_MASK) != 0;
+}
+
+// The blanks, walked over every code point as the ICU in use has them:
+// every White_Space and Default_Ignorable_Code_Point character, and every
+// letter, mark or symbol Unicode names a blank or a filler (the braille
+// blank, the hieroglyph blanks, the Hangul and Khitan fillers; the gap and
+// line fillers are punctuation that shows). Beyond those, only the null
+// notehead, a notehead drawn as nothing. Of the two kinds, blanks and what
+// shows as nothing, only White_Space is a blank.
+TEST(BlankOrIgnorable, AllThatUnicodeCallsBlankAndNothingElse) {
+  std::size_t blanks = 0, ignorables = 0, neither = 0;
+  for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+    const bool white_space = u_isUWhiteSpace(static_cast<UChar32>(c)) != 0;
+    const bool ignorable = u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT) != 0;
+    // Unassigned and private-use code points have no name.
+    const std::string name = u_isdefined(static_cast<UChar32>(c)) ? name_of(c) : std::string();
+    const bool named_blank =
+        !is_punctuation(c) && (ends_with_word(name, "BLANK") || ends_with_word(name, "FILLER"));
+    EXPECT_EQ(is_default_ignorable(c), ignorable) << std::hex << static_cast<std::uint32_t>(c);
+    if (white_space) {
+      EXPECT_TRUE(is_blank_character(c)) << std::hex << static_cast<std::uint32_t>(c);
+    }
+    if (named_blank || ignorable) {
+      EXPECT_TRUE(is_blank_or_ignorable(c)) << std::hex << static_cast<std::uint32_t>(c) << " " << name;
+    }
+    if (is_blank_character(c) && !white_space && !ignorable) {
+      ++neither;
+      EXPECT_TRUE(named_blank || name == "MUSICAL SYMBOL NULL NOTEHEAD") << name;
+    }
+    if (ignorable && !white_space) {
+      EXPECT_FALSE(is_blank_character(c)) << name;
+    }
+    blanks += is_blank_character(c);
+    ignorables += ignorable;
+  }
+  EXPECT_EQ(neither, 5U);
+  EXPECT_EQ(blanks, 30U);
+  EXPECT_GE(ignorables, 4174U);  // as in Unicode 15
+  // Named so, yet drawn: the blank symbol, the symbol for space, the
+  // ideographic half fill space, a braille cell with a dot, the gap fillers.
+  for (char32_t c : {0x2422, 0x2420, 0x303F, 0x2801, 0xA8F9, 0x1144E}) {
+    EXPECT_FALSE(is_blank_or_ignorable(c)) << name_of(c);
+  }
 }
 
 // A quoted text stays on one line and shows every character it holds.
