@@ -12,6 +12,7 @@
 #include <unicode/utf16.h>
 
 #include <algorithm>
+#include <bitset>
 #include <climits>
 #include <cstdint>
 #include <string>
@@ -50,32 +51,68 @@ UScriptCode script_of(char32_t c) {
   return U_SUCCESS(status) ? script : USCRIPT_UNKNOWN;
 }
 
-bool all_in(const std::vector<UScriptCode>& scripts, std::initializer_list<UScriptCode> allowed) {
-  return std::all_of(scripts.begin(), scripts.end(), [&](UScriptCode s) {
-    return std::find(allowed.begin(), allowed.end(), s) != allowed.end();
-  });
+// A set of scripts, one bit per script code; ICU's codes stay below 200.
+using ScriptSet = std::bitset<256>;
+
+void add_script(ScriptSet& scripts, UScriptCode script) {
+  const auto code = static_cast<std::size_t>(script);
+  scripts.set(code < scripts.size() ? code : static_cast<std::size_t>(USCRIPT_UNKNOWN));
+}
+
+// The scripts `c` is written in: its Script_Extensions, so that the Arabic
+// vowel signs, which Script counts as inherited from the letter they stand
+// on, belong to Arabic and Syriac, and the long-vowel mark to the kana.
+// Han also counts as Japanese and Korean, the kana as Japanese and Hangul
+// as Korean: Han with kana, and Hangul with Han, then share a script, while
+// Hangul with kana shares none. Empty for a character that goes with every
+// script (digits, the hyphen, the combining accents); a character ICU
+// cannot place counts as of no known script.
+ScriptSet scripts_of(char32_t c) {
+  ScriptSet scripts;
+  if (c < 0x80) {
+    if (is_ascii_alpha(static_cast<char>(c))) add_script(scripts, USCRIPT_LATIN);
+    return scripts;
+  }
+  UScriptCode extensions[32];
+  UErrorCode status = U_ZERO_ERROR;
+  const int32_t count = uscript_getScriptExtensions(static_cast<UChar32>(c), extensions, 32, &status);
+  if (U_FAILURE(status)) {
+    add_script(scripts, USCRIPT_UNKNOWN);
+    return scripts;
+  }
+  for (int32_t i = 0; i < count; ++i) {
+    const UScriptCode script = extensions[i];
+    if (script == USCRIPT_COMMON || script == USCRIPT_INHERITED) continue;
+    add_script(scripts, script);
+    if (script == USCRIPT_HAN) {
+      add_script(scripts, USCRIPT_JAPANESE);
+      add_script(scripts, USCRIPT_KOREAN);
+    } else if (script == USCRIPT_HIRAGANA || script == USCRIPT_KATAKANA) {
+      add_script(scripts, USCRIPT_JAPANESE);
+    } else if (script == USCRIPT_HANGUL) {
+      add_script(scripts, USCRIPT_KOREAN);
+    }
+  }
+  return scripts;
 }
 
 // The reason a label's Unicode form is refused, if it is.
 std::optional<HomographReason> check_label(std::string_view label) {
   std::vector<char32_t> wide;  // the label's characters above U+007F
-  // Scripts of all its characters, ASCII letters (Latin) included.
-  std::vector<UScriptCode> scripts;
+  // The scripts that every character with a script of its own is written
+  // in, ASCII letters (Latin) included; nothing when there is no such
+  // character.
+  std::optional<ScriptSet> shared;
   for (std::size_t pos = 0; pos < label.size();) {
     char32_t c = decode_utf8(label, pos);
     if (c >= 0x80) wide.push_back(c);
-    UScriptCode script = script_of(c);
-    if (script == USCRIPT_COMMON || script == USCRIPT_INHERITED) continue;
-    if (std::find(scripts.begin(), scripts.end(), script) == scripts.end()) scripts.push_back(script);
+    const ScriptSet scripts = scripts_of(c);
+    if (scripts.none()) continue;
+    shared = shared ? *shared & scripts : scripts;
   }
   if (wide.empty()) return std::nullopt;
-  if (scripts.size() > 1) {
-    if (all_in(scripts, {USCRIPT_HAN, USCRIPT_HIRAGANA, USCRIPT_KATAKANA}) ||
-        all_in(scripts, {USCRIPT_HANGUL, USCRIPT_HAN}))
-      return std::nullopt;
-    return HomographReason::MixedScripts;
-  }
-  if (scripts.size() == 1 && scripts[0] == USCRIPT_LATIN) return std::nullopt;
+  if (shared && shared->none()) return HomographReason::MixedScripts;
+  if (shared && shared->test(USCRIPT_LATIN)) return std::nullopt;
   if (std::all_of(wide.begin(), wide.end(), is_confusable)) return HomographReason::WholeScriptConfusable;
   return std::nullopt;
 }

@@ -118,15 +118,20 @@ TEST(HostHomograph, LookalikesOfLettersDotsAndHyphensAreRefused) {
       // Canadian syllabics that read "CASH".
       {"\u1455\u15E9\u1515\u157C.com", RestrictedCharacter},
       // Middle dot, dot operator, bullet and katakana middle dot as a dot.
+      // The katakana middle dot belongs to the scripts of East Asia, so
+      // between Latin letters it mixes scripts; between kana it is refused
+      // for what it is.
       {"login.bank\u00B7com", RestrictedCharacter},
       {"bank\u22C5com.attacker.net", RestrictedCharacter},
       {"bank\u2022com.attacker.net", RestrictedCharacter},
-      {"ab\u30FBcd.jp", RestrictedCharacter},
-      // The long-vowel mark as a hyphen.
-      {"bank\u30FCcom.com", ProlongedSoundMarkOutsideKana},
+      {"ab\u30FBcd.jp", MixedScripts},
+      {"\u3042\u30FB\u3044.jp", RestrictedCharacter},
+      // The long-vowel mark as a hyphen: it belongs to the kana, so between
+      // Latin letters it mixes scripts.
+      {"bank\u30FCcom.com", MixedScripts},
       // The tests run in turn over every label: a restricted character in a
       // later label is reported before a stray long-vowel mark in an earlier one.
-      {"bank\u30FCcom.bank\u00B7com", RestrictedCharacter},
+      {"\u6F22\u30FC.bank\u00B7com", RestrictedCharacter},
       // Everyday names.
       {"\u03B5\u03BB\u03BB\u03B7\u03BD\u03B9\u03BA\u03AC.gr", std::nullopt},
       {"\u043F\u0440\u0438\u043C\u0435\u0440.\u0440\u0444", std::nullopt},
@@ -139,6 +144,33 @@ TEST(HostHomograph, LookalikesOfLettersDotsAndHyphensAreRefused) {
       {"m\u00FCnchen.de", std::nullopt},
       {"col\u00B7lecci\u00F3.cat", std::nullopt},
       {"\U0001F600.com", std::nullopt},
+  };
+  expect_shown_from_ascii(rows);
+}
+
+// A label's scripts are those that each of its characters can be written in
+// (its script extensions): a mark of another script than the letters it
+// stands on mixes scripts, while the accents that every script shares do
+// not. Han goes with kana and with Hangul; kana and Hangul do not go
+// together.
+TEST(HostHomograph, ScriptsAreTheOnesEveryCharacterIsWrittenIn) {
+  using enum HomographReason;
+  const UnicodeRow rows[] = {
+      // Arabic vowel signs on Latin words that read as no ASCII name.
+      {"m\u00FCn\u064Bchen.de", MixedScripts},
+      {"caf\u00E9\u0650.com", MixedScripts},
+      // A kana voicing mark after Hangul.
+      {"\uD55C\u3099.kr", MixedScripts},
+      // Each mark in its own script: Arabic vowel signs, a kana voicing
+      // mark after kana beside Han, Yoruba tones and a Cyrillic stress mark.
+      {"\u0645\u064E\u062B\u064E\u0627\u0644.eg", std::nullopt},
+      {"\u6F22\u5B57\u304B\u309A.jp", std::nullopt},
+      {"\u00E0w\u1ECD\u0300.ng", std::nullopt},
+      {"\u043F\u0440\u0438\u0301\u043C\u0435\u0440.\u0440\u0444", std::nullopt},
+      // Katakana with hiragana, Hangul with Han; Han, Hangul and kana at once.
+      {"\u30AB\u30BF\u304B\u306A.jp", std::nullopt},
+      {"\uD55C\u570B\uC5B4.kr", std::nullopt},
+      {"\u65E5\uD55C\u304B.jp", MixedScripts},
   };
   expect_shown_from_ascii(rows);
 }
@@ -191,8 +223,9 @@ TEST(HostHomograph, NativeLettersStayUnderTheirCountrysDomain) {
       // Another script passing for Latin, even under its own country's domain.
       {"\u03C3\u03BF\u03C5.gr", AsciiLookalike},
       {"\u0455\u0430\u0475\u0435.ru", AsciiLookalike},
-      // The tests after the look-alike test still judge a native word.
-      {"h\u0131zl\u0131\u30FCcom.tr", ProlongedSoundMarkOutsideKana},
+      // The other tests still judge a native word: the long-vowel mark
+      // belongs to the kana, the bullet to no name.
+      {"h\u0131zl\u0131\u30FCcom.tr", MixedScripts},
       {"h\u0131zl\u0131\u2022com.tr", RestrictedCharacter},
   };
   expect_shown_from_ascii(rows);
