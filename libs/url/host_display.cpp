@@ -1,9 +1,10 @@
 // How a host is shown in the address bar: its Unicode form, unless a label
-// mixes scripts, is made only of letters that pass for Latin ones, reads as
-// an ASCII name once each character is taken for what it looks like (and is
-// not a word of the host's country written in its own alphabet), holds a
-// character not meant for names, or uses the Japanese long-vowel mark as a
-// hyphen; the ASCII ("xn--") form is shown then.
+// reads as an ASCII name once the marks that stand apart from its letters
+// are read away, mixes scripts, is made only of letters that pass for Latin
+// ones, reads as an ASCII name once each character is taken for what it
+// looks like (and is not a word of the host's country written in its own
+// alphabet), holds a character not meant for names, or uses the Japanese
+// long-vowel mark as a hyphen; the ASCII ("xn--") form is shown then.
 
 #include <unicode/uchar.h>
 #include <unicode/uscript.h>
@@ -15,6 +16,7 @@
 #include <bitset>
 #include <climits>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -198,6 +200,12 @@ bool is_flag(char32_t first, char32_t second) {
 
 constexpr char32_t kKeycap = 0x20E3;  // COMBINING ENCLOSING KEYCAP
 
+// Whether `c` is a keycap that makes an emoji of the digit, "#" or "*"
+// before it.
+bool completes_keycap(char32_t previous, char32_t c) {
+  return c == kKeycap && ((previous >= '0' && previous <= '9') || previous == '#' || previous == '*');
+}
+
 // Whether `c`, after `previous`, belongs to an emoji. IDNA removes variation
 // selectors and refuses tags and a joiner between emoji, so of the emoji
 // sequences only keycaps and skin tones reach this test (flags are taken as
@@ -206,7 +214,7 @@ constexpr char32_t kKeycap = 0x20E3;  // COMBINING ENCLOSING KEYCAP
 // letters they frame, so they do not count.
 bool is_emoji_part(char32_t previous, char32_t c) {
   if (has_property(c, UCHAR_EMOJI_MODIFIER)) return has_property(previous, UCHAR_EMOJI_MODIFIER_BASE);
-  if (c == kKeycap) return (previous >= '0' && previous <= '9') || previous == '#' || previous == '*';
+  if (c == kKeycap) return completes_keycap(previous, c);
   if (ublock_getCode(static_cast<UChar32>(c)) == UBLOCK_ENCLOSED_ALPHANUMERIC_SUPPLEMENT) return false;
   return has_property(c, UCHAR_EMOJI) || has_property(c, UCHAR_EXTENDED_PICTOGRAPHIC);
 }
@@ -274,6 +282,44 @@ bool has_prolonged_sound_mark_outside_kana(std::string_view label) {
   return false;
 }
 
+// Whether `c` is a nonspacing or enclosing mark (General_Category Mn or Me).
+// The Unicode form of a host is in NFC, where such a mark stands apart from
+// its letter exactly when no precomposed letter holds the two: the font then
+// draws it on whatever the letter looks like, where a dot or a stroke of
+// the letter may hide it (a dot above on i, a short stroke on the bar of e)
+// or a ligature may lose it (fl).
+bool is_separate_mark(char32_t c) {
+  const auto category = static_cast<UCharCategory>(u_charType(static_cast<UChar32>(c)));
+  return category == U_NON_SPACING_MARK || category == U_ENCLOSING_MARK;
+}
+
+// Whether a label that holds separate marks reads as an ASCII name once
+// they are read away, as a reader who does not see them reads it:
+// "gi\u0307thub", "cas\u0335happ", "net\u064Bflix", and the Cyrillic
+// "\u0441\u0430\u0455\u0335\u04BB\u0430\u0440\u0440", which its mark would
+// let past the test of letters that all pass for Latin ones. No national
+// alphabet writes such a mark on a letter that reads as ASCII, so a native
+// word's letters are not looked up here: "g\u0131\u0307thub" reads as
+// "github" under .tr too. Letters that keep a mark of their own keep the
+// label: the Yoruba "\u1EB9\u0301k\u1ECD\u0301" reads as
+// "\u1EB9k\u1ECD". A keycap after a digit is an emoji, not a hidden mark.
+bool reads_as_ascii_without_separate_marks(std::string_view label) {
+  if (is_ascii(label)) return false;
+  std::string unmarked;
+  bool had_mark = false;
+  char32_t previous = 0;
+  for (std::size_t pos = 0; pos < label.size();) {
+    const char32_t c = decode_utf8(label, pos);
+    if (is_separate_mark(c) && !completes_keycap(previous, c)) {
+      had_mark = true;
+    } else {
+      append_utf8(unmarked, c);
+    }
+    previous = c;
+  }
+  return had_mark && (is_ascii(unmarked) || reads_as_ascii(unmarked));
+}
+
 // Whether a label reads as an ASCII name and is not a word of the host's
 // country: Turkish "yaz\u0131l\u0131m" reads as "yazilim", yet under .tr it
 // is what Turkish writers type. The skeleton maps each character on its own,
@@ -287,20 +333,43 @@ bool reads_as_ascii_outside_its_country(std::string_view label, std::string_view
   return reads_as_ascii(label) && !written_in_national_alphabet(label, top_level_domain);
 }
 
-// The tests each label faces once every label has passed the script tests,
-// so that a host those tests refuse keeps their reason; the first test that
-// refuses a label decides. Each is handed the host's top-level domain too.
-struct LookalikeTest {
+// A test of one label, handed the host's top-level domain too, and the
+// reason it gives when it refuses the label.
+struct LabelTest {
   bool (*refuses)(std::string_view label, std::string_view top_level_domain);
   HomographReason reason;
 };
-constexpr LookalikeTest kLookalikeTests[] = {
+
+// The tests of marks, which each label faces before any test could keep it.
+// A separate mark is no look-alike of a Latin letter, so one lets a label
+// of Cyrillic look-alikes past the whole-script test; and it stays in the
+// skeleton, so a label that holds one never reads as ASCII to the
+// look-alike test.
+constexpr LabelTest kMarkTests[] = {
+    {[](std::string_view label, std::string_view) { return reads_as_ascii_without_separate_marks(label); },
+     HomographReason::AsciiLookalike},
+};
+
+// The tests each label faces once every label has passed the script tests,
+// so that a host those tests refuse keeps their reason.
+constexpr LabelTest kLookalikeTests[] = {
     {reads_as_ascii_outside_its_country, HomographReason::AsciiLookalike},
     {[](std::string_view label, std::string_view) { return holds_restricted_character(label); },
      HomographReason::RestrictedCharacter},
     {[](std::string_view label, std::string_view) { return has_prolonged_sound_mark_outside_kana(label); },
      HomographReason::ProlongedSoundMarkOutsideKana},
 };
+
+// The reason of the first of `tests` that refuses a label: each test is
+// taken over every label before the next one.
+std::optional<HomographReason> first_refusal(std::span<const LabelTest> tests,
+                                             const std::vector<std::string_view>& labels,
+                                             std::string_view top_level_domain) {
+  for (const LabelTest& test : tests)
+    for (std::string_view label : labels)
+      if (test.refuses(label, top_level_domain)) return test.reason;
+  return std::nullopt;
+}
 
 // The labels of a Unicode host, split at every ".".
 std::vector<std::string_view> labels_of(std::string_view text) {
@@ -331,12 +400,11 @@ HostDisplay check_host_homograph(std::string_view host) {
   if (unicode.had_errors || !is_valid_utf8(unicode.text))
     return {std::string(host), true, HomographReason::ToUnicodeFailed};
   const std::vector<std::string_view> labels = labels_of(unicode.text);
+  const std::string_view tld = top_level_domain(labels);
+  if (auto reason = first_refusal(kMarkTests, labels, tld)) return {std::string(host), true, *reason};
   for (std::string_view label : labels)
     if (auto reason = check_label(label)) return {std::string(host), true, *reason};
-  const std::string_view tld = top_level_domain(labels);
-  for (const LookalikeTest& test : kLookalikeTests)
-    for (std::string_view label : labels)
-      if (test.refuses(label, tld)) return {std::string(host), true, test.reason};
+  if (auto reason = first_refusal(kLookalikeTests, labels, tld)) return {std::string(host), true, *reason};
   return {std::move(unicode.text), false, std::nullopt};
 }
 

@@ -13,9 +13,10 @@ enum class HomographReason : std::uint8_t {
   MixedScripts = 0,
   WholeScriptConfusable = 1,
   ToUnicodeFailed = 2,
-  // A label that passes the other tests reads, letter for look-alike
-  // letter, as an ASCII name it is not, and is no word of the host's
-  // country written in that country's alphabet.
+  // A label reads, letter for look-alike letter, as an ASCII name it is
+  // not: once the marks that stand apart from their letters are read away,
+  // or, when it passes the other tests, as it stands and no word of the
+  // host's country written in that country's alphabet.
   AsciiLookalike = 3,
   // A label holds a character that Unicode does not recommend for
   // identifiers (small capitals, Canadian syllabics, dots and bullets),

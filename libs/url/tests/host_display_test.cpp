@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/uset.h>
+#include <unicode/uspoof.h>
 
 #include <span>
+#include <sstream>
 
+#include "identifier_letters.h"
 #include "url/host_display.h"
 #include "url/idna.h"
 
@@ -175,6 +182,69 @@ TEST(HostHomograph, ScriptsAreTheOnesEveryCharacterIsWrittenIn) {
   expect_shown_from_ascii(rows);
 }
 
+// A mark that NFC leaves apart from its letter can hide in it: on the dot of
+// an i or a j or on an l, in the bar of an e or an s, in the tail of a y or
+// a g, in a ligature. A label that reads as an ASCII name without such marks
+// is refused before any test could keep it: the script tests, which they
+// lift a Cyrillic look-alike out of, and the national letters. Marks held
+// by precomposed letters are seen, and keep their label.
+TEST(HostHomograph, LabelsThatReadAsAsciiWithoutTheirSeparateMarksAreRefused) {
+  using enum HomographReason;
+  const UnicodeRow rows[] = {
+      // A dot above on i (what IDNA makes of a capital dotted I), on the
+      // dotless i, twice, on j and on l.
+      {"gi\u0307thub.com", AsciiLookalike},
+      {"g\u0131\u0307thub.com", AsciiLookalike},
+      {"ai\u0307\u0307rbnb.com", AsciiLookalike},
+      {"j\u0307query.com", AsciiLookalike},
+      {"googl\u0307e.com", AsciiLookalike},
+      // A short stroke overlay on the bar of s or e.
+      {"cas\u0335happ.com", AsciiLookalike},
+      {"bitwarde\u0335n.com", AsciiLookalike},
+      {"adobe\u0335.com", AsciiLookalike},
+      // Cyrillic look-alikes that one mark lifts out of the whole-script
+      // test, and the same letters without it.
+      {"\u0441\u0430\u0455\u0335\u04BB\u0430\u0440\u0440.com", AsciiLookalike},
+      {"\u0441\u0456\u0307\u0455\u0441\u043E.com", AsciiLookalike},
+      {"\u0441\u0430\u0455\u04BB\u0430\u0440\u0440.com", WholeScriptConfusable},
+      // A horn, an ogonek and a cedilla merging into r, g and y; a macron
+      // lost in the fl ligature.
+      {"stackover\u031Bflow.com", AsciiLookalike},
+      {"bing\u0328.com", AsciiLookalike},
+      {"lloy\u0327ds.com", AsciiLookalike},
+      {"cloudfl\u0304are.com", AsciiLookalike},
+      // Arabic vowel signs on Latin letters read as the ASCII name before
+      // their scripts mix.
+      {"net\u064Bflix.com", AsciiLookalike},
+      {"appl\u0650y.com", AsciiLookalike},
+      // Under a country's domain: no national alphabet writes these.
+      {"g\u0131\u0307thub.com.tr", AsciiLookalike},
+      {"i\u0307zmi\u0307r.com.tr", AsciiLookalike},
+      // A word whose only marks stand apart over ASCII letters.
+      {"m\u0300bo.ng", AsciiLookalike},
+      // Marks held by precomposed letters, and national letters.
+      {"\u1EA1pple.com", std::nullopt},
+      {"pa\u1E8Fpal.com", std::nullopt},
+      {"a\u00EDrbnb.com", std::nullopt},
+      {"m\u00FCnchen.de", std::nullopt},
+      {"g\u0117l\u0117s.lt", std::nullopt},
+      {"\u017C\u00F3\u0142w.pl", std::nullopt},
+      {"\u010Birasa.mt", std::nullopt},
+      {"yaz\u0131l\u0131m.com.tr", std::nullopt},
+      {"\u0131\u015F\u0131k.com.tr", std::nullopt},
+      {"\u00E6ble.dk", std::nullopt},
+      {"c\u0153ur.fr", std::nullopt},
+      {"caf\u00E9.com", std::nullopt},
+      // Yoruba letters keep their dots below once the tones are read away.
+      {"\u1EB9\u0301k\u1ECD\u0301.ng", std::nullopt},
+  };
+  expect_shown_from_ascii(rows);
+  // A letter and a mark that NFC joins are the precomposed letter.
+  const auto joined = domain_to_ascii("ge\u0307le\u0307s.lt");
+  ASSERT_TRUE(joined);
+  EXPECT_EQ(check_host_homograph(*joined), (HostDisplay{"g\u0117l\u0117s.lt", false, std::nullopt}));
+}
+
 // A word that reads as ASCII only through letters of its country's own
 // alphabet keeps its Unicode form under that country's domain, the last label
 // of the host; under any other domain, or beside a character that no
@@ -248,7 +318,7 @@ TEST(HostHomograph, EmojiStayButLettersInFramesDoNot) {
       {"\U0001F1E9\U0001F1EA\U0001F1EB.com", RestrictedCharacter},  // a flag and a lone letter
       {"\U0001F3FBa.com", RestrictedCharacter},  // a skin tone alone
       {"\U0001F600\U0001F3FB.com", RestrictedCharacter},  // after a face that takes none
-      {"a\u20E3.com", RestrictedCharacter},  // a letter in a keycap
+      {"a\u20E3.com", AsciiLookalike},  // a letter in a keycap reads as the letter
   };
   expect_shown_from_ascii(rows);
 }
@@ -302,6 +372,114 @@ TEST(HostHomograph, LongHostsAreJudgedAsAWhole) {
     EXPECT_EQ(d.text, row.shown) << row.host.substr(0, 12);
     EXPECT_EQ(d.reason, row.reason) << row.host.substr(0, 12);
   }
+}
+
+// Every nonspacing and enclosing mark ICU knows.
+std::vector<char32_t> nonspacing_and_enclosing_marks() {
+  std::vector<char32_t> marks;
+  for (UChar32 c = 0; c <= 0x10FFFF; ++c) {
+    const auto category = static_cast<UCharCategory>(u_charType(c));
+    if (category == U_NON_SPACING_MARK || category == U_ENCLOSING_MARK) marks.push_back(static_cast<char32_t>(c));
+  }
+  return marks;
+}
+
+// The letters a mark can hide on: the ASCII letters and the letters of the
+// identifier set that read as ASCII, in the form IDNA leaves them (it lowers
+// a capital, which its small letter then stands for).
+std::vector<char32_t> letters_that_read_as_ascii() {
+  std::vector<char32_t> letters;
+  for (char32_t c = 'a'; c <= 'z'; ++c) letters.push_back(c);
+  for (char32_t c : recommended_with_ascii_skeleton()) {
+    const auto ascii = domain_to_ascii(utf8(c));
+    if (ascii && domain_to_unicode(*ascii).text == utf8(c)) letters.push_back(c);
+  }
+  return letters;
+}
+
+std::string nfc(std::string_view text) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* normalizer = icu::Normalizer2::getNFCInstance(status);
+  std::string out;
+  if (U_SUCCESS(status))
+    normalizer->normalize(icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size()))),
+                          status)
+        .toUTF8String(out);
+  EXPECT_TRUE(U_SUCCESS(status));
+  return out;
+}
+
+// A host of one label, a letter with a mark and the letter again ("x\u0307x",
+// "\u0430\u0306\u0430"), so that the label stays in the letter's script and
+// direction; and its ASCII form, unless IDNA refuses it or changes it (maps
+// or drops the mark).
+struct MarkedHost {
+  std::string unicode;
+  std::optional<std::string> ascii;
+};
+
+MarkedHost marked_host(char32_t letter, char32_t mark) {
+  MarkedHost host{utf8(letter) + utf8(mark) + utf8(letter) + ".com", std::nullopt};
+  const auto ascii = domain_to_ascii(host.unicode);
+  if (ascii && domain_to_unicode(*ascii).text == nfc(host.unicode)) host.ascii = *ascii;
+  return host;
+}
+
+std::string code_points(char32_t letter, char32_t mark) {
+  std::ostringstream out;
+  out << std::hex << std::uppercase << "U+" << static_cast<uint32_t>(letter) << " U+" << static_cast<uint32_t>(mark);
+  return out.str();
+}
+
+// Every mark of ICU's data that NFC leaves apart from a letter that reads as
+// ASCII refuses the host as a look-alike, whatever the letter's script and
+// the mark's, before the script tests and whatever else the mark is.
+TEST(HostHomographMarks, EverySeparateMarkOnALetterThatReadsAsAsciiIsRefused) {
+  const std::vector<char32_t> marks = nonspacing_and_enclosing_marks();
+  const std::vector<char32_t> letters = letters_that_read_as_ascii();
+  std::size_t judged = 0;
+  std::vector<std::string> shown;  // the pairs whose host was not refused as it should be
+  for (char32_t letter : letters) {
+    const std::string base = utf8(letter);
+    for (char32_t mark : marks) {
+      const std::string mark_text = utf8(mark);
+      if (nfc(base + mark_text) != base + nfc(mark_text)) continue;  // the letter takes the mark in
+      const MarkedHost host = marked_host(letter, mark);
+      if (!host.ascii) continue;
+      ++judged;
+      if (check_host_homograph(*host.ascii) != HostDisplay{*host.ascii, true, HomographReason::AsciiLookalike})
+        shown.push_back(code_points(letter, mark));
+    }
+  }
+  EXPECT_TRUE(shown.empty()) << shown.size() << " pairs, the first " << shown.front();
+  // The walk reaches the pairs: IDNA takes most of them.
+  EXPECT_GT(judged, letters.size() * marks.size() / 2);
+}
+
+// A mark that NFC joins with a letter that reads as ASCII into a letter of
+// the identifier set is part of that letter, as a reader sees it: the label
+// keeps its Unicode form, as the precomposed letter alone would.
+TEST(HostHomographMarks, AMarkThatAPrecomposedLetterHoldsKeepsItsLabel) {
+  UErrorCode status = U_ZERO_ERROR;
+  const USet* recommended = uspoof_getRecommendedSet(&status);
+  ASSERT_TRUE(U_SUCCESS(status));
+  const std::vector<char32_t> marks = nonspacing_and_enclosing_marks();
+  std::size_t judged = 0;
+  for (char32_t letter : letters_that_read_as_ascii()) {
+    for (char32_t mark : marks) {
+      const std::string composed = nfc(utf8(letter) + utf8(mark));
+      std::size_t pos = 0;
+      const char32_t precomposed = decode_utf8(composed, pos);
+      if (pos != composed.size() || !uset_contains(recommended, static_cast<UChar32>(precomposed))) continue;
+      const MarkedHost host = marked_host(letter, mark);
+      if (!host.ascii) continue;  // IDNA maps it (Greek letters with iota subscript)
+      ++judged;
+      EXPECT_EQ(check_host_homograph(*host.ascii), (HostDisplay{nfc(host.unicode), false, std::nullopt}))
+          << code_points(letter, mark);
+    }
+  }
+  // The Latin letters with accents alone number more than a hundred.
+  EXPECT_GT(judged, 100u);
 }
 
 TEST(HostHomograph, ReasonBytes) {
