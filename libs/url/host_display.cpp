@@ -1,11 +1,13 @@
 // How a host is shown in the address bar: its Unicode form, unless a label
 // reads as an ASCII name once the marks that stand apart from its letters
-// are read away, mixes scripts, is made only of letters that pass for Latin
-// ones, reads as an ASCII name once each character is taken for what it
-// looks like (and is not a word of the host's country written in its own
-// alphabet), holds a character not meant for names, or uses the Japanese
-// long-vowel mark as a hyphen; the ASCII ("xn--") form is shown then.
+// are read away, stacks marks on a letter, mixes scripts, is made only of
+// letters that pass for Latin ones, reads as an ASCII name once each
+// character is taken for what it looks like (and is not a word of the
+// host's country written in its own alphabet), holds a character not meant
+// for names, or uses the Japanese long-vowel mark as a hyphen; the ASCII
+// ("xn--") form is shown then.
 
+#include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/uscript.h>
 #include <unicode/uset.h>
@@ -320,6 +322,38 @@ bool reads_as_ascii_without_separate_marks(std::string_view label) {
   return had_mark && (is_ascii(unmarked) || reads_as_ascii(unmarked));
 }
 
+// More marks in a row than this cannot be told apart on one letter.
+constexpr std::size_t kMostMarksInARow = 4;
+
+// Whether the label, decomposed (NFD), holds one mark twice in a row or more
+// than four marks in a row: a reader can neither count the one nor read the
+// other. Decomposed, the marks of precomposed letters count too, as they
+// stand on the letter, and the marks of one letter come in their canonical
+// order, so that two dots above stand side by side even when a dot below
+// was written between them. A label that ICU cannot decompose counts as
+// stacked.
+bool has_stacked_marks(std::string_view label) {
+  if (is_ascii(label)) return false;
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+  if (U_FAILURE(status) || label.size() > static_cast<std::size_t>(INT32_MAX / 4)) return true;
+  const icu::UnicodeString decomposed = nfd->normalize(
+      icu::UnicodeString::fromUTF8(icu::StringPiece(label.data(), static_cast<int32_t>(label.size()))), status);
+  if (U_FAILURE(status)) return true;
+  std::size_t run = 0;
+  UChar32 last_mark = 0;
+  for (int32_t i = 0; i < decomposed.length(); i += U16_LENGTH(decomposed.char32At(i))) {
+    const UChar32 c = decomposed.char32At(i);
+    if (!is_separate_mark(static_cast<char32_t>(c))) {
+      run = 0;
+      continue;
+    }
+    if ((run > 0 && c == last_mark) || ++run > kMostMarksInARow) return true;
+    last_mark = c;
+  }
+  return false;
+}
+
 // Whether a label reads as an ASCII name and is not a word of the host's
 // country: Turkish "yaz\u0131l\u0131m" reads as "yazilim", yet under .tr it
 // is what Turkish writers type. The skeleton maps each character on its own,
@@ -348,6 +382,8 @@ struct LabelTest {
 constexpr LabelTest kMarkTests[] = {
     {[](std::string_view label, std::string_view) { return reads_as_ascii_without_separate_marks(label); },
      HomographReason::AsciiLookalike},
+    {[](std::string_view label, std::string_view) { return has_stacked_marks(label); },
+     HomographReason::StackedMarks},
 };
 
 // The tests each label faces once every label has passed the script tests,

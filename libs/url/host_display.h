@@ -25,6 +25,9 @@ enum class HomographReason : std::uint8_t {
   // The Japanese long-vowel mark stands where it lengthens no kana and
   // passes for a hyphen.
   ProlongedSoundMarkOutsideKana = 5,
+  // A label holds one mark twice in a row, or more than four marks in a
+  // row, on one letter.
+  StackedMarks = 6,
 };
 // The byte that stands for "no reason" in a one-byte field.
 inline constexpr std::uint8_t kNoHomographReason = 0xFF;

@@ -245,6 +245,33 @@ TEST(HostHomograph, LabelsThatReadAsAsciiWithoutTheirSeparateMarksAreRefused) {
   EXPECT_EQ(check_host_homograph(*joined), (HostDisplay{"g\u0117l\u0117s.lt", false, std::nullopt}));
 }
 
+// One mark twice in a row, or more than four marks in a row, on one letter:
+// counted in the decomposed form, where the marks of a precomposed letter
+// stand beside the ones written after it and the marks of a letter come in
+// their canonical order.
+TEST(HostHomograph, StackedMarksAreRefused) {
+  using enum HomographReason;
+  const UnicodeRow rows[] = {
+      {"\u0434\u043E\u0306\u0306\u043C.com", StackedMarks},
+      // A dot below written between two dots above.
+      {"\u0434\u043E\u0307\u0323\u0307\u043C.com", StackedMarks},
+      // A diaeresis after the one of a precomposed letter.
+      {"m\u00FC\u0308nchen.de", StackedMarks},
+      // Five marks, and four.
+      {"\u0434\u043E\u0300\u0301\u0302\u0303\u0304\u043C.com", StackedMarks},
+      {"\u0434\u043E\u0300\u0301\u0302\u0303\u043C.com", std::nullopt},
+      // Four with the two of a precomposed letter, and five.
+      {"\u01D6\u0301\u0300.com", std::nullopt},
+      {"\u01D6\u0301\u0300\u0306.com", StackedMarks},
+      // Stacked marks refuse a host before its scripts are looked at.
+      {"\u0434\u043E\u0306\u0306\u043Cx.com", StackedMarks},
+      // Vietnamese and Yoruba letters with two marks each.
+      {"vi\u1EC7t.vn", std::nullopt},
+      {"\u1EB9\u0301k\u1ECD\u0301.ng", std::nullopt},
+  };
+  expect_shown_from_ascii(rows);
+}
+
 // A word that reads as ASCII only through letters of its country's own
 // alphabet keeps its Unicode form under that country's domain, the last label
 // of the host; under any other domain, or beside a character that no
@@ -489,6 +516,7 @@ TEST(HostHomograph, ReasonBytes) {
   EXPECT_EQ(static_cast<int>(HomographReason::AsciiLookalike), 3);
   EXPECT_EQ(static_cast<int>(HomographReason::RestrictedCharacter), 4);
   EXPECT_EQ(static_cast<int>(HomographReason::ProlongedSoundMarkOutsideKana), 5);
+  EXPECT_EQ(static_cast<int>(HomographReason::StackedMarks), 6);
   EXPECT_EQ(kNoHomographReason, 0xFF);
 }
 
