@@ -478,7 +478,7 @@ TEST(HostHomographMarks, EverySeparateMarkOnALetterThatReadsAsAsciiIsRefused) {
         shown.push_back(code_points(letter, mark));
     }
   }
-  EXPECT_TRUE(shown.empty()) << shown.size() << " pairs, the first " << shown.front();
+  EXPECT_EQ(shown.size(), 0u) << "the first: " << (shown.empty() ? std::string() : shown.front());
   // The walk reaches the pairs: IDNA takes most of them.
   EXPECT_GT(judged, letters.size() * marks.size() / 2);
 }
