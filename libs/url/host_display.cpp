@@ -1,10 +1,13 @@
 // How a host is shown in the address bar: its Unicode form, unless a label
-// mixes scripts, is made only of letters that pass for Latin ones, reads as
-// an ASCII name once each character is taken for what it looks like (and is
-// not a word of the host's country written in its own alphabet), holds a
-// character not meant for names, or uses the Japanese long-vowel mark as a
-// hyphen; the ASCII ("xn--") form is shown then.
+// reads as an ASCII name once the marks that stand apart from its letters
+// are read away, stacks marks on a letter, mixes scripts, is made only of
+// letters that pass for Latin ones, reads as an ASCII name once each
+// character is taken for what it looks like (and is not a word of the
+// host's country written in its own alphabet), holds a character not meant
+// for names, or uses the Japanese long-vowel mark as a hyphen; the ASCII
+// ("xn--") form is shown then.
 
+#include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/uscript.h>
 #include <unicode/uset.h>
@@ -12,8 +15,10 @@
 #include <unicode/utf16.h>
 
 #include <algorithm>
+#include <bitset>
 #include <climits>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -50,32 +55,68 @@ UScriptCode script_of(char32_t c) {
   return U_SUCCESS(status) ? script : USCRIPT_UNKNOWN;
 }
 
-bool all_in(const std::vector<UScriptCode>& scripts, std::initializer_list<UScriptCode> allowed) {
-  return std::all_of(scripts.begin(), scripts.end(), [&](UScriptCode s) {
-    return std::find(allowed.begin(), allowed.end(), s) != allowed.end();
-  });
+// A set of scripts, one bit per script code; ICU's codes stay below 200.
+using ScriptSet = std::bitset<256>;
+
+void add_script(ScriptSet& scripts, UScriptCode script) {
+  const auto code = static_cast<std::size_t>(script);
+  scripts.set(code < scripts.size() ? code : static_cast<std::size_t>(USCRIPT_UNKNOWN));
+}
+
+// The scripts `c` is written in: its Script_Extensions, so that the Arabic
+// vowel signs, which Script counts as inherited from the letter they stand
+// on, belong to Arabic and Syriac, and the long-vowel mark to the kana.
+// Han also counts as Japanese and Korean, the kana as Japanese and Hangul
+// as Korean: Han with kana, and Hangul with Han, then share a script, while
+// Hangul with kana shares none. Empty for a character that goes with every
+// script (digits, the hyphen, the combining accents); a character ICU
+// cannot place counts as of no known script.
+ScriptSet scripts_of(char32_t c) {
+  ScriptSet scripts;
+  if (c < 0x80) {
+    if (is_ascii_alpha(static_cast<char>(c))) add_script(scripts, USCRIPT_LATIN);
+    return scripts;
+  }
+  UScriptCode extensions[32];
+  UErrorCode status = U_ZERO_ERROR;
+  const int32_t count = uscript_getScriptExtensions(static_cast<UChar32>(c), extensions, 32, &status);
+  if (U_FAILURE(status)) {
+    add_script(scripts, USCRIPT_UNKNOWN);
+    return scripts;
+  }
+  for (int32_t i = 0; i < count; ++i) {
+    const UScriptCode script = extensions[i];
+    if (script == USCRIPT_COMMON || script == USCRIPT_INHERITED) continue;
+    add_script(scripts, script);
+    if (script == USCRIPT_HAN) {
+      add_script(scripts, USCRIPT_JAPANESE);
+      add_script(scripts, USCRIPT_KOREAN);
+    } else if (script == USCRIPT_HIRAGANA || script == USCRIPT_KATAKANA) {
+      add_script(scripts, USCRIPT_JAPANESE);
+    } else if (script == USCRIPT_HANGUL) {
+      add_script(scripts, USCRIPT_KOREAN);
+    }
+  }
+  return scripts;
 }
 
 // The reason a label's Unicode form is refused, if it is.
 std::optional<HomographReason> check_label(std::string_view label) {
   std::vector<char32_t> wide;  // the label's characters above U+007F
-  // Scripts of all its characters, ASCII letters (Latin) included.
-  std::vector<UScriptCode> scripts;
+  // The scripts that every character with a script of its own is written
+  // in, ASCII letters (Latin) included; nothing when there is no such
+  // character.
+  std::optional<ScriptSet> shared;
   for (std::size_t pos = 0; pos < label.size();) {
     char32_t c = decode_utf8(label, pos);
     if (c >= 0x80) wide.push_back(c);
-    UScriptCode script = script_of(c);
-    if (script == USCRIPT_COMMON || script == USCRIPT_INHERITED) continue;
-    if (std::find(scripts.begin(), scripts.end(), script) == scripts.end()) scripts.push_back(script);
+    const ScriptSet scripts = scripts_of(c);
+    if (scripts.none()) continue;
+    shared = shared ? *shared & scripts : scripts;
   }
   if (wide.empty()) return std::nullopt;
-  if (scripts.size() > 1) {
-    if (all_in(scripts, {USCRIPT_HAN, USCRIPT_HIRAGANA, USCRIPT_KATAKANA}) ||
-        all_in(scripts, {USCRIPT_HANGUL, USCRIPT_HAN}))
-      return std::nullopt;
-    return HomographReason::MixedScripts;
-  }
-  if (scripts.size() == 1 && scripts[0] == USCRIPT_LATIN) return std::nullopt;
+  if (shared && shared->none()) return HomographReason::MixedScripts;
+  if (shared && shared->test(USCRIPT_LATIN)) return std::nullopt;
   if (std::all_of(wide.begin(), wide.end(), is_confusable)) return HomographReason::WholeScriptConfusable;
   return std::nullopt;
 }
@@ -161,6 +202,12 @@ bool is_flag(char32_t first, char32_t second) {
 
 constexpr char32_t kKeycap = 0x20E3;  // COMBINING ENCLOSING KEYCAP
 
+// Whether `c` is a keycap that makes an emoji of the digit, "#" or "*"
+// before it.
+bool completes_keycap(char32_t previous, char32_t c) {
+  return c == kKeycap && ((previous >= '0' && previous <= '9') || previous == '#' || previous == '*');
+}
+
 // Whether `c`, after `previous`, belongs to an emoji. IDNA removes variation
 // selectors and refuses tags and a joiner between emoji, so of the emoji
 // sequences only keycaps and skin tones reach this test (flags are taken as
@@ -169,7 +216,7 @@ constexpr char32_t kKeycap = 0x20E3;  // COMBINING ENCLOSING KEYCAP
 // letters they frame, so they do not count.
 bool is_emoji_part(char32_t previous, char32_t c) {
   if (has_property(c, UCHAR_EMOJI_MODIFIER)) return has_property(previous, UCHAR_EMOJI_MODIFIER_BASE);
-  if (c == kKeycap) return (previous >= '0' && previous <= '9') || previous == '#' || previous == '*';
+  if (c == kKeycap) return completes_keycap(previous, c);
   if (ublock_getCode(static_cast<UChar32>(c)) == UBLOCK_ENCLOSED_ALPHANUMERIC_SUPPLEMENT) return false;
   return has_property(c, UCHAR_EMOJI) || has_property(c, UCHAR_EXTENDED_PICTOGRAPHIC);
 }
@@ -237,6 +284,76 @@ bool has_prolonged_sound_mark_outside_kana(std::string_view label) {
   return false;
 }
 
+// Whether `c` is a nonspacing or enclosing mark (General_Category Mn or Me).
+// The Unicode form of a host is in NFC, where such a mark stands apart from
+// its letter exactly when no precomposed letter holds the two: the font then
+// draws it on whatever the letter looks like, where a dot or a stroke of
+// the letter may hide it (a dot above on i, a short stroke on the bar of e)
+// or a ligature may lose it (fl).
+bool is_separate_mark(char32_t c) {
+  const auto category = static_cast<UCharCategory>(u_charType(static_cast<UChar32>(c)));
+  return category == U_NON_SPACING_MARK || category == U_ENCLOSING_MARK;
+}
+
+// Whether a label that holds separate marks reads as an ASCII name once
+// they are read away, as a reader who does not see them reads it:
+// "gi\u0307thub", "cas\u0335happ", "net\u064Bflix", and the Cyrillic
+// "\u0441\u0430\u0455\u0335\u04BB\u0430\u0440\u0440", which its mark would
+// let past the test of letters that all pass for Latin ones. No national
+// alphabet writes such a mark on a letter that reads as ASCII, so a native
+// word's letters are not looked up here: "g\u0131\u0307thub" reads as
+// "github" under .tr too. Letters that keep a mark of their own keep the
+// label: the Yoruba "\u1EB9\u0301k\u1ECD\u0301" reads as
+// "\u1EB9k\u1ECD". A keycap after a digit is an emoji, not a hidden mark.
+bool reads_as_ascii_without_separate_marks(std::string_view label) {
+  if (is_ascii(label)) return false;
+  std::string unmarked;
+  bool had_mark = false;
+  char32_t previous = 0;
+  for (std::size_t pos = 0; pos < label.size();) {
+    const char32_t c = decode_utf8(label, pos);
+    if (is_separate_mark(c) && !completes_keycap(previous, c)) {
+      had_mark = true;
+    } else {
+      append_utf8(unmarked, c);
+    }
+    previous = c;
+  }
+  return had_mark && (is_ascii(unmarked) || reads_as_ascii(unmarked));
+}
+
+// More marks in a row than this cannot be told apart on one letter.
+constexpr std::size_t kMostMarksInARow = 4;
+
+// Whether the label, decomposed (NFD), holds one mark twice in a row or more
+// than four marks in a row: a reader can neither count the one nor read the
+// other. Decomposed, the marks of precomposed letters count too, as they
+// stand on the letter, and the marks of one letter come in their canonical
+// order, so that two dots above stand side by side even when a dot below
+// was written between them. A label that ICU cannot decompose counts as
+// stacked.
+bool has_stacked_marks(std::string_view label) {
+  if (is_ascii(label)) return false;
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+  if (U_FAILURE(status) || label.size() > static_cast<std::size_t>(INT32_MAX / 4)) return true;
+  const icu::UnicodeString decomposed = nfd->normalize(
+      icu::UnicodeString::fromUTF8(icu::StringPiece(label.data(), static_cast<int32_t>(label.size()))), status);
+  if (U_FAILURE(status)) return true;
+  std::size_t run = 0;
+  UChar32 last_mark = 0;
+  for (int32_t i = 0; i < decomposed.length(); i += U16_LENGTH(decomposed.char32At(i))) {
+    const UChar32 c = decomposed.char32At(i);
+    if (!is_separate_mark(static_cast<char32_t>(c))) {
+      run = 0;
+      continue;
+    }
+    if ((run > 0 && c == last_mark) || ++run > kMostMarksInARow) return true;
+    last_mark = c;
+  }
+  return false;
+}
+
 // Whether a label reads as an ASCII name and is not a word of the host's
 // country: Turkish "yaz\u0131l\u0131m" reads as "yazilim", yet under .tr it
 // is what Turkish writers type. The skeleton maps each character on its own,
@@ -250,20 +367,45 @@ bool reads_as_ascii_outside_its_country(std::string_view label, std::string_view
   return reads_as_ascii(label) && !written_in_national_alphabet(label, top_level_domain);
 }
 
-// The tests each label faces once every label has passed the script tests,
-// so that a host those tests refuse keeps their reason; the first test that
-// refuses a label decides. Each is handed the host's top-level domain too.
-struct LookalikeTest {
+// A test of one label, handed the host's top-level domain too, and the
+// reason it gives when it refuses the label.
+struct LabelTest {
   bool (*refuses)(std::string_view label, std::string_view top_level_domain);
   HomographReason reason;
 };
-constexpr LookalikeTest kLookalikeTests[] = {
+
+// The tests of marks, which each label faces before any test could keep it.
+// A separate mark is no look-alike of a Latin letter, so one lets a label
+// of Cyrillic look-alikes past the whole-script test; and it stays in the
+// skeleton, so a label that holds one never reads as ASCII to the
+// look-alike test.
+constexpr LabelTest kMarkTests[] = {
+    {[](std::string_view label, std::string_view) { return reads_as_ascii_without_separate_marks(label); },
+     HomographReason::AsciiLookalike},
+    {[](std::string_view label, std::string_view) { return has_stacked_marks(label); },
+     HomographReason::StackedMarks},
+};
+
+// The tests each label faces once every label has passed the script tests,
+// so that a host those tests refuse keeps their reason.
+constexpr LabelTest kLookalikeTests[] = {
     {reads_as_ascii_outside_its_country, HomographReason::AsciiLookalike},
     {[](std::string_view label, std::string_view) { return holds_restricted_character(label); },
      HomographReason::RestrictedCharacter},
     {[](std::string_view label, std::string_view) { return has_prolonged_sound_mark_outside_kana(label); },
      HomographReason::ProlongedSoundMarkOutsideKana},
 };
+
+// The reason of the first of `tests` that refuses a label: each test is
+// taken over every label before the next one.
+std::optional<HomographReason> first_refusal(std::span<const LabelTest> tests,
+                                             const std::vector<std::string_view>& labels,
+                                             std::string_view top_level_domain) {
+  for (const LabelTest& test : tests)
+    for (std::string_view label : labels)
+      if (test.refuses(label, top_level_domain)) return test.reason;
+  return std::nullopt;
+}
 
 // The labels of a Unicode host, split at every ".".
 std::vector<std::string_view> labels_of(std::string_view text) {
@@ -294,12 +436,11 @@ HostDisplay check_host_homograph(std::string_view host) {
   if (unicode.had_errors || !is_valid_utf8(unicode.text))
     return {std::string(host), true, HomographReason::ToUnicodeFailed};
   const std::vector<std::string_view> labels = labels_of(unicode.text);
+  const std::string_view tld = top_level_domain(labels);
+  if (auto reason = first_refusal(kMarkTests, labels, tld)) return {std::string(host), true, *reason};
   for (std::string_view label : labels)
     if (auto reason = check_label(label)) return {std::string(host), true, *reason};
-  const std::string_view tld = top_level_domain(labels);
-  for (const LookalikeTest& test : kLookalikeTests)
-    for (std::string_view label : labels)
-      if (test.refuses(label, tld)) return {std::string(host), true, test.reason};
+  if (auto reason = first_refusal(kLookalikeTests, labels, tld)) return {std::string(host), true, *reason};
   return {std::move(unicode.text), false, std::nullopt};
 }
 

@@ -13,9 +13,10 @@ enum class HomographReason : std::uint8_t {
   MixedScripts = 0,
   WholeScriptConfusable = 1,
   ToUnicodeFailed = 2,
-  // A label that passes the other tests reads, letter for look-alike
-  // letter, as an ASCII name it is not, and is no word of the host's
-  // country written in that country's alphabet.
+  // A label reads, letter for look-alike letter, as an ASCII name it is
+  // not: once the marks that stand apart from their letters are read away,
+  // or, when it passes the other tests, as it stands and no word of the
+  // host's country written in that country's alphabet.
   AsciiLookalike = 3,
   // A label holds a character that Unicode does not recommend for
   // identifiers (small capitals, Canadian syllabics, dots and bullets),
@@ -24,6 +25,9 @@ enum class HomographReason : std::uint8_t {
   // The Japanese long-vowel mark stands where it lengthens no kana and
   // passes for a hyphen.
   ProlongedSoundMarkOutsideKana = 5,
+  // A label holds one mark twice in a row, or more than four marks in a
+  // row, on one letter.
+  StackedMarks = 6,
 };
 // The byte that stands for "no reason" in a one-byte field.
 inline constexpr std::uint8_t kNoHomographReason = 0xFF;

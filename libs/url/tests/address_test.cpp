@@ -110,6 +110,15 @@ TEST(ParseAddress, HostIsShownWithHomographCheck) {
   EXPECT_EQ(a->display_host->reason, HomographReason::WholeScriptConfusable);
 }
 
+// IDNA lowers a capital dotted I to an i with a dot above, which the dot of
+// the i hides: the host reads as "github".
+TEST(ParseAddress, CapitalDottedIIsShownInAscii) {
+  auto a = parse_address("https://G\u0130THUB.COM/");
+  ASSERT_TRUE(a.ok());
+  EXPECT_EQ(a->host, "xn--github-qyd.com");
+  EXPECT_EQ(a->display_host, (HostDisplay{"xn--github-qyd.com", true, HomographReason::AsciiLookalike}));
+}
+
 TEST(SchemeClass, ExactLowerCaseNames) {
   EXPECT_EQ(classify_scheme("https"), SchemeClass::Web);
   EXPECT_EQ(classify_scheme("HTTPS"), SchemeClass::External);
