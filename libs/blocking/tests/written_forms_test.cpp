@@ -43,20 +43,24 @@ std::vector<FilterList> corpus_lists() {
   return lists;
 }
 
-// The corpus lists and `custom_rules` compiled into an engine; null when
-// the corpus is not beside the project. The engine lives to the end of the
-// process.
-const filter_engine::FilterEngine* engine_of_corpus_lists(const std::vector<std::string>& custom_rules) {
+// The corpus lists and `custom_rules` compiled into an engine; nothing
+// when the corpus is not beside the project.
+std::optional<BlockingEngine> engine_of_corpus_lists(const std::vector<std::string>& custom_rules) {
   const std::vector<FilterList> lists = corpus_lists();
-  if (lists.empty()) return nullptr;
+  if (lists.empty()) return std::nullopt;
   Result<BlockingEngine> built = build_filter_engine(lists, custom_rules, {});
   if (!built.ok()) std::abort();
-  return &(new BlockingEngine(std::move(built).value()))->engine;
+  return std::move(built).value();
 }
 
+// The corpus lists alone, compiled once; null when the corpus is not
+// beside the project.
 const filter_engine::FilterEngine* corpus_engine() {
-  static const filter_engine::FilterEngine* const engine = engine_of_corpus_lists({});
-  return engine;
+  static const BlockingEngine* const engine = []() -> const BlockingEngine* {
+    std::optional<BlockingEngine> built = engine_of_corpus_lists({});
+    return built ? new BlockingEngine(std::move(*built)) : nullptr;
+  }();
+  return engine == nullptr ? nullptr : &engine->engine;
 }
 
 // A verdict, or nothing for an address the engine refuses.
@@ -272,8 +276,9 @@ TEST(ClassifyRequest, MappedFormsOfIpAddressesGetTheVerdictOfTheAddress) {
     const std::uint32_t page_address = ip.address_of(corpus[i].first_party);
     if (i % kSampleStride == 0) moved.push_back({&corpus[i], url_address, page_address});
   }
-  const filter_engine::FilterEngine* engine = engine_of_corpus_lists(rules_naming(ip.addresses));
-  ASSERT_NE(engine, nullptr);
+  const std::optional<BlockingEngine> built = engine_of_corpus_lists(rules_naming(ip.addresses));
+  ASSERT_TRUE(built.has_value());
+  const filter_engine::FilterEngine& engine = built->engine;
 
   std::size_t forms = 0;
   std::size_t changed = 0;
@@ -285,7 +290,7 @@ TEST(ClassifyRequest, MappedFormsOfIpAddressesGetTheVerdictOfTheAddress) {
     const std::string url = with_host(m.request->url, serialize_ipv4(m.url_address));
     const std::string page = with_host(m.request->first_party, serialize_ipv4(m.page_address));
     const auto verdict = [&](const std::string& u, const std::string& p) {
-      Result<ClassifyResult> result = classify_request(*engine, u, p, m.request->request_type, "GET");
+      Result<ClassifyResult> result = classify_request(engine, u, p, m.request->request_type, "GET");
       return result.ok() ? Verdict(std::move(result).value()) : std::nullopt;
     };
     const Verdict expected = verdict(url, page);
