@@ -3,7 +3,9 @@
 // be stable: a serialization parses back to itself, and the components put
 // together again give the serialization. The filter engine must read an
 // address of a special scheme as the address parser does: its verdict on
-// the input is its verdict on the serialization.
+// the input is its verdict on the serialization, and on the address with
+// its IPv4 address written as the IPv4-mapped address (or the other way
+// round), as the request and as its page.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +19,7 @@
 #include "blocking/classify.h"
 #include "common/ascii.h"
 #include "common/json.h"
+#include "common/url_host.h"
 #include "core/core_state.h"
 #include "core/handlers/handlers.h"
 #include "core/startup.h"
@@ -51,8 +54,9 @@ const Url& base(std::size_t index) {
   return parsed[index % parsed.size()];
 }
 
-// The serialization rebuilt from the accessors.
-std::string recompose(const Url& url) {
+// The serialization rebuilt from the accessors, with its host written as
+// `host` when one is given.
+std::string recompose(const Url& url, std::optional<std::string_view> host = std::nullopt) {
   std::string out(url.scheme());
   out += ':';
   if (url.has_host()) {
@@ -65,7 +69,7 @@ std::string recompose(const Url& url) {
       }
       out += '@';
     }
-    out += url.host();
+    out += host.value_or(url.host());
     if (url.port()) out += ":" + std::to_string(*url.port());
   } else if (!url.has_opaque_path() && url.path().starts_with("//")) {
     out += "/.";
@@ -130,32 +134,56 @@ void check_address(std::string_view input) {
 
 // Rules that look at every part of an address: paths, dot segments
 // written out, ports, percent-encoded bytes of path, query and fragment,
-// user information, a whole address, an exception.
+// user information, a whole address, an exception; and IP addresses as
+// hosts and pages, and the party of a request.
 const tessary::filter_engine::FilterEngine& verdict_engine() {
   static const tessary::blocking::BlockingEngine* const engine = [] {
     auto built = tessary::blocking::build_filter_engine(
         {},
         {"||h.example/pagead/", "|https://h.example/x.js|", "/ads/*$script", "/a%20b/", "?q=%27",
          "#%60", ":8080/", "/\\/[a-z]+\\/x\\.js$/", "^ad^", "x.js|", "%ef%bf%bd", "u:p@",
-         "/%2e", "|http://h.example/?"},
-        {"||h.example/pagead/ok/"});
+         "/%2e", "|http://h.example/?", "||1.2.3.4^", "||10.0.0.1/ads/", "|https://127.0.0.1/x",
+         "/p.gif$domain=1.2.3.4|10.0.0.1", "/own.js$~third-party", "/other.js$third-party"},
+        {"||h.example/pagead/ok/", "||10.0.0.1/ads/ok/$~third-party"});
     if (!built.ok()) std::abort();
     return new tessary::blocking::BlockingEngine(std::move(built).value());
   }();
   return engine->engine;
 }
 
-std::optional<tessary::blocking::ClassifyResult> verdict(std::string_view url) {
-  auto result = tessary::blocking::classify_request(verdict_engine(), url, "https://page.example/",
-                                                    "script", "GET");
+std::optional<tessary::blocking::ClassifyResult> verdict(std::string_view url,
+                                                         std::string_view page = "https://page.example/") {
+  auto result = tessary::blocking::classify_request(verdict_engine(), url, page, "script", "GET");
   if (!result.ok()) return std::nullopt;
   return std::move(result).value();
+}
+
+// The serialization with its IPv4 address written as the IPv4-mapped
+// address that stands for it, or its IPv4-mapped address as that IPv4
+// address; nothing for any other host.
+std::optional<std::string> other_form_of_address(const Url& url) {
+  if (url.host_type() == tessary::url::HostType::Ipv4)
+    return recompose(url, "[::ffff:" + std::string(url.host()) + "]");
+  if (url.host_type() != tessary::url::HostType::Ipv6) return std::nullopt;
+  const auto address = tessary::parse_bracketed_ipv6(url.host());
+  check(address.has_value());
+  const std::optional<std::uint32_t> ipv4 = tessary::mapped_ipv4(*address);
+  if (!ipv4) return std::nullopt;
+  return recompose(url, tessary::serialize_ipv4(*ipv4));
 }
 
 void check_verdicts(std::string_view input) {
   auto url = Url::parse(input);
   if (!url.ok() || !url->is_special() || url->scheme() == "file") return;
   check(verdict(input) == verdict(url->href()));
+  // An IPv4 address and its IPv4-mapped address are one host: as the
+  // request, as its page, and as both.
+  const std::optional<std::string> other = other_form_of_address(*url);
+  if (!other) return;
+  check(verdict(input) == verdict(*other));
+  check(verdict(input, input) == verdict(*other, input));
+  check(verdict(input, input) == verdict(input, *other));
+  check(verdict("https://cdn.example/p.gif", input) == verdict("https://cdn.example/p.gif", *other));
 }
 
 tessary::json::Value text_params(std::initializer_list<std::pair<const char*, std::string_view>> members) {

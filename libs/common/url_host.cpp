@@ -30,11 +30,6 @@ std::optional<std::uint64_t> parse_ipv4_number(std::string_view input) {
   return value;
 }
 
-bool is_ipv4_mapped(const Ipv6Pieces& address) {
-  return address[0] == 0 && address[1] == 0 && address[2] == 0 && address[3] == 0 &&
-         address[4] == 0 && address[5] == 0xFFFF;
-}
-
 void append_ipv4(std::string& out, std::uint32_t address) {
   for (int shift = 24; shift >= 0; shift -= 8) {
     out += std::to_string((address >> shift) & 0xFF);
@@ -43,10 +38,12 @@ void append_ipv4(std::string& out, std::uint32_t address) {
 }
 
 void append_ipv6(std::string& out, const Ipv6Pieces& address, MappedIpv4 mapped) {
-  if (mapped == MappedIpv4::AsDotted && is_ipv4_mapped(address)) {
-    out += "::ffff:";
-    append_ipv4(out, (std::uint32_t{address[6]} << 16) | address[7]);
-    return;
+  if (mapped == MappedIpv4::AsDotted) {
+    if (const std::optional<std::uint32_t> ipv4 = mapped_ipv4(address)) {
+      out += "::ffff:";
+      append_ipv4(out, *ipv4);
+      return;
+    }
   }
   // The first longest run of two or more zero pieces is compressed.
   int compress = -1, best_len = 1;
@@ -84,6 +81,12 @@ void append_ipv6(std::string& out, const Ipv6Pieces& address, MappedIpv4 mapped)
     }
     if (i != 7) out.push_back(':');
   }
+}
+
+void append_bracketed(std::string& out, const Ipv6Pieces& address) {
+  out.push_back('[');
+  append_ipv6(out, address, MappedIpv4::AsHex);
+  out.push_back(']');
 }
 
 }  // namespace
@@ -236,6 +239,13 @@ std::string serialize_ipv6(const Ipv6Pieces& address, MappedIpv4 mapped) {
   return out;
 }
 
+std::optional<std::uint32_t> mapped_ipv4(const Ipv6Pieces& address) {
+  if (address[0] != 0 || address[1] != 0 || address[2] != 0 || address[3] != 0 || address[4] != 0 ||
+      address[5] != 0xFFFF)
+    return std::nullopt;
+  return (std::uint32_t{address[6]} << 16) | address[7];
+}
+
 std::optional<Ipv6Pieces> parse_bracketed_ipv6(std::string_view host) {
   if (host.size() < 2 || !host.starts_with('[') || !host.ends_with(']')) return std::nullopt;
   return parse_ipv6(host.substr(1, host.size() - 2));
@@ -244,9 +254,18 @@ std::optional<Ipv6Pieces> parse_bracketed_ipv6(std::string_view host) {
 bool append_bracketed_ipv6(std::string& out, std::string_view host) {
   const std::optional<Ipv6Pieces> address = parse_bracketed_ipv6(host);
   if (!address) return false;
-  out.push_back('[');
-  append_ipv6(out, *address, MappedIpv4::AsHex);
-  out.push_back(']');
+  append_bracketed(out, *address);
+  return true;
+}
+
+bool append_bracketed_ipv6_unmapped(std::string& out, std::string_view host) {
+  const std::optional<Ipv6Pieces> address = parse_bracketed_ipv6(host);
+  if (!address) return false;
+  if (const std::optional<std::uint32_t> ipv4 = mapped_ipv4(*address)) {
+    append_ipv4(out, *ipv4);
+  } else {
+    append_bracketed(out, *address);
+  }
   return true;
 }
 

@@ -75,6 +75,12 @@ enum class MappedIpv4 : std::uint8_t { AsHex, AsDotted };
 // longest run of two or more zero pieces written as "::".
 std::string serialize_ipv6(const Ipv6Pieces& address, MappedIpv4 mapped = MappedIpv4::AsHex);
 
+// The IPv4 address that an IPv4-mapped IPv6 address (::ffff:a.b.c.d, the
+// block ::ffff:0:0/96) stands for. Nothing for every other address: ::1,
+// IPv4-translated (::ffff:0:a.b.c.d), NAT64 (64:ff9b::a.b.c.d) and
+// IPv4-compatible (::a.b.c.d) addresses are IPv6 addresses of their own.
+std::optional<std::uint32_t> mapped_ipv4(const Ipv6Pieces& address);
+
 // An IPv6 address in square brackets, as the host of an address holds one:
 // the whole text, nothing before "[" or after "]".
 std::optional<Ipv6Pieces> parse_bracketed_ipv6(std::string_view host);
@@ -83,6 +89,12 @@ std::optional<Ipv6Pieces> parse_bracketed_ipv6(std::string_view host);
 // appends "[", the address in its one text and "]" to `out` and answers
 // true, or answers false and leaves `out` as it was.
 bool append_bracketed_ipv6(std::string& out, std::string_view host);
+// The same, except that an IPv4-mapped address is written as the IPv4
+// address it stands for, in dotted decimal and without brackets. A browser
+// that opens [::ffff:a.b.c.d] connects to a.b.c.d, so where hosts are
+// compared by the server they reach (the filter engine's request and page
+// hosts, the same-site test) the two spellings must be one host.
+bool append_bracketed_ipv6_unmapped(std::string& out, std::string_view host);
 
 // What a domain that a host parser has written turns out to be.
 enum class DomainKind : std::uint8_t { Name, Ipv4, NoAddress };

@@ -9,6 +9,7 @@
 #include <bit>
 
 #include "common/ascii.h"
+#include "common/url_host.h"
 #include "filter_engine/idna.h"
 #include "filter_engine/seahash.h"
 
@@ -50,6 +51,18 @@ std::size_t port_colon(std::string_view host) {
   const bool bracketed = name.starts_with('[') && name.ends_with(']');
   if (!bracketed && name.find(':') != std::string_view::npos) return std::string_view::npos;
   return colon;
+}
+
+// A rule that names an IPv4-mapped address ("[::ffff:1.2.3.4]", in any
+// spelling) names the IPv4 address it stands for: request and page hosts
+// are read in that form (see url_parser.h), so the bracketed one would meet
+// nothing. Every other host stays as written.
+std::string unmapped_host(std::string host) {
+  if (!host.starts_with('[')) return host;
+  const std::optional<Ipv6Pieces> address = parse_bracketed_ipv6(host);
+  if (!address) return host;
+  const std::optional<std::uint32_t> ipv4 = mapped_ipv4(*address);
+  return ipv4 ? serialize_ipv4(*ipv4) : host;
 }
 
 void sort_unique(std::vector<std::uint64_t>& v) {
@@ -135,8 +148,9 @@ constexpr NameEntry kOptionNames[] = {
 
 // Reads the "domain=" value: "|"-separated entries, "~" for negated ones,
 // "/.../" entries skipped. Entries are hashed in ASCII lower case, as source
-// hosts are; an entity entry "name.*" is hashed as written and meets the
-// "name.*" hashes of a source host (see `Request::source_hostname_hashes`).
+// hosts are, an IPv4-mapped address as its IPv4 address; an entity entry
+// "name.*" is hashed as written and meets the "name.*" hashes of a source
+// host (see `Request::source_hostname_hashes`).
 Expected<void, NetworkFilterError> read_domain_list(std::string_view value, Option& option) {
   std::size_t pos = 0;
   while (true) {
@@ -145,8 +159,10 @@ Expected<void, NetworkFilterError> read_domain_list(std::string_view value, Opti
     const bool negated = !entry.empty() && entry.front() == '~';
     if (negated) entry.remove_prefix(1);
     const bool is_regex = !entry.empty() && entry.front() == '/' && entry.back() == '/';
-    if (!is_regex)
-      (negated ? option.not_domains : option.domains).push_back(seahash(ascii_lowered(entry)));
+    if (!is_regex) {
+      const std::string site = unmapped_host(ascii_lowered(entry));
+      (negated ? option.not_domains : option.domains).push_back(seahash(site));
+    }
     if (bar == std::string_view::npos) break;
     pos = bar + 1;
   }
@@ -506,12 +522,12 @@ void clean_up_pattern(RuleParse& rule) {
   rule.filter.pattern = FilterPattern::one(keep_case ? std::string(pattern) : ascii_lowered(pattern));
 }
 
-// The host in its ASCII form.
+// The host in its ASCII form, an IPv4-mapped address as its IPv4 address.
 Expected<void, NetworkFilterError> convert_host(RuleParse& rule) {
   if (!rule.has_host) return {};
   std::optional<std::string> ascii = idna_to_ascii(rule.host);
   if (!ascii) return NetworkFilterError::Punycode;
-  rule.filter.hostname = std::move(*ascii);
+  rule.filter.hostname = unmapped_host(std::move(*ascii));
   return {};
 }
 

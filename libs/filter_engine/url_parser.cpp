@@ -130,11 +130,15 @@ bool append_converted_host(std::string& out, std::string_view written, bool spec
 // forms: "127.1", "0x7f.0.0.1", "2130706433"), are read as the URL Standard
 // reads them and written in their one text, so that no spelling escapes a
 // rule that names the address; one that does not read as an address is no
-// host, as the URL Standard has it. Every other host keeps the engine's
-// lenient reading: taken as written when plain, else in its ASCII form, and
-// a domain of a special address without one final dot.
+// host, as the URL Standard has it. An IPv4-mapped address
+// ("[::ffff:1.2.3.4]") is the IPv4 address a browser connects to for it,
+// and is written as that address ("1.2.3.4"): the rules that name it, by
+// host, host and path, "domain=" or party, must meet it in either form.
+// Every other host keeps the engine's lenient reading: taken as written
+// when plain, else in its ASCII form, and a domain of a special address
+// without one final dot.
 bool append_host(std::string& out, std::string_view written, bool special, bool plain) {
-  if (written.starts_with('[')) return append_bracketed_ipv6(out, written);
+  if (written.starts_with('[')) return append_bracketed_ipv6_unmapped(out, written);
   const std::size_t start = out.size();
   if (plain) {
     out += written;

@@ -1,18 +1,19 @@
 // The filter engine's own small URL parser for request addresses. It is
 // deliberately lenient: it finds the scheme and the host, decodes percent
-// escapes in the host of a special scheme, converts a non-ASCII host to
-// ASCII and percent-encodes user information. Letter case of an ASCII host
-// is kept. Where leniency would let one address pass for another it reads
-// as the URL Standard does: tabs and newlines anywhere in the address are
-// dropped first; IP addresses (an IPv6 address in brackets, a host of a
-// special scheme that ends in a number) are written in their one text
-// ("[::1]", "127.0.0.1") whatever their spelling; and what follows the
-// host of a special address (port, path, query, fragment) is taken as the
-// URL parser (url/url.h) writes it out, with no default or empty port,
-// backslashes as slashes, "." and ".." segments resolved and its bytes
-// percent-encoded, unless it is written so already. An address that the
-// URL parser refuses (an invalid port, say), and every address of another
-// scheme, keeps what follows its host exactly as given.
+// escapes in the host of a special scheme, converts a non-ASCII host to ASCII
+// and percent-encodes user information. Letter case of an ASCII host is kept.
+// Where leniency would let one address pass for another it reads as the URL
+// Standard does: tabs and newlines anywhere in the address are dropped first;
+// IP addresses (an IPv6 address in brackets, a host of a special scheme that
+// ends in a number) are written in their one text ("[::1]", "127.0.0.1")
+// whatever their spelling, an IPv4-mapped address as the IPv4 address it
+// stands for ("[::ffff:7f00:1]" as "127.0.0.1"); and what follows the host of
+// a special address (port, path, query, fragment) is taken as the URL parser
+// (url/url.h) writes it out, with no default or empty port, backslashes as
+// slashes, "." and ".." segments resolved and its bytes percent-encoded,
+// unless it is written so already. An address that the URL parser refuses (an
+// invalid port, say), and every address of another scheme, keeps what follows
+// its host exactly as given.
 #pragma once
 
 #include <array>

@@ -20,10 +20,11 @@ std::optional<std::string> site_of(std::string_view text) {
   if (text.empty()) return std::string();
   // An address stands for itself in its one text, as the filter engine
   // writes it: "[0:0::1]" is "[::1]", "127.1" and "0x7f.0.0.1" are
-  // "127.0.0.1".
+  // "127.0.0.1", and an IPv4-mapped address is the IPv4 address it stands
+  // for ("[::ffff:7f00:1]" is "127.0.0.1").
   if (text.starts_with('[')) {
     std::string address;
-    if (!append_bracketed_ipv6(address, text)) return std::nullopt;
+    if (!append_bracketed_ipv6_unmapped(address, text)) return std::nullopt;
     return address;
   }
   auto ascii = domain_to_ascii(text);

@@ -14,7 +14,10 @@ namespace tessary::url {
 // ("/", "?", "#", "@", "\", ":" outside brackets, "%", white space, controls
 // and the like), a bracketed text that is no IPv6 address, or a name that
 // ends in a number without being an IPv4 address. An IP address stands for
-// itself in its one text ("127.1" is "127.0.0.1", "[0:0::1]" is "[::1]").
+// itself in its one text ("127.1" is "127.0.0.1", "[0:0::1]" is "[::1]"),
+// and an IPv4-mapped address for the IPv4 address it stands for
+// ("[::ffff:7f00:1]" is "127.0.0.1"); other IPv6 addresses that embed an
+// IPv4 address ("[64:ff9b::7f00:1]") are addresses of their own.
 // The empty text is the empty host of pages that have none, one site.
 bool same_site(std::string_view host_a, std::string_view host_b);
 

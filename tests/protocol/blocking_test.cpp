@@ -185,6 +185,21 @@ TEST(BlockingClassify, AnswerLines) {
       {"ipv4_address_in_another_spelling",
        R"({"url":"http://0x7f.1/coinhive.min.js","first_party":"http://2130706433/","request_type":"script"})",
        verdict(true, false, false, R"("/coinhive.min.js")")},
+      // An IPv4-mapped address is read as the IPv4 address it stands for,
+      // in every spelling and with what follows it read as for any host.
+      // The starter list names no address: its path rules show the
+      // address read whole.
+      {"ipv4_mapped_address_in_each_spelling",
+       R"({"url":"http://[::ffff:8d62:52e8]/coinhive.min.js","first_party":"http://[0:0:0:0:0:FFFF:141.98.82.232]/","request_type":"script"})",
+       verdict(true, false, false, R"("/coinhive.min.js")")},
+      {"ipv4_mapped_address_with_port_and_dot_segment",
+       R"({"url":"http://[::FFFF:141.98.82.232]:8080/x/../coinhive.min.js","request_type":"script"})",
+       verdict(true, false, false, R"("/coinhive.min.js")")},
+      {"ipv4_mapped_address_that_is_no_address",
+       R"({"url":"http://[::ffff:141.98.82.256]/x.js","request_type":"script"})",
+       R"({"id":"b","error":{"code":"InvalidUrl","message":"The request address could not be understood.",)"
+       R"("severity":"warning","retryable":false,"recommended_action":"Check the address and try again.",)"
+       R"("correlation_id":"*","diagnostics":{"parse_error":"hostname parsing failed","request":"http://[::ffff:141.98.82.256]/[5 chars]"}}})"},
       {"number_host_that_is_no_ipv4_address",
        R"({"url":"http://1.2.3.4.5/x.js","request_type":"script"})",
        R"({"id":"b","error":{"code":"InvalidUrl","message":"The request address could not be understood.",)"

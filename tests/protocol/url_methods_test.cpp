@@ -145,6 +145,18 @@ std::vector<MethodCase> cases() {
        result(R"({"third_party":true})")},
       {"third_party_ip_address_spellings", "url.isThirdParty", R"({"top_level_host":"127.1","resource_host":"0x7f.0.0.1"})",
        result(R"({"third_party":false})")},
+      // An IPv4-mapped address is the IPv4 address it stands for; other
+      // IPv6 addresses that hold one are addresses of their own.
+      {"third_party_mapped_address_is_its_ipv4_address", "url.isThirdParty", R"({"top_level_host":"[::ffff:141.98.82.232]","resource_host":"141.98.82.232"})",
+       result(R"({"third_party":false})")},
+      {"third_party_mapped_address_spellings", "url.isThirdParty", R"({"top_level_host":"[::ffff:8d62:52e8]","resource_host":"[0:0:0:0:0:FFFF:141.98.82.232]"})",
+       result(R"({"third_party":false})")},
+      {"third_party_translated_address_is_its_own", "url.isThirdParty", R"({"top_level_host":"[::ffff:0:141.98.82.232]","resource_host":"141.98.82.232"})",
+       result(R"({"third_party":true})")},
+      {"third_party_nat64_address_is_its_own", "url.isThirdParty", R"({"top_level_host":"141.98.82.232","resource_host":"[64:ff9b::141.98.82.232]"})",
+       result(R"({"third_party":true})")},
+      {"third_party_ipv6_loopback_is_not_mapped", "url.isThirdParty", R"({"top_level_host":"[::1]","resource_host":"[::ffff:127.0.0.1]"})",
+       result(R"({"third_party":true})")},
       {"third_party_missing_first", "url.isThirdParty", R"({"resource_host":"x"})", missing_line("u", "top_level_host")},
       {"third_party_missing_second", "url.isThirdParty", R"({"top_level_host":"x","resource_host":null})", missing_line("u", "resource_host")},
 

@@ -250,6 +250,86 @@ TEST(NetworkMatching, IpAddressesInEverySpelling) {
   expect_verdicts(cases);
 }
 
+// A browser that opens an IPv4-mapped address (::ffff:0:0/96) connects to
+// the IPv4 address it stands for. Every spelling of the mapped address, in
+// the request and in its page, meets each rule that names the IPv4 address
+// (by host, host and port, host and path, the whole address, the page, the
+// party) as the dotted address does; so does a rule written with the mapped
+// address, in any spelling.
+TEST(NetworkMatching, MappedAddressesAreTheirIpv4Address) {
+  const char* forms[] = {"141.98.82.232",      "[::ffff:141.98.82.232]",          "[::ffff:8d62:52e8]",
+                         "[::FFFF:8D62:52E8]", "[0:0:0:0:0:ffff:141.98.82.232]", "[0::ffff:141.98.82.232]"};
+  struct Case {
+    const char* rule;
+    const char* url;     // "@" stands for a spelling of the address
+    const char* source;  // so does "@" here, independently
+    RequestType type;
+    bool blocked;
+  };
+  const Case cases[] = {
+      {"||141.98.82.232^", "http://@/x.js", "https://page.example/", Script, true},
+      {"||141.98.82.232:8080^", "http://@:8080/x.js", "https://page.example/", Script, true},
+      {"||141.98.82.232:8080^", "http://@:8081/x.js", "https://page.example/", Script, false},
+      {"||141.98.82.232/ads/", "https://@/ads/x.js", "https://page.example/", Script, true},
+      {"||141.98.82.232/ads/", "https://@/img/ads/x.js", "https://page.example/", Script, false},
+      {"|https://141.98.82.232/ads/x.js|", "https://@/ads/x.js", "https://page.example/", Script, true},
+      {"141.98.82.232/ads/", "https://@/ads/x.js", "https://page.example/", Script, true},
+      {"/x.js$domain=141.98.82.232", "https://cdn.example/x.js", "http://@/", Script, true},
+      {"/x.js$domain=~141.98.82.232", "https://cdn.example/x.js", "http://@/", Script, false},
+      {"/x.js$third-party", "http://@/x.js", "http://@/page", Script, false},
+      {"/x.js$~third-party", "http://@/x.js", "http://@/page", Script, true},
+      {"/x.js$third-party", "http://@/x.js", "http://141.98.82.233/", Script, true},
+      {"/x.js$third-party", "https://cdn.example/x.js", "http://@/", Script, true},
+      {"||141.98.82.232^$third-party", "http://@/x.js", "https://page.example/", Script, true},
+      // Rules written with the mapped address.
+      {"||[::ffff:141.98.82.232]^", "http://@/x.js", "https://page.example/", Script, true},
+      {"||[::FFFF:8d62:52e8]/ads/", "https://@/ads/x.js", "https://page.example/", Script, true},
+      {"||[0:0:0:0:0:ffff:8d62:52e8]:8080^", "http://@:8080/x.js", "https://page.example/", Script, true},
+      {"/x.js$domain=[::ffff:8d62:52e8]", "https://cdn.example/x.js", "http://@/", Script, true},
+  };
+  const auto spelled = [](std::string text, std::string_view form) {
+    const std::size_t at = text.find('@');
+    if (at != std::string::npos) text.replace(at, 1, form);
+    return text;
+  };
+  for (const Case& c : cases) {
+    FilterEngine engine = engine_of({c.rule});
+    for (const char* url_form : forms) {
+      for (const char* source_form : forms) {
+        const std::string url = spelled(c.url, url_form);
+        const std::string source = spelled(c.source, source_form);
+        SCOPED_TRACE(std::string(c.rule) + " vs " + url + " from " + source);
+        EXPECT_EQ(check(engine, request_of(url, source, c.type)).filter.matched, c.blocked);
+      }
+    }
+  }
+}
+
+// Other IPv6 addresses that hold an IPv4 address (IPv4-translated, NAT64,
+// IPv4-compatible, and the neighbours of the mapped block) reach other
+// servers: no rule that names the IPv4 address meets them, and a page at
+// one of them is another site than the IPv4 address.
+TEST(NetworkMatching, OtherAddressesThatHoldAnIpv4AddressAreTheirOwn) {
+  const char* addresses[] = {"[::ffff:0:141.98.82.232]", "[64:ff9b::141.98.82.232]", "[::141.98.82.232]",
+                             "[::1:ffff:141.98.82.232]", "[1::ffff:141.98.82.232]", "[::fffe:8d62:52e8]"};
+  for (const char* address : addresses) {
+    const std::string url = std::string("http://") + address + "/ads/x.js";
+    const std::string page = std::string("http://") + address + "/";
+    const MatchCase cases[] = {
+        {{"||141.98.82.232^"}, url.c_str(), "https://page.example/", Script, "<none>"},
+        {{"||141.98.82.232/ads/"}, url.c_str(), "https://page.example/", Script, "<none>"},
+        {{"/x.js$domain=141.98.82.232"}, "https://cdn.example/x.js", page.c_str(), Script, "<none>"},
+        {{"/x.js$third-party"}, url.c_str(), "http://141.98.82.232/", Script, "/x.js$third-party"},
+        {{"/x.js$third-party"}, "http://141.98.82.232/x.js", page.c_str(), Script, "/x.js$third-party"},
+    };
+    expect_verdicts(cases);
+  }
+  // Nor is an IPv4-mapped address the IPv6 address its IPv4 address would
+  // spell.
+  const MatchCase loopback[] = {{{"||[::1]^"}, "http://[::ffff:0.0.0.1]/", "", Script, "<none>"}};
+  expect_verdicts(loopback);
+}
+
 // A page's host with one final "." is the same site as without it: its
 // "domain=" options apply, positive and negated.
 TEST(NetworkMatching, PageHostWithAFinalDot) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -89,6 +90,12 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"||etwun.com:8080|", M::Plain | kHostAnchor | M::IsRightAnchor,
                   ":8080", "etwun.com"},
         ParseCase{"||[::1]:8080/x", M::Plain | kHostAnchor, ":8080/x", "[::1]"},
+        // An IPv4-mapped address names the IPv4 address it stands for, as
+        // requests are read; other IPv6 hosts stay as written.
+        ParseCase{"||[::ffff:141.98.82.232]^", M::HostRule, std::nullopt, "141.98.82.232"},
+        ParseCase{"||[::FFFF:8D62:52E8]:8080/x", M::Plain | kHostAnchor, ":8080/x", "141.98.82.232"},
+        ParseCase{"||[64:ff9b::8d62:52e8]^", M::HostRule, std::nullopt, "[64:ff9b::8d62:52e8]"},
+        ParseCase{"||[0:0::1]^", M::HostRule, std::nullopt, "[0:0::1]"},
         ParseCase{"/Ads[A-Z]/$match-case", M::Plain | M::MatchCase | M::IsCompleteRegex,
                   "/Ads[A-Z]/", std::nullopt},
         ParseCase{"|https://ads.example/", M::Plain | M::IsLeftAnchor,
@@ -249,6 +256,17 @@ TEST(NetworkFilterParse, DomainOptionHashesEntriesInLowerCase) {
   EXPECT_EQ(parse_ok("/a$domain=").opt_domains, std::vector<std::uint64_t>{seahash("")});
   EXPECT_EQ(parse_ok("/a$~domain=x.example").opt_domains,
             std::vector<std::uint64_t>{seahash("x.example")});
+}
+
+// A page at an IPv4-mapped address is read as its IPv4 address, so an
+// entry that names one is hashed as that address; other IPv6 entries stay
+// as written.
+TEST(NetworkFilterParse, DomainOptionNamesAMappedAddressByItsIpv4Address) {
+  const NetworkFilter f = parse_ok("/a$domain=[::FFFF:8d62:52e8]|~[::ffff:0:8d62:52e8]|~[::]");
+  EXPECT_EQ(f.opt_domains, std::vector<std::uint64_t>{seahash("141.98.82.232")});
+  std::vector<std::uint64_t> not_domains = {seahash("[::ffff:0:8d62:52e8]"), seahash("[::]")};
+  std::sort(not_domains.begin(), not_domains.end());
+  EXPECT_EQ(f.opt_not_domains, not_domains);
 }
 
 TEST(NetworkFilterParse, LaterDomainListReplacesEachNonEmptyHalf) {

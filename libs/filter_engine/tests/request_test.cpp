@@ -151,9 +151,10 @@ TEST(ParseUrl, TabsAndNewlinesAnywhereAreDropped) {
 }
 
 // A host that is an IP address is written in its one text, whatever its
-// spelling; one that should be an address and is none is no host. Hosts
-// of schemes other than the special ones are opaque: no number is read in
-// them, while brackets still hold an IPv6 address.
+// spelling, an IPv4-mapped address as the IPv4 address it stands for; one
+// that should be an address and is none is no host. Hosts of schemes other
+// than the special ones are opaque: no number is read in them, while
+// brackets still hold an IPv6 address.
 TEST(ParseUrl, IpAddressHostsInTheirOneText) {
   const UrlCase cases[] = {
       {"http://127.1/", "http://127.0.0.1/", "127.0.0.1", "127.0.0.1"},
@@ -166,7 +167,18 @@ TEST(ParseUrl, IpAddressHostsInTheirOneText) {
       {"http://\xef\xbc\x91\xef\xbc\x92\xef\xbc\x97.1/", "http://127.0.0.1/", "127.0.0.1", "127.0.0.1"},
       {"http://[0:0::1]/", "http://[::1]/", "[::1]", "[::1]"},
       {"http://[::0.0.0.1]/", "http://[::1]/", "[::1]", "[::1]"},
-      {"http://[::FFFF:127.0.0.1]:81/", "http://[::ffff:7f00:1]:81/", "[::ffff:7f00:1]", "[::ffff:7f00:1]"},
+      {"http://[::FFFF:127.0.0.1]:81/", "http://127.0.0.1:81/", "127.0.0.1", "127.0.0.1"},
+      {"http://[::ffff:8d62:52e8]/x", "http://141.98.82.232/x", "141.98.82.232", "141.98.82.232"},
+      {"https://u:p@[0:0:0:0:0:ffff:141.98.82.232]:8443\\a/../b?q#f",
+       "https://u:p@141.98.82.232:8443/b?q#f", "141.98.82.232", "141.98.82.232"},
+      {"wss://[::FFFF:8D62:52E8]:443", "wss://141.98.82.232/", "141.98.82.232", "141.98.82.232"},
+      {"foo://[::ffff:141.98.82.232]/x", "foo://141.98.82.232/x", "141.98.82.232", "141.98.82.232"},
+      // Other addresses that hold an IPv4 address are addresses of their own.
+      {"http://[::ffff:0:141.98.82.232]/", "http://[::ffff:0:8d62:52e8]/", "[::ffff:0:8d62:52e8]",
+       "[::ffff:0:8d62:52e8]"},
+      {"http://[64:ff9b::141.98.82.232]/", "http://[64:ff9b::8d62:52e8]/", "[64:ff9b::8d62:52e8]",
+       "[64:ff9b::8d62:52e8]"},
+      {"http://[::141.98.82.232]/", "http://[::8d62:52e8]/", "[::8d62:52e8]", "[::8d62:52e8]"},
       {"foo://[0:0::1]/", "foo://[::1]/", "[::1]", "[::1]"},
       {"foo://127.1/", "foo://127.1/", "127.1", "127.1"},
       // A last label that is no number leaves a name a name.
@@ -493,6 +505,14 @@ TEST(Request, FirstPartiesReadLikeRequestAddresses) {
       {"http://127.0.0.1/x", "http://127.1/", false, hashes({"127.0.0.1", "0.0.1", "0.1", "1"})},
       {"http://127.0.0.1/x", "http://0x7f.0.0.1/", false, hashes({"127.0.0.1", "0.0.1", "0.1", "1"})},
       {"http://[::1]/x", "http://[0:0::1]/", false, hashes({"[::1]"})},
+      // An IPv4-mapped page is its IPv4 address, on either side.
+      {"http://141.98.82.232/x", "http://[::ffff:8d62:52e8]/", false,
+       hashes({"141.98.82.232", "98.82.232", "82.232", "232"})},
+      {"http://[::FFFF:141.98.82.232]/x", "http://141.98.82.232/", false,
+       hashes({"141.98.82.232", "98.82.232", "82.232", "232"})},
+      {"http://141.98.82.232/x", "http://[64:ff9b::8d62:52e8]/", true, hashes({"[64:ff9b::8d62:52e8]"})},
+      {"http://[::ffff:0:8d62:52e8]/x", "http://141.98.82.232/", true,
+       hashes({"141.98.82.232", "98.82.232", "82.232", "232"})},
       {"http://127.0.0.1/x", "http://1.2.3.4.5/", true, {}},
       {"http://[::1]/x", "http://[::1/", true, {}},
       {"https://cdn.cbsnews.com/a.js", "https://www.cbsnews.com./", false,

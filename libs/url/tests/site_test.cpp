@@ -137,5 +137,39 @@ TEST(SameSite, HostsAreReadAsTheFilterEngineReadsThem) {
   for (const SitePair& row : rows) expect_both_ways(row);
 }
 
+// A browser that opens an IPv4-mapped address connects to the IPv4 address
+// it stands for, and the filter engine reads it as that address: every
+// spelling of the one is the same site as every spelling of the other.
+// IPv6 addresses that hold an IPv4 address in another way reach other
+// servers, and are sites of their own.
+TEST(SameSite, AnIpv4MappedAddressIsItsIpv4Address) {
+  const char* one_site[] = {"141.98.82.232",
+                            "141.98.82.232.",
+                            "0x8d.98.82.232",
+                            "2372031208",
+                            "[::ffff:141.98.82.232]",
+                            "[::ffff:8d62:52e8]",
+                            "[::FFFF:8D62:52E8]",
+                            "[0:0:0:0:0:ffff:141.98.82.232]",
+                            "[0000::FFFF:141.98.82.232]"};
+  for (const char* a : one_site)
+    for (const char* b : one_site) expect_both_ways({a, b, true});
+  const char* own_sites[] = {"[::ffff:0:141.98.82.232]", "[64:ff9b::141.98.82.232]", "[::141.98.82.232]",
+                             "[::1:ffff:141.98.82.232]", "[1::ffff:141.98.82.232]", "[::fffe:8d62:52e8]",
+                             "::ffff:141.98.82.232"};
+  for (const char* other : own_sites)
+    for (const char* a : one_site) expect_both_ways({a, other, false});
+  const SitePair rows[] = {
+      {"[::ffff:127.0.0.1]", "127.0.0.1", true},
+      {"[::ffff:127.0.0.1]", "localhost", false},
+      {"[::ffff:127.0.0.1]", "[::1]", false},
+      {"[::ffff:0.0.0.1]", "[::1]", false},
+      {"[::ffff:1.2.3.4]", "[::ffff:1.2.3.5]", false},
+      {"[64:ff9b::1.2.3.4]", "[64:ff9b::102:304]", true},
+      {"[::ffff:1.2.3.4]:80", "1.2.3.4", false},
+  };
+  for (const SitePair& row : rows) expect_both_ways(row);
+}
+
 }  // namespace
 }  // namespace tessary::url
