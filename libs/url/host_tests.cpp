@@ -15,6 +15,15 @@ std::string_view strip_brackets(std::string_view host) {
   return host;
 }
 
+// The IPv4 address `address` stands for: one written in dotted decimal, or
+// the IPv4-mapped IPv6 address (::ffff:a.b.c.d) that a browser connects to
+// as that IPv4 address.
+std::optional<std::uint32_t> ipv4_address_of(std::string_view address) {
+  if (auto v4 = parse_strict_ipv4(address)) return v4;
+  if (auto v6 = parse_strict_ipv6(address)) return mapped_ipv4(*v6);
+  return std::nullopt;
+}
+
 bool in_ipv4_range(std::uint32_t address, std::uint32_t network, int prefix) {
   std::uint32_t mask = prefix == 0 ? 0 : ~std::uint32_t{0} << (32 - prefix);
   return (address & mask) == network;
@@ -26,7 +35,7 @@ bool is_loopback_host(std::string_view host) {
   if (ascii::iequals(host, "localhost")) return true;
   if (host.size() >= 10 && ascii::iends_with(host, ".localhost")) return true;
   std::string_view address = strip_brackets(host);
-  if (auto v4 = parse_strict_ipv4(address)) return (*v4 >> 24) == 127;
+  if (auto v4 = ipv4_address_of(address)) return (*v4 >> 24) == 127;
   if (auto v6 = parse_strict_ipv6(address)) return *v6 == Ipv6Pieces{0, 0, 0, 0, 0, 0, 0, 1};
   return false;
 }
@@ -36,7 +45,7 @@ bool is_private_host(std::string_view host) {
   if (ascii::iequals(host, "local")) return true;
   if (host.size() >= 6 && ascii::iends_with(host, ".local")) return true;
   std::string_view address = strip_brackets(host);
-  if (auto v4 = parse_strict_ipv4(address)) {
+  if (auto v4 = ipv4_address_of(address)) {
     return in_ipv4_range(*v4, 0x0A000000, 8) || in_ipv4_range(*v4, 0xAC100000, 12) ||
            in_ipv4_range(*v4, 0xC0A80000, 16) || in_ipv4_range(*v4, 0xA9FE0000, 16);
   }

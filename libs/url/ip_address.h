@@ -19,6 +19,7 @@ namespace tessary::url {
 using tessary::ends_in_a_number;
 using tessary::Ipv6Pieces;
 using tessary::MappedIpv4;
+using tessary::mapped_ipv4;
 using tessary::parse_ipv4;
 using tessary::parse_ipv6;
 using tessary::serialize_ipv4;

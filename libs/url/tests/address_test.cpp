@@ -68,6 +68,9 @@ TEST(ParseAddress, ClassesPortsAndTrust) {
   const Row rows[] = {
       {"http://localhost:8080/", SchemeClass::Web, "localhost", 8080, true, true, std::nullopt},
       {"http://[::1]/", SchemeClass::Web, "[::1]", 80, true, true, std::nullopt},
+      {"http://[::ffff:127.0.0.1]:8080/", SchemeClass::Web, "[::ffff:7f00:1]", 8080, true, true, std::nullopt},
+      {"http://[::ffff:192.168.1.5]/", SchemeClass::Web, "[::ffff:c0a8:105]", 80, false, true, std::nullopt},
+      {"http://[64:ff9b::127.0.0.1]/", SchemeClass::Web, "[64:ff9b::7f00:1]", 80, false, false, std::nullopt},
       {"http://192.168.1.5/", SchemeClass::Web, "192.168.1.5", 80, false, true, std::nullopt},
       {"http://127.1/", SchemeClass::Web, "127.0.0.1", 80, true, true, std::nullopt},
       {"http://app.localhost/", SchemeClass::Web, "app.localhost", 80, true, true, "app.localhost"},

@@ -20,7 +20,14 @@ TEST(HostTests, LoopbackAndPrivate) {
       {"127.255.1.2", true, true},     {"[::1]", true, true},
       {"[[::1]]", true, true},         {"0:0:0:0:0:0:0:1", true, true},
       {"::1", true, true},             {"127.0.0.01", false, false},
-      {"127.1", false, false},         {"::ffff:127.0.0.1", false, false},
+      {"127.1", false, false},
+      // An IPv4-mapped address is the IPv4 address it stands for; the
+      // translated, NAT64 and compatible forms are addresses of their own.
+      {"::ffff:127.0.0.1", true, true},     {"[::FFFF:7f00:1]", true, true},
+      {"[0:0:0:0:0:ffff:10.1.2.3]", false, true}, {"::ffff:c0a8:101", false, true},
+      {"::ffff:8.8.8.8", false, false},     {"::ffff:0:127.0.0.1", false, false},
+      {"64:ff9b::127.0.0.1", false, false}, {"::127.0.0.1", false, false},
+      {"::ffff:0:10.1.2.3", false, false},
       {"local", false, true},          {"printer.LOCAL", false, true},
       {".local", false, true},         {"xlocal", false, false},
       {"10.1.2.3", false, true},       {"172.16.0.1", false, true},
