@@ -57,12 +57,11 @@ std::size_t port_colon(std::string_view host) {
 // spelling) names the IPv4 address it stands for: request and page hosts
 // are read in that form (see url_parser.h), so the bracketed one would meet
 // nothing. Every other host stays as written.
-std::string unmapped_host(std::string host) {
-  if (!host.starts_with('[')) return host;
+void unmap_host(std::string& host) {
+  if (!host.starts_with('[')) return;
   const std::optional<Ipv6Pieces> address = parse_bracketed_ipv6(host);
-  if (!address) return host;
-  const std::optional<std::uint32_t> ipv4 = mapped_ipv4(*address);
-  return ipv4 ? serialize_ipv4(*ipv4) : host;
+  if (!address) return;
+  if (const std::optional<std::uint32_t> ipv4 = mapped_ipv4(*address)) host = serialize_ipv4(*ipv4);
 }
 
 void sort_unique(std::vector<std::uint64_t>& v) {
@@ -160,7 +159,8 @@ Expected<void, NetworkFilterError> read_domain_list(std::string_view value, Opti
     if (negated) entry.remove_prefix(1);
     const bool is_regex = !entry.empty() && entry.front() == '/' && entry.back() == '/';
     if (!is_regex) {
-      const std::string site = unmapped_host(ascii_lowered(entry));
+      std::string site = ascii_lowered(entry);
+      unmap_host(site);
       (negated ? option.not_domains : option.domains).push_back(seahash(site));
     }
     if (bar == std::string_view::npos) break;
@@ -527,7 +527,8 @@ Expected<void, NetworkFilterError> convert_host(RuleParse& rule) {
   if (!rule.has_host) return {};
   std::optional<std::string> ascii = idna_to_ascii(rule.host);
   if (!ascii) return NetworkFilterError::Punycode;
-  rule.filter.hostname = unmapped_host(std::move(*ascii));
+  unmap_host(*ascii);
+  rule.filter.hostname = std::move(*ascii);
   return {};
 }
 
