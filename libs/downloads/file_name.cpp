@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <vector>
 
 #include "common/ascii.h"
 #include "common/text.h"
@@ -74,26 +75,15 @@ struct DotAt {
   std::size_t start, end;
 };
 
-// The last character of `text` that reads as a dot, or nullopt.
-std::optional<DotAt> last_dot(std::string_view text) {
-  std::size_t end = text.size();
-  while (end > 0) {
-    // Step back to the first byte of the code point that ends here; a byte
-    // that ends no well-formed sequence is taken alone.
-    std::size_t start = end - 1;
-    while (start > 0 && end - start < 4 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) {
-      --start;
-    }
-    std::size_t next = start;
-    const char32_t c = decode_utf8(text, next);
-    if (next != end) {
-      start = end - 1;
-    } else if (reads_as_dot(c)) {
-      return DotAt{start, end};
-    }
-    end = start;
+// Every character of `text` that reads as a dot, in order; bytes that are
+// not UTF-8 are stepped over one at a time, as decode_utf8 reads them.
+std::vector<DotAt> dots_in(std::string_view text) {
+  std::vector<DotAt> dots;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t start = pos;
+    if (reads_as_dot(decode_utf8(text, pos))) dots.push_back({start, pos});
   }
-  return std::nullopt;
+  return dots;
 }
 
 bool only_dots(std::string_view text) {
@@ -109,12 +99,14 @@ std::optional<std::string> inner_extension(std::string_view base, std::size_t ex
   // A shell that hides the extension shows "invoice.pdf." for
   // "invoice.pdf..exe" and "invoice.pdf" for "invoice.pd\u200Bf.exe": the
   // reader takes the nearest part that shows something for the extension.
-  std::string_view before = base.substr(0, extension_dot);
-  while (const std::optional<DotAt> dot = last_dot(before)) {
-    const std::string shown = text_as_shown(before.substr(dot->end));
-    before = before.substr(0, dot->start);
+  const std::string_view before = base.substr(0, extension_dot);
+  const std::vector<DotAt> dots = dots_in(before);
+  std::size_t part_end = before.size();
+  for (auto dot = dots.rbegin(); dot != dots.rend(); ++dot) {
+    const std::string shown = text_as_shown(before.substr(dot->end, part_end - dot->end));
+    part_end = dot->start;
     if (shown.empty()) continue;
-    if (only_dots(before)) return std::nullopt;
+    if (only_dots(before.substr(0, part_end))) return std::nullopt;
     return ascii_lowered(shown);
   }
   return std::nullopt;
