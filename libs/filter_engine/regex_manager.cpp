@@ -68,22 +68,43 @@ CompiledRegex CompiledRegex::failed() {
 }
 
 CompiledRegex CompiledRegex::build(std::span<const std::string> expressions, bool ignore_case) {
+  const RE2::Options options = expression_options(ignore_case);
   if (expressions.size() == 1) {
-    auto one = std::make_unique<RE2>(expressions.front(), expression_options(ignore_case));
+    auto one = std::make_unique<RE2>(expressions.front(), options);
     if (!one->ok()) return failed();
     CompiledRegex r;
     r.kind_ = Kind::One;
     r.one_ = std::move(one);
     return r;
   }
-  auto holder = std::make_unique<SetHolder>(ignore_case);
+  // A set is compiled as one program, under one memory budget, and a member
+  // it cannot take would fail it whole: only the members that build on
+  // their own go in, so that one bad rule switches off no other.
+  std::vector<std::string> built;
   for (const std::string& e : expressions) {
-    if (holder->set.Add(e, nullptr) < 0) return failed();
+    if (RE2(e, options).ok()) built.push_back(e);
   }
-  if (!holder->set.Compile()) return failed();
+  if (built.size() <= 1) return built.empty() ? failed() : build(built, ignore_case);
+  auto holder = std::make_unique<SetHolder>(ignore_case);
+  for (const std::string& e : built) holder->set.Add(e, nullptr);
+  // Members that build alone may still be too large together.
+  if (!holder->set.Compile()) return members(built, ignore_case);
   CompiledRegex r;
   r.kind_ = Kind::Set;
+  r.ignore_case_ = ignore_case;
   r.set_ = std::move(holder);
+  r.expressions_ = std::move(built);
+  return r;
+}
+
+CompiledRegex CompiledRegex::members(std::span<const std::string> expressions, bool ignore_case) {
+  CompiledRegex r;
+  r.kind_ = Kind::Members;
+  for (const std::string& e : expressions) {
+    auto member = std::make_unique<RE2>(e, expression_options(ignore_case));
+    if (member->ok()) r.members_.push_back(std::move(member));
+  }
+  if (r.members_.empty()) return failed();
   return r;
 }
 
@@ -112,8 +133,20 @@ bool CompiledRegex::matches(std::string_view text) const {
       return false;
     case Kind::One:
       return RE2::PartialMatch(text, *one_);
-    case Kind::Set:
-      return set_->set.Match(text, nullptr);
+    case Kind::Set: {
+      RE2::Set::ErrorInfo error{};
+      if (set_->set.Match(text, nullptr, &error)) return true;
+      if (error.kind != RE2::Set::kOutOfMemory) return false;
+      // The set's automaton ran out of memory on this text, where each
+      // member alone would fall back to a slower one: ask them one by one.
+      if (!expression_form_)
+        expression_form_ = std::make_unique<CompiledRegex>(members(expressions_, ignore_case_));
+      return expression_form_->matches(text);
+    }
+    case Kind::Members:
+      for (const auto& member : members_)
+        if (RE2::PartialMatch(text, *member)) return true;
+      return false;
   }
   return false;
 }

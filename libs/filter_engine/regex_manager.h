@@ -50,7 +50,9 @@ class CompiledRegex {
  public:
   // Plain: patterns of text, "*" and "^" only, matched without the
   // expression engine (which is compiled for text of other characters).
-  enum class Kind : std::uint8_t { MatchAll, Failed, One, Set, Plain };
+  // Members: expressions compiled one by one, any matching; the form of a
+  // set too large to compile as one.
+  enum class Kind : std::uint8_t { MatchAll, Failed, One, Set, Plain, Members };
 
   static CompiledRegex match_all();
   static CompiledRegex failed();
@@ -61,9 +63,12 @@ class CompiledRegex {
   Kind kind() const { return kind_; }
   bool matches(std::string_view text) const;
 
-  // Builds one expression or a set (any member matching); a build error
-  // gives the failed form. With `ignore_case`, ASCII and Unicode letters
-  // match without regard to case.
+  // Builds one expression or a set (any member matching). An expression
+  // that does not build on its own (a lookaround, a back-reference, an
+  // unbalanced parenthesis, a program over the size limit) never matches;
+  // every other member of a set matches exactly as it would alone. With
+  // nothing left, the form is the failed one. With `ignore_case`, ASCII and
+  // Unicode letters match without regard to case.
   static CompiledRegex build(std::span<const std::string> expressions, bool ignore_case = false);
   // The plain form of the patterns, with the expressions kept for text the
   // plain matcher does not take.
@@ -72,10 +77,17 @@ class CompiledRegex {
  private:
   struct SetHolder;
   CompiledRegex() = default;
+  // Each expression compiled on its own; those that do not build are left out.
+  static CompiledRegex members(std::span<const std::string> expressions, bool ignore_case);
+
   Kind kind_ = Kind::Failed;
+  bool ignore_case_ = false;
   std::unique_ptr<re2::RE2> one_;
   std::unique_ptr<SetHolder> set_;
+  std::vector<std::unique_ptr<re2::RE2>> members_;
   std::vector<PlainPattern> plain_;
+  // The expressions of a plain form (for text the plain matcher does not
+  // take) or of a set (for text its automaton runs out of memory on).
   std::vector<std::string> expressions_;
   mutable std::unique_ptr<CompiledRegex> expression_form_;  // built on first need
 };

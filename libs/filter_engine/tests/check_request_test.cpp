@@ -366,6 +366,68 @@ TEST(NetworkMatching, BadfilterCancelsBeforeFusion) {
   expect_verdicts(cases);
 }
 
+// Token-less rules with equal options are fused into one stored filter.
+// An expression that does not build never matches, and switches off none of
+// the rules fused with it: blocking rules, exceptions and important rules.
+TEST(NetworkMatching, AnExpressionThatDoesNotBuildSwitchesOffNoNeighbour) {
+  struct Case {
+    Strings rules;
+    bool blocked;
+    bool excepted;
+    bool important;
+  };
+  const Case cases[] = {
+      {{"/trackme/", "/ads(?=x)/"}, true, false, false},
+      {{"/trackme/", "/(((x{100}){100}){100})/"}, true, false, false},
+      {{"/trackme/", "/(?<=x)ads/", "/(a)\\1/"}, true, false, false},
+      {{"@@/trackme/", "@@/ads(?=x)/", "||x.example^"}, true, true, false},
+      {{"/trackme/$important", "/ads(/$important", "@@||x.example^"}, true, false, true},
+      {{"/ads(?=x)/", "/ads(/"}, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rules.front() + " with " + c.rules[1]);
+    FilterEngine engine = engine_of(c.rules);
+    const CheckResult r =
+        check(engine, request_of("https://x.example/trackme", "https://p.example/", Script), false, true);
+    EXPECT_EQ(r.filter.matched, c.blocked);
+    EXPECT_EQ(r.exception.matched, c.excepted);
+    EXPECT_EQ(r.important, c.important);
+  }
+}
+
+// Fusing token-less rules never changes a verdict, whatever expressions
+// stand beside each other.
+TEST(NetworkMatching, FusionKeepsEveryVerdict) {
+  const char* expressions[] = {"/trackme/", "/\\/px\\.gif/", "/ads(?=x)/", "/(?<!a)ads/", "/(a)\\1/",
+                               "/ads(/",    "/(((x{100}){100}){100})/", "track*me", "/px.gif"};
+  const char* options[] = {"", "$important", "$image"};
+  const char* urls[] = {"https://x.example/trackme", "https://x.example/px.gif", "https://x.example/adsx",
+                        "https://x.example/ads.js"};
+  for (const char* option : options) {
+    for (const char* prefix : {"", "@@"}) {
+      for (std::size_t a = 0; a < std::size(expressions); ++a) {
+        for (std::size_t b = a + 1; b < std::size(expressions); ++b) {
+          const Strings rules = {std::string(prefix) + expressions[a] + option,
+                                 std::string(prefix) + expressions[b] + option, "||x.example^"};
+          FilterEngine fused = engine_of(rules);
+          FilterEngine apart = engine_of(rules, {.fuse_tokenless_filters = false});
+          for (const char* url : urls) {
+            for (RequestType type : {Script, Image}) {
+              SCOPED_TRACE(rules[0] + " and " + rules[1] + " vs " + url);
+              const Request request = request_of(url, "https://p.example/", type);
+              const CheckResult f = check(fused, request, false, true);
+              const CheckResult s = check(apart, request, false, true);
+              EXPECT_EQ(f.filter.matched, s.filter.matched);
+              EXPECT_EQ(f.exception.matched, s.exception.matched);
+              EXPECT_EQ(f.important, s.important);
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(NetworkMatching, HostnameAnchor) {
   struct Case {
     const char* filter;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <span>
+
 #include "filter_engine/network_filter.h"
 
 namespace tessary::filter_engine {
@@ -83,6 +86,73 @@ TEST(RegexTranslation, PlainPatternsMatchAsTheirExpressions) {
             << pattern << " anchors " << anchors << " on " << text;
     }
   }
+}
+
+// Whether `set` matches each text exactly when one of `members`, each
+// compiled alone, does.
+void expect_matches_as_members_alone(std::span<const std::string_view> members,
+                                     std::span<const std::string_view> texts) {
+  const CompiledRegex set = compile_filter_regex(members, {.complete_regex = true});
+  std::vector<CompiledRegex> alone;
+  std::string trace;
+  for (std::string_view m : members) {
+    const std::string_view one[] = {m};
+    alone.push_back(compile_filter_regex(one, {.complete_regex = true}));
+    (trace += m) += " ";
+  }
+  for (std::string_view text : texts) {
+    bool expected = false;
+    for (const CompiledRegex& m : alone) expected = expected || m.matches(text);
+    EXPECT_EQ(set.matches(text), expected) << trace << "on " << text;
+  }
+}
+
+// Rules whose expressions do not build (lookarounds, back-references, bad
+// syntax, repetitions over the limit) are fused with rules whose
+// expressions do. Whatever a set holds, it matches a text exactly when one
+// of its members, compiled alone, does.
+TEST(RegexTranslation, ASetMatchesAsItsMembersAlone) {
+  const std::string_view pool[] = {
+      "/trackme/", R"(/\/px\.gif/)", "/^https:/", "/ads(?=x)/", "/(?<=a)ads/", "/(?!x)ads/", R"(/(a)\1/)",
+      "/ads(/",    "/ads)/",        "/(((x{100}){100}){100})/",
+  };
+  const std::string_view texts[] = {"https://x.example/trackme", "http://x.example/px.gif", "https://x.example/adsx",
+                                    "http://x.example/aads",     "http://x.example/aa"};
+  for (std::size_t i = 3; i < std::size(pool); ++i) {
+    const std::string_view one[] = {pool[i]};
+    EXPECT_EQ(compile_filter_regex(one, {.complete_regex = true}).kind(), CompiledRegex::Kind::Failed) << pool[i];
+  }
+  // Every pair and every triple of the pool.
+  const std::size_t n = std::size(pool);
+  for (unsigned chosen = 0; chosen < (1u << n); ++chosen) {
+    const int size = std::popcount(chosen);
+    if (size != 2 && size != 3) continue;
+    std::vector<std::string_view> members;
+    for (std::size_t i = 0; i < n; ++i)
+      if ((chosen & (1u << i)) != 0) members.push_back(pool[i]);
+    expect_matches_as_members_alone(members, texts);
+  }
+  // Only failing members: the failed form.
+  const std::string_view bad[] = {"/ads(?=x)/", "/ads(/"};
+  EXPECT_EQ(compile_filter_regex(bad, {.complete_regex = true}).kind(), CompiledRegex::Kind::Failed);
+}
+
+// Programs over the size limit: one too large alone never matches; two that
+// build alone but not together in one program are matched one by one.
+TEST(RegexTranslation, ASetOverTheSizeLimitMatchesAsItsMembersAlone) {
+  const std::string long_text = "https://x.example/" + std::string(200, 'a') + "2";
+  const std::string_view texts[] = {"https://x.example/trackme", "https://x.example/aa", long_text};
+  const std::string_view too_large[] = {R"(/\pL{500}/)"};
+  EXPECT_EQ(compile_filter_regex(too_large, {.complete_regex = true}).kind(), CompiledRegex::Kind::Failed);
+  const std::string_view large[] = {R"(/\pL{140}2/)"};
+  EXPECT_TRUE(compile_filter_regex(large, {.complete_regex = true}).matches(long_text));
+
+  const std::string_view with_too_large[] = {"/trackme/", R"(/\pL{500}/)", "/ads(?=x)/"};
+  EXPECT_EQ(compile_filter_regex(with_too_large, {.complete_regex = true}).kind(), CompiledRegex::Kind::One);
+  expect_matches_as_members_alone(with_too_large, texts);
+  const std::string_view with_large[] = {"/trackme/", R"(/\pL{140}2/)", "/ads(?=x)/"};
+  EXPECT_EQ(compile_filter_regex(with_large, {.complete_regex = true}).kind(), CompiledRegex::Kind::Members);
+  expect_matches_as_members_alone(with_large, texts);
 }
 
 TEST(RegexManager, CachesCompiledFormsAndReleasesUnusedOnes) {
