@@ -53,15 +53,17 @@ std::size_t port_colon(std::string_view host) {
   return colon;
 }
 
-// A rule that names an IPv4-mapped address ("[::ffff:1.2.3.4]", in any
-// spelling) names the IPv4 address it stands for: request and page hosts
-// are read in that form (see url_parser.h), so the bracketed one would meet
-// nothing. Every other host stays as written.
-void unmap_host(std::string& host) {
+// A rule names a host as requests and pages carry it (see url_parser.h):
+// an IPv6 address in brackets is written compressed and in lower case
+// ("[0:0::1]" as "[::1]"), and an IPv4-mapped address as the IPv4 address
+// it stands for ("[::ffff:7f00:1]" as "127.0.0.1"), by the writer requests
+// use. Every other host stays as written: IPv4 text and a final dot are
+// read as text, so "||142.91.159." is a prefix of hosts and
+// "||adservice.google." names every top-level domain.
+void write_bracketed_host_as_requests_do(std::string& host) {
   if (!host.starts_with('[')) return;
-  const std::optional<Ipv6Pieces> address = parse_bracketed_ipv6(host);
-  if (!address) return;
-  if (const std::optional<std::uint32_t> ipv4 = mapped_ipv4(*address)) host = serialize_ipv4(*ipv4);
+  std::string written;
+  if (append_bracketed_ipv6_unmapped(written, host)) host = std::move(written);
 }
 
 void sort_unique(std::vector<std::uint64_t>& v) {
@@ -145,11 +147,23 @@ constexpr NameEntry kOptionNames[] = {
     {"method", OptionKind::Method, 0},
 };
 
+// A "domain=" entry as a page host is carried: in its ASCII form by IDNA,
+// as the host of a "||" rule is ("bücher.de" as "xn--bcher-kva.de",
+// full-width letters and "。" as their ASCII forms), a bracketed address as
+// requests write it. An entry that IDNA refuses can name no page; it is
+// kept as written, in ASCII lower case.
+std::string domain_entry_host(std::string_view entry) {
+  std::optional<std::string> ascii = idna_to_ascii(entry);
+  std::string host = ascii ? std::move(*ascii) : ascii_lowered(entry);
+  write_bracketed_host_as_requests_do(host);
+  return host;
+}
+
 // Reads the "domain=" value: "|"-separated entries, "~" for negated ones,
-// "/.../" entries skipped. Entries are hashed in ASCII lower case, as source
-// hosts are, an IPv4-mapped address as its IPv4 address; an entity entry
-// "name.*" is hashed as written and meets the "name.*" hashes of a source
-// host (see `Request::source_hostname_hashes`).
+// "/.../" entries skipped. Entries are hashed as page hosts are
+// (`domain_entry_host`); an entity entry "name.*" is hashed with its ".*"
+// and meets the "name.*" hashes of a source host (see
+// `Request::source_hostname_hashes`).
 Expected<void, NetworkFilterError> read_domain_list(std::string_view value, Option& option) {
   std::size_t pos = 0;
   while (true) {
@@ -158,11 +172,7 @@ Expected<void, NetworkFilterError> read_domain_list(std::string_view value, Opti
     const bool negated = !entry.empty() && entry.front() == '~';
     if (negated) entry.remove_prefix(1);
     const bool is_regex = !entry.empty() && entry.front() == '/' && entry.back() == '/';
-    if (!is_regex) {
-      std::string site = ascii_lowered(entry);
-      unmap_host(site);
-      (negated ? option.not_domains : option.domains).push_back(seahash(site));
-    }
+    if (!is_regex) (negated ? option.not_domains : option.domains).push_back(seahash(domain_entry_host(entry)));
     if (bar == std::string_view::npos) break;
     pos = bar + 1;
   }
@@ -522,12 +532,12 @@ void clean_up_pattern(RuleParse& rule) {
   rule.filter.pattern = FilterPattern::one(keep_case ? std::string(pattern) : ascii_lowered(pattern));
 }
 
-// The host in its ASCII form, an IPv4-mapped address as its IPv4 address.
+// The host in its ASCII form, a bracketed address as requests write it.
 Expected<void, NetworkFilterError> convert_host(RuleParse& rule) {
   if (!rule.has_host) return {};
   std::optional<std::string> ascii = idna_to_ascii(rule.host);
   if (!ascii) return NetworkFilterError::Punycode;
-  unmap_host(*ascii);
+  write_bracketed_host_as_requests_do(*ascii);
   rule.filter.hostname = std::move(*ascii);
   return {};
 }

@@ -305,6 +305,72 @@ TEST(NetworkMatching, MappedAddressesAreTheirIpv4Address) {
   }
 }
 
+// A rule names a host in any of its written forms, and a request or page
+// at the host in any of its forms meets it: every spelling on the rule
+// side, by host, host and port, host and path, "domain=" and negated
+// "domain=", gives one verdict against every spelling on the request side.
+TEST(NetworkMatching, RuleHostsInEverySpelling) {
+  struct Host {
+    std::vector<const char*> rule_forms;
+    std::vector<const char*> request_forms;
+  };
+  const Host hosts[] = {
+      {{"[::1]", "[0:0::1]", "[0:0:0:0:0:0:0:1]", "[0000::0001]", "[::0.0.0.1]", "[::0:1]"},
+       {"[::1]", "[0:0::1]", "[0:0:0:0:0:0:0:1]", "[::0.0.0.1]"}},
+      {{"[2001:db8::7]", "[2001:db8:0:0:0:0:0:7]", "[2001:DB8::7]", "[2001:0db8::0007]", "[2001:db8::0.0.0.7]"},
+       {"[2001:db8::7]", "[2001:DB8:0:0:0:0:0:7]", "[2001:0db8::7]"}},
+      {{"[2001:db8::10]", "[2001:0db8::10]", "[2001:db8:0::0:10]"}, {"[2001:db8::10]", "[2001:db8:0:0:0:0:0:10]"}},
+      {{"[fd00::a:0:0:0]", "[fd00:0:0:0:a::]", "[FD00::A:0:0:0]"}, {"[fd00:0:0:0:a::]", "[fd00::a:0:0:0]"}},
+      {{"141.98.82.232", "[::ffff:141.98.82.232]", "[::ffff:8d62:52e8]", "[0:0:0:0:0:FFFF:8D62:52E8]"},
+       {"141.98.82.232", "[::ffff:141.98.82.232]", "[::ffff:8d62:52e8]"}},
+      {{"xn--bcher-kva.de", "bücher.de", "BÜCHER.DE", "bu\u0308cher.de", "ｂücher.de", "bücher。de", "bücher．de",
+        "XN--BCHER-KVA.DE"},
+       {"xn--bcher-kva.de", "bücher.de", "BÜCHER.de", "ｂüｃher.de", "bücher。de"}},
+      {{"news.example", "NEWS.example", "ｎｅｗｓ.example", "news。example", "news｡example", "ＮＥＷＳ．ＥＸＡＭＰＬＥ"},
+       {"news.example", "NEWS.EXAMPLE", "ｎｅｗｓ.example", "news。example"}},
+  };
+  struct Position {
+    const char* rule;    // "@" stands for a spelling of the host
+    const char* url;     // "@" stands for a spelling of the host, independently
+    const char* source;  // so does "@" here
+    bool blocked;
+  };
+  const Position positions[] = {
+      {"||@^", "http://@/x.js", "https://page.example/", true},
+      {"||@^", "http://@:8080/x.js", "https://page.example/", true},
+      {"||@:8080^", "http://@:8080/x.js", "https://page.example/", true},
+      {"||@:8080^", "http://@:8081/x.js", "https://page.example/", false},
+      {"||@/ads/", "https://@/ads/x.js", "https://page.example/", true},
+      {"||@/ads/", "https://@/img/x.js", "https://page.example/", false},
+      {"/x.js$domain=@", "https://cdn.example/x.js", "http://@/", true},
+      {"/x.js$domain=other.example|@", "https://cdn.example/x.js", "http://@/", true},
+      {"/x.js$domain=@", "https://cdn.example/x.js", "http://other.example/", false},
+      {"/x.js$domain=~@", "https://cdn.example/x.js", "http://@/", false},
+      {"/x.js$domain=~@", "https://cdn.example/x.js", "http://other.example/", true},
+  };
+  const auto spelled = [](std::string text, std::string_view form) {
+    const std::size_t at = text.find('@');
+    if (at != std::string::npos) text.replace(at, 1, form);
+    return text;
+  };
+  for (const Host& host : hosts) {
+    for (const Position& p : positions) {
+      for (const char* rule_form : host.rule_forms) {
+        const std::string rule = spelled(p.rule, rule_form);
+        FilterEngine engine = engine_of({rule});
+        for (const char* url_form : host.request_forms) {
+          for (const char* source_form : host.request_forms) {
+            const std::string url = spelled(p.url, url_form);
+            const std::string source = spelled(p.source, source_form);
+            SCOPED_TRACE(rule + " vs " + url + " from " + source);
+            EXPECT_EQ(check(engine, request_of(url, source)).filter.matched, p.blocked);
+          }
+        }
+      }
+    }
+  }
+}
+
 // Other IPv6 addresses that hold an IPv4 address (IPv4-translated, NAT64,
 // IPv4-compatible, and the neighbours of the mapped block) reach other
 // servers: no rule that names the IPv4 address meets them, and a page at

@@ -90,12 +90,17 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"||etwun.com:8080|", M::Plain | kHostAnchor | M::IsRightAnchor,
                   ":8080", "etwun.com"},
         ParseCase{"||[::1]:8080/x", M::Plain | kHostAnchor, ":8080/x", "[::1]"},
-        // An IPv4-mapped address names the IPv4 address it stands for, as
-        // requests are read; other IPv6 hosts stay as written.
+        // A bracketed host is written as requests carry it: compressed, in
+        // lower case, and an IPv4-mapped address as the IPv4 address it
+        // stands for. IPv4 text and a final dot stay as written.
         ParseCase{"||[::ffff:141.98.82.232]^", M::HostRule, std::nullopt, "141.98.82.232"},
         ParseCase{"||[::FFFF:8D62:52E8]:8080/x", M::Plain | kHostAnchor, ":8080/x", "141.98.82.232"},
         ParseCase{"||[64:ff9b::8d62:52e8]^", M::HostRule, std::nullopt, "[64:ff9b::8d62:52e8]"},
-        ParseCase{"||[0:0::1]^", M::HostRule, std::nullopt, "[0:0::1]"},
+        ParseCase{"||[0:0::1]^", M::HostRule, std::nullopt, "[::1]"},
+        ParseCase{"||[2001:0DB8:0:0:0:0:0:7]:8080/x", M::Plain | kHostAnchor, ":8080/x", "[2001:db8::7]"},
+        ParseCase{"||[2001:db8::zz]^", M::HostRule, std::nullopt, "[2001:db8::zz]"},
+        ParseCase{"||142.91.159.", M::Plain | M::IsHostnameAnchor, std::nullopt, "142.91.159."},
+        ParseCase{"||0x7f.1^", M::HostRule, std::nullopt, "0x7f.1"},
         ParseCase{"/Ads[A-Z]/$match-case", M::Plain | M::MatchCase | M::IsCompleteRegex,
                   "/Ads[A-Z]/", std::nullopt},
         ParseCase{"|https://ads.example/", M::Plain | M::IsLeftAnchor,
