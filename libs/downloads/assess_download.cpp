@@ -67,7 +67,7 @@ DownloadAssessment assess_download(const DownloadRequest& request, const Downloa
     reasons.push_back(DownloadReason::DangerousType);
     if (auto category = dangerous_extension_category(*extension)) reasons.push_back(*category);
     const std::optional<std::string> inner = inner_extension(base, *dot);
-    if (inner && is_document_or_media_extension(*inner)) {
+    if (inner && reads_as_document_or_media(*inner)) {
       reasons.push_back(DownloadReason::DoubleExtension);
     }
   }

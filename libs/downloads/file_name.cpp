@@ -1,11 +1,17 @@
 #include "downloads/file_name.h"
 
+#include <unicode/unorm2.h>
+#include <unicode/uspoof.h>
+#include <unicode/utf16.h>
+
 #include <algorithm>
+#include <climits>
 #include <iterator>
 #include <vector>
 
 #include "common/ascii.h"
 #include "common/text.h"
+#include "downloads/file_types.h"
 
 namespace tessary::downloads {
 namespace {
@@ -93,6 +99,23 @@ bool only_dots(std::string_view text) {
   return true;
 }
 
+// General category Cc: U+0000 to U+001F and U+007F to U+009F.
+bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
+// A part of a name as a reader sees it (text_as_shown), without its control
+// characters wherever they stand: a shell draws a control as nothing or as
+// a placeholder that is no letter, so the letters around it are read as
+// one word ("pd" U+0001 "f" is "pdf"). Bytes that are not UTF-8 are kept.
+std::string part_as_shown(std::string_view part) {
+  std::string letters;
+  letters.reserve(part.size());
+  for (std::size_t pos = 0; pos < part.size();) {
+    const std::size_t start = pos;
+    if (!is_control(decode_utf8(part, pos))) letters.append(part, start, pos - start);
+  }
+  return text_as_shown(letters);
+}
+
 }  // namespace
 
 std::optional<std::string> inner_extension(std::string_view base, std::size_t extension_dot) {
@@ -103,13 +126,132 @@ std::optional<std::string> inner_extension(std::string_view base, std::size_t ex
   const std::vector<DotAt> dots = dots_in(before);
   std::size_t part_end = before.size();
   for (auto dot = dots.rbegin(); dot != dots.rend(); ++dot) {
-    const std::string shown = text_as_shown(before.substr(dot->end, part_end - dot->end));
+    std::string shown = part_as_shown(before.substr(dot->end, part_end - dot->end));
     part_end = dot->start;
     if (shown.empty()) continue;
     if (only_dots(before.substr(0, part_end))) return std::nullopt;
-    return ascii_lowered(shown);
+    return shown;
   }
   return std::nullopt;
+}
+
+namespace {
+
+// ICU reads and writes UTF-16; a byte that is not UTF-8 becomes U+FFFD,
+// which names no type.
+std::u16string utf16(std::string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (std::size_t pos = 0; pos < text.size();) {
+    const char32_t c = decode_utf8(text, pos);
+    if (c > 0xFFFF) {
+      out.push_back(static_cast<char16_t>(U16_LEAD(c)));
+      out.push_back(static_cast<char16_t>(U16_TRAIL(c)));
+    } else {
+      out.push_back(static_cast<char16_t>(c));
+    }
+  }
+  return out;
+}
+
+// What an ICU call that writes a string gives for `text`, the buffer grown
+// once when the first guess is too small; nullopt when ICU fails.
+template <class Write>
+std::optional<std::u16string> icu_string(std::u16string_view text, Write write) {
+  if (text.size() > static_cast<std::size_t>(INT32_MAX / 4)) return std::nullopt;
+  std::u16string out(text.size() * 2 + 8, u'\0');
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t length = write(text.data(), static_cast<int32_t>(text.size()), out.data(),
+                                 static_cast<int32_t>(out.size()), &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR && attempt == 0) {
+      out.assign(static_cast<std::size_t>(length), u'\0');
+      continue;
+    }
+    if (U_FAILURE(status)) return std::nullopt;
+    out.resize(static_cast<std::size_t>(length));
+    return out;
+  }
+  return std::nullopt;
+}
+
+// The compatibility form with case folded (NFKC_Casefold): full-width and
+// other compatibility letters become the plain ones, capitals small ones.
+std::optional<std::u16string> compatibility_folded(std::u16string_view text) {
+  UErrorCode status = U_ZERO_ERROR;
+  const UNormalizer2* normalizer = unorm2_getNFKCCasefoldInstance(&status);
+  if (U_FAILURE(status)) return std::nullopt;
+  return icu_string(text, [normalizer](const UChar* src, int32_t length, UChar* dest,
+                                       int32_t capacity, UErrorCode* error) {
+    return unorm2_normalize(normalizer, src, length, dest, capacity, error);
+  });
+}
+
+// One checker for the whole process; computing skeletons only reads it.
+const USpoofChecker* spoof_checker() {
+  static const USpoofChecker* const checker = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    USpoofChecker* c = uspoof_open(&status);
+    return U_SUCCESS(status) ? c : nullptr;
+  }();
+  return checker;
+}
+
+// The confusable skeleton: text that looks alike has the same one.
+std::optional<std::u16string> skeleton(std::u16string_view text) {
+  const USpoofChecker* checker = spoof_checker();
+  if (checker == nullptr) return std::nullopt;
+  return icu_string(text, [checker](const UChar* src, int32_t length, UChar* dest,
+                                    int32_t capacity, UErrorCode* error) {
+    return uspoof_getSkeleton(checker, 0, src, length, dest, capacity, error);
+  });
+}
+
+// The skeletons of the document and media extensions, sorted. A skeleton is
+// compared with skeletons only: it maps letters to the ones they look like
+// ("m" to "rn", "0" to "O"), so "mp3" is not its own skeleton.
+const std::vector<std::u16string>& document_or_media_skeletons() {
+  static const std::vector<std::u16string> skeletons = [] {
+    std::vector<std::u16string> out;
+    for (const FileType& type : file_types()) {
+      if (type.group != TypeGroup::DocumentOrMedia) continue;
+      if (std::optional<std::u16string> s = skeleton(utf16(type.extension))) out.push_back(*s);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }();
+  return skeletons;
+}
+
+// The table's extensions are ASCII: other text is none of them.
+bool is_listed_document_or_media(std::u16string_view text) {
+  std::string ascii;
+  for (const char16_t unit : text) {
+    if (unit >= 0x80) return false;
+    ascii.push_back(static_cast<char>(unit));
+  }
+  return is_document_or_media_extension(ascii);
+}
+
+bool looks_like_document_or_media(std::u16string_view text) {
+  const std::optional<std::u16string> s = skeleton(text);
+  if (!s) return false;
+  const std::vector<std::u16string>& known = document_or_media_skeletons();
+  return std::binary_search(known.begin(), known.end(), *s);
+}
+
+}  // namespace
+
+bool reads_as_document_or_media(std::string_view inner) {
+  const std::u16string shown = utf16(inner);
+  const std::optional<std::u16string> folded = compatibility_folded(shown);
+  if (folded && (is_listed_document_or_media(*folded) || looks_like_document_or_media(*folded))) {
+    return true;
+  }
+  // Case folding and compatibility forms can part a letter from the one it
+  // looks like: "I" folds to "i" yet looks like "l", U+017F LONG S becomes
+  // "s" yet looks like "f". The letters as written are looked at too.
+  return looks_like_document_or_media(shown);
 }
 
 bool has_bidi_control(std::string_view text) {

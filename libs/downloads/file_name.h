@@ -38,14 +38,26 @@ bool reads_as_dot(char32_t c);
 // dot over parts separated by characters that read as a dot, that shows
 // something ("invoice.pdf..exe", "invoice.pdf. .exe",
 // "invoice\u2024pdf.exe"). It is read as a reader sees it: without the
-// characters that show as nothing wherever they stand
-// ("invoice.pd\u200Bf.exe"), without blanks at either end
-// ("invoice.pdf\u2800.exe"), ASCII letters lowered; blanks inside it stay
-// ("report.p df.exe" holds "p df"). nullopt when no part after a dot
-// shows anything, the name itself being no extension ("my..exe",
+// characters that show as nothing and without control characters (tabs
+// among them), wherever they stand ("invoice.pd\u200Bf.exe",
+// "invoice.pdf\u0001.exe"), and without blanks at either end
+// ("invoice.pdf\u2800.exe"); other blanks inside it stay ("report.p df.exe"
+// holds "p df"). Its letters are kept as written:
+// reads_as_document_or_media compares them. nullopt when no part after a
+// dot shows anything, the name itself being no extension ("my..exe",
 // "invoice. .exe"), or when nothing but dots stands before the part that
 // does, as in a hidden-file name (".pdf.exe", "..pdf.exe").
 std::optional<std::string> inner_extension(std::string_view base, std::size_t extension_dot);
+
+// True when `inner`, an inner extension as found above, names a document or
+// media type as a reader sees its letters: its compatibility form with case
+// folded is one of those extensions ("ｐｄｆ", "ＰＤＦ" and "Pdf" give "pdf"),
+// or the confusable skeleton of that form or of the letters as written is
+// the skeleton of one (Cyrillic U+0440 in "рdf" looks like "p", "I" in
+// "xIs" like "l", "rn" in "rnp4" like "m"). Letters are what is compared: a blank inside keeps it
+// from naming a type ("p df"), and so does a word ("файл") or a number
+// ("2024").
+bool reads_as_document_or_media(std::string_view inner);
 
 // True when the name holds a bidirectional control character: U+061C,
 // U+200E, U+200F, U+202A to U+202E or U+2066 to U+2069.

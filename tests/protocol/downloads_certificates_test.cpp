@@ -175,10 +175,10 @@ TEST(DownloadsClassify, TypesThatRunCodeAreDangerous) {
 
 // A reader who sees no extension takes the nearest part of the name that
 // shows something for it: repeated dots, parts that show nothing,
-// characters that show as nothing inside it, dots that only look like one
-// and the braille blank hide no document behind a program. A name without
-// a document's extension, a hidden-file name and a blank inside the part
-// are no disguise.
+// characters that show as nothing inside it, dots that only look like one,
+// the braille blank and full-width letters hide no document behind a
+// program. A name without a document's extension, a hidden-file name and a
+// blank inside the part are no disguise.
 TEST(DownloadsClassify, TheExtensionAReaderSeesBeforeTheRealOne) {
   CoreSession core;
   const std::string disguised = classified(
@@ -202,6 +202,7 @@ TEST(DownloadsClassify, TheExtensionAReaderSeesBeforeTheRealOne) {
       {R"({"filename":"invoice\uff0epdf.exe"})", disguised},
       {R"({"filename":"invoice\ufe52pdf.exe"})", disguised},
       {R"({"filename":"invoice.pdf\u2800.exe"})", disguised},
+      {R"({"filename":"invoice.\uff50\uff44\uff46.exe"})", disguised},
       {R"({"filename":"invoice. .exe"})", program},
       {R"({"filename":".pdf.exe"})", program},
       {R"({"filename":"report.p df.exe"})", program},

@@ -1,8 +1,15 @@
 #include "downloads/assess_download.h"
 
 #include <gtest/gtest.h>
+#include <unicode/uspoof.h>
+#include <unicode/utf16.h>
+
+#include <algorithm>
+#include <map>
 
 #include "common/ascii.h"
+#include "common/text.h"
+#include "downloads/file_types.h"
 
 namespace tessary::downloads {
 namespace {
@@ -329,6 +336,147 @@ const Case kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, AssessDownload, ::testing::ValuesIn(kCases),
                          [](const auto& p) { return p.param.name; });
+
+bool has_double_extension(const std::string& filename) {
+  const DownloadAssessment got = assess_download({filename, "https", {}, false, {}}, kOpen);
+  return std::find(got.reasons.begin(), got.reasons.end(), R::DoubleExtension) != got.reasons.end();
+}
+
+// The part before the real extension is compared by the letters a reader
+// sees: full-width and capital letters, letters of another script that
+// look the same and controls inside hide a document as plain letters do. A
+// word, a number, or letters with a gap between them are no document.
+TEST(DoubleExtension, ReadsTheLettersAsAReaderSeesThem) {
+  struct Name {
+    std::string filename;
+    bool disguised;
+  } names[] = {
+      {"invoice.\uFF50\uFF44\uFF46.exe", true},         // full-width pdf
+      {"invoice.\uFF30\uFF24\uFF26.exe", true},         // full-width PDF
+      {"invoice.\u0440df.exe", true},                   // Cyrillic er
+      {"photo.j\u0440g.scr", true},
+      {"invoice.\u0420DF.exe", true},                   // Cyrillic capital er
+      {"invoice.pdf\u0001.exe", true},
+      {"invoice.p\u0085d\u007Ff.exe", true},
+      {"invoice.pdf.\u0001\u001F.exe", true},           // a part of controls shows nothing
+      {"clip.\uFF4D\uFF50\uFF14.exe", true},            // full-width mp4
+      {"song.\u217Fp3.exe", true},                      // small roman numeral one thousand
+      {"report.xIs.exe", true},                         // capital I looks like l
+      {"clip.rnp4.exe", true},                          // r and n look like m
+      {"invoice.pd\u017F.exe", true},                   // long s looks like f
+      {"invoice.\u0444\u0430\u0439\u043B.exe", false},  // a word
+      {"report.2024.exe", false},
+      {"setup.1.2.exe", false},
+      {"invoice. .exe", false},
+      {".pdf.exe", false},
+      {"report.p df.exe", false},
+      {"report.\uFF50\u3000\uFF44\uFF46.exe", false},   // a full-width gap
+      {"my..exe", false},
+      {"invoice.\u0001.exe", false},
+      {"invoice.pdf\u0301.exe", false},                 // an accent shows
+  };
+  for (const Name& n : names) {
+    EXPECT_EQ(has_double_extension(n.filename), n.disguised) << testing::PrintToString(n.filename);
+  }
+}
+
+std::string utf8(char32_t c) {
+  std::string out;
+  append_utf8(out, c);
+  return out;
+}
+
+// Every character other than `letter` itself whose confusable skeleton is
+// the skeleton of `letter`, for each letter and digit, found by walking
+// every code point and asking the ICU in use.
+std::map<char, std::vector<char32_t>> look_alikes_of_letters_and_digits() {
+  UErrorCode status = U_ZERO_ERROR;
+  USpoofChecker* checker = uspoof_open(&status);
+  EXPECT_TRUE(U_SUCCESS(status));
+  auto skeleton = [checker](const std::string& text) {
+    char out[64];
+    UErrorCode error = U_ZERO_ERROR;
+    const int32_t length = uspoof_getSkeletonUTF8(
+        checker, 0, text.data(), static_cast<int32_t>(text.size()), out, sizeof out, &error);
+    return U_SUCCESS(error) ? std::string(out, static_cast<std::size_t>(length)) : std::string();
+  };
+  std::map<std::string, char> letter_of_skeleton;
+  for (char letter : std::string_view("abcdefghijklmnopqrstuvwxyz0123456789")) {
+    letter_of_skeleton.emplace(skeleton(std::string(1, letter)), letter);
+  }
+  std::map<char, std::vector<char32_t>> found;
+  for (UChar32 c = 0; c <= 0x10FFFF; ++c) {
+    if (U_IS_SURROGATE(c)) continue;
+    const auto letter = letter_of_skeleton.find(skeleton(utf8(static_cast<char32_t>(c))));
+    if (letter != letter_of_skeleton.end() && static_cast<UChar32>(letter->second) != c) {
+      found[letter->second].push_back(static_cast<char32_t>(c));
+    }
+  }
+  uspoof_close(checker);
+  return found;
+}
+
+// Each way of writing a document or media extension that a reader takes for
+// the same letters hides a program behind it: a full-width form of each
+// letter and of all of them, capitals, a control or a character that shows
+// as nothing at each position, and each letter swapped for each character
+// that looks like it. NUL is no such control: the stored name ends there.
+TEST(DoubleExtension, EveryWritingOfADocumentExtensionIsOne) {
+  const std::map<char, std::vector<char32_t>> look_alikes = look_alikes_of_letters_and_digits();
+  const char32_t unseen[] = {0x0001, 0x0009, 0x000A, 0x001F, 0x007F, 0x0085, 0x009F,
+                             0x00AD, 0x034F, 0x180E, 0x200B, 0x200D, 0x2060, 0xFE0F, 0xFEFF};
+  auto full_width = [](char c) { return utf8(static_cast<char32_t>(c) - 0x20 + 0xFF00); };
+  std::size_t writings = 0;
+  for (const FileType& type : file_types()) {
+    if (type.group != TypeGroup::DocumentOrMedia) continue;
+    const std::string extension(type.extension);
+    std::vector<std::string> written = {ascii_uppered(extension)};
+    std::string all_full_width, all_full_width_capitals;
+    for (std::size_t i = 0; i < extension.size(); ++i) {
+      const std::string before = extension.substr(0, i), after = extension.substr(i + 1);
+      written.push_back(before + full_width(extension[i]) + after);
+      all_full_width += full_width(extension[i]);
+      all_full_width_capitals += full_width(ascii_upper(extension[i]));
+      const auto alike = look_alikes.find(extension[i]);
+      EXPECT_TRUE(alike != look_alikes.end()) << extension[i];
+      if (alike == look_alikes.end()) continue;
+      for (char32_t c : alike->second) written.push_back(before + utf8(c) + after);
+    }
+    written.push_back(all_full_width);
+    written.push_back(all_full_width_capitals);
+    for (std::size_t i = 0; i <= extension.size(); ++i) {
+      for (char32_t c : unseen) {
+        written.push_back(extension.substr(0, i) + utf8(c) + extension.substr(i));
+      }
+    }
+    for (const std::string& w : written) {
+      const std::string filename = "name." + w + ".exe";
+      EXPECT_TRUE(has_double_extension(filename)) << testing::PrintToString(filename);
+    }
+    writings += written.size();
+  }
+  EXPECT_GT(writings, 5000U);
+}
+
+// A version or year before the extension names no document, in ASCII or
+// full-width digits: no number of up to four digits does.
+TEST(DoubleExtension, NoNumberIsOne) {
+  std::vector<std::string> numbers = {""};
+  for (std::size_t first = 0, length = 1; length <= 4; ++length) {
+    const std::size_t last = numbers.size();
+    for (std::size_t i = first; i < last; ++i) {
+      for (char digit = '0'; digit <= '9'; ++digit) numbers.push_back(numbers[i] + digit);
+    }
+    first = last;
+  }
+  for (const std::string& number : numbers) {
+    if (number.empty()) continue;
+    std::string full_width;
+    for (char digit : number) full_width += utf8(static_cast<char32_t>(digit) - '0' + 0xFF10);
+    EXPECT_FALSE(has_double_extension("setup." + number + ".exe")) << number;
+    EXPECT_FALSE(has_double_extension("setup." + full_width + ".exe")) << number;
+  }
+}
 
 // Types that run code, install software or change the system when they
 // are opened: dangerous with their narrower reason and a name of their own,

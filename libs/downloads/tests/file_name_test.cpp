@@ -75,7 +75,7 @@ TEST(InnerExtension, NeedsANamedPartBeforeItAsShown) {
     std::optional<std::string> inner;
   } cases[] = {
       {"invoice.pdf.exe", "pdf"},
-      {"Invoice.PDF.exe", "pdf"},
+      {"Invoice.PDF.exe", "PDF"},  // letters as written: they are compared elsewhere
       {"a.b.pdf.exe", "pdf"},
       {".pdf.exe", std::nullopt},  // the earlier dot is the first character
       {"a..exe", std::nullopt},    // nothing between the dots
@@ -84,7 +84,7 @@ TEST(InnerExtension, NeedsANamedPartBeforeItAsShown) {
       // part of it at either end; inside it blanks stay and the characters
       // that show as nothing go.
       {"invoice.pdf .exe", "pdf"},
-      {"photo.JPG  .scr", "jpg"},
+      {"photo.JPG  .scr", "JPG"},
       {"invoice. pdf.exe", "pdf"},
       {"invoice.\tpdf\u00A0.exe", "pdf"},
       {"invoice.pdf\u3000\u2007.exe", "pdf"},
@@ -96,7 +96,12 @@ TEST(InnerExtension, NeedsANamedPartBeforeItAsShown) {
       {"invoice.p\u2800df.exe", "p\u2800df"},
       {"invoice.pd\u200Bf.exe", "pdf"},
       {"invoice.p\u00ADdf.exe", "pdf"},
-      {"invoice.P\uFE0FD\u034FF.exe", "pdf"},
+      {"invoice.P\uFE0FD\u034FF.exe", "PDF"},
+      // Control characters go wherever they stand, blank ones too.
+      {"invoice.pdf\u0001.exe", "pdf"},
+      {"invoice.p\x1B" "df\u007F.exe", "pdf"},
+      {"invoice.\u0085pd\u009Ff.exe", "pdf"},
+      {"invoice.p\tdf.exe", "pdf"},
       {"invoice.pdf\u0301.exe", "pdf\u0301"},  // an accent shows
       {"invoice.pdf\xA0.exe", "pdf\xA0"},      // not UTF-8: kept
       {"invoice. .exe", std::nullopt},
@@ -109,6 +114,8 @@ TEST(InnerExtension, NeedsANamedPartBeforeItAsShown) {
       {"invoice.pdf.\u200B.exe", "pdf"},
       {"invoice.pdf. .exe", "pdf"},
       {"invoice.pdf.\u2800.\u00AD.exe", "pdf"},
+      {"invoice.pdf.\u0001\u007F.exe", "pdf"},
+      {"invoice.\u0001.exe", std::nullopt},
       {"my..exe", std::nullopt},  // the name itself is no extension
       {"invoice. . .exe", std::nullopt},
       // Characters that read as a dot separate the parts as one does.
@@ -116,7 +123,7 @@ TEST(InnerExtension, NeedsANamedPartBeforeItAsShown) {
       {"invoice\uFF0Epdf.exe", "pdf"},
       {"invoice\uFE52pdf.exe", "pdf"},
       {"invoice\u2026pdf.exe", "pdf"},
-      {"invoice\u0660PDF.exe", "pdf"},
+      {"invoice\u0660PDF.exe", "PDF"},
       {"invoice.pdf\u2024.exe", "pdf"},
       {"report\u2024p df.exe", "p df"},
       // Only dots before the part: a hidden-file name, or dots alone.
@@ -139,7 +146,7 @@ TEST(InnerExtension, NeedsANamedPartBeforeItAsShown) {
 }
 
 // Between the document's extension and the real one, any run of dots,
-// blanks and characters that show as nothing leaves the document's
+// blanks, controls and characters that show as nothing leaves the document's
 // extension what a reader sees; after a run of dots alone at the start of
 // the name there is none, and a name with no other part has none. The
 // pieces are characters of each kind worth telling apart; the runs are
@@ -152,7 +159,7 @@ TEST(InnerExtension, RunsOfDotsAndBlanksHideNothing) {
   const Piece pieces[] = {{".", true},       {"\u2024", true},  {"\uFF0E", true},
                           {"\u2026", true},  {" ", false},       {"\u3000", false},
                           {"\u2800", false}, {"\u200B", false}, {"\u00AD", false},
-                          {"\uFE0F", false}};
+                          {"\uFE0F", false}, {"\u0001", false}};
   std::vector<Piece> runs = {{"", true}};
   for (std::size_t length = 1, first = 0; length <= 4; ++length) {
     const std::size_t last = runs.size();
