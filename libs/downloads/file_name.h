@@ -54,9 +54,9 @@ std::optional<std::string> inner_extension(std::string_view base, std::size_t ex
 // folded is one of those extensions ("ｐｄｆ", "ＰＤＦ" and "Pdf" give "pdf"),
 // or the confusable skeleton of that form or of the letters as written is
 // the skeleton of one (Cyrillic U+0440 in "рdf" looks like "p", "I" in
-// "xIs" like "l", "rn" in "rnp4" like "m"). Letters are what is compared: a blank inside keeps it
-// from naming a type ("p df"), and so does a word ("файл") or a number
-// ("2024").
+// "xIs" like "l", "rn" in "rnp4" like "m"). Letters are what is compared: a
+// blank inside keeps the part from naming a type ("p df"), and so does a
+// word ("файл") or a number ("2024").
 bool reads_as_document_or_media(std::string_view inner);
 
 // True when the name holds a bidirectional control character: U+061C,

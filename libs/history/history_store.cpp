@@ -41,10 +41,13 @@ storage::DbResult<void> insert_visit(storage::Connection& connection, const std:
   return insert.run();
 }
 
-// The search's statement over every row, latest visit first.
+// The search's statement over every row, latest visit first; among visits
+// of one time, the URL recorded first comes last. That is the order the
+// time index keeps (each entry ends with its row's id), so it is read
+// without a sort, and it holds whatever plan the database chooses.
 storage::DbResult<storage::Statement> select_all_visits(storage::Connection& connection) {
   return connection.prepare(
-      "SELECT id, sealed, visited_at, visit_count FROM visits ORDER BY visited_at DESC");
+      "SELECT id, sealed, visited_at, visit_count FROM visits ORDER BY visited_at DESC, rowid DESC");
 }
 
 }  // namespace

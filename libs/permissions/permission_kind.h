@@ -49,7 +49,7 @@ inline constexpr std::array<std::string_view, kPermissionDecisionCount> kPermiss
 enum class DecisionSource : std::uint8_t {
   Explicit = 0,       // a stored grant
   Default = 1,        // the per-kind default after the profile type's default rules
-  ProfilePolicy = 2,  // a profile-type rule overrode everything else
+  ProfilePolicy = 2,  // a profile-type rule that blocks the kind, with no grant or over an allowing one
 };
 
 // "camera", "microphone", ..., "automatic_downloads".

@@ -115,8 +115,9 @@ class PermissionStore {
   PermissionStore(const PermissionStore&) = delete;
   PermissionStore& operator=(const PermissionStore&) = delete;
 
-  // The effective decision for `kind` in `scope` at `now`: a live grant, else
-  // the profile type's default, with the profile type's override on top.
+  // The effective decision for `kind` in `scope` at `now`: a live grant
+  // first (unless it allows a kind the profile type blocks), else the
+  // profile type's block of the kind, else the kind's default.
   PermissionCheck check_permission(const PermissionScope& scope, PermissionKind kind,
                                    UtcDateTime now) const;
 

@@ -77,6 +77,23 @@ TEST_F(HistoryStoreTest, ARowKeepsTheLatestOfItsVisitTimes) {
   }
 }
 
+// Visits of one time come with the URL recorded first last; a later visit
+// at that time moves no URL among them, and the order does not hang on the
+// database's statistics.
+TEST_F(HistoryStoreTest, VisitsOfOneTimeComeWithTheLatestRecordedUrlFirst) {
+  for (const char* url : {"https://a.example/", "https://b.example/", "https://c.example/"}) record(url, "", 100);
+  record("https://f.example/", "", 50);
+  record("https://f.example/", "", 100);
+  record("https://b.example/", "", 100);
+  record("https://g.example/", "", 200);
+  record("https://z.example/", "", 10);
+  const std::vector<std::string> expected = {"https://g.example/", "https://f.example/", "https://c.example/",
+                                             "https://b.example/", "https://a.example/", "https://z.example/"};
+  EXPECT_EQ(urls(search("")), expected);
+  ASSERT_TRUE(db.execute_batch("ANALYZE").ok());
+  EXPECT_EQ(urls(search("")), expected);
+}
+
 TEST_F(HistoryStoreTest, URLsAreHashedExactlyAsGiven) {
   record("https://a.example/", "", 1);
   record("https://A.example/", "", 2);
