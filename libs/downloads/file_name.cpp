@@ -1,8 +1,7 @@
 #include "downloads/file_name.h"
 
-#include <unicode/unorm2.h>
-#include <unicode/uspoof.h>
-#include <unicode/utf16.h>
+#include <unicode/bytestream.h>
+#include <unicode/normalizer2.h>
 
 #include <algorithm>
 #include <climits>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "common/ascii.h"
+#include "common/confusable.h"
 #include "common/text.h"
 #include "downloads/file_types.h"
 
@@ -137,85 +137,29 @@ std::optional<std::string> inner_extension(std::string_view base, std::size_t ex
 
 namespace {
 
-// ICU reads and writes UTF-16; a byte that is not UTF-8 becomes U+FFFD,
-// which names no type.
-std::u16string utf16(std::string_view text) {
-  std::u16string out;
-  out.reserve(text.size());
-  for (std::size_t pos = 0; pos < text.size();) {
-    const char32_t c = decode_utf8(text, pos);
-    if (c > 0xFFFF) {
-      out.push_back(static_cast<char16_t>(U16_LEAD(c)));
-      out.push_back(static_cast<char16_t>(U16_TRAIL(c)));
-    } else {
-      out.push_back(static_cast<char16_t>(c));
-    }
-  }
-  return out;
-}
-
-// What an ICU call that writes a string gives for `text`, the buffer grown
-// once when the first guess is too small; nullopt when ICU fails.
-template <class Write>
-std::optional<std::u16string> icu_string(std::u16string_view text, Write write) {
-  if (text.size() > static_cast<std::size_t>(INT32_MAX / 4)) return std::nullopt;
-  std::u16string out(text.size() * 2 + 8, u'\0');
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    UErrorCode status = U_ZERO_ERROR;
-    const int32_t length = write(text.data(), static_cast<int32_t>(text.size()), out.data(),
-                                 static_cast<int32_t>(out.size()), &status);
-    if (status == U_BUFFER_OVERFLOW_ERROR && attempt == 0) {
-      out.assign(static_cast<std::size_t>(length), u'\0');
-      continue;
-    }
-    if (U_FAILURE(status)) return std::nullopt;
-    out.resize(static_cast<std::size_t>(length));
-    return out;
-  }
-  return std::nullopt;
-}
-
 // The compatibility form with case folded (NFKC_Casefold): full-width and
 // other compatibility letters become the plain ones, capitals small ones.
-std::optional<std::u16string> compatibility_folded(std::u16string_view text) {
+std::optional<std::string> compatibility_folded(std::string_view text) {
   UErrorCode status = U_ZERO_ERROR;
-  const UNormalizer2* normalizer = unorm2_getNFKCCasefoldInstance(&status);
+  const icu::Normalizer2* normalizer = icu::Normalizer2::getNFKCCasefoldInstance(status);
+  if (U_FAILURE(status) || text.size() > static_cast<std::size_t>(INT32_MAX)) return std::nullopt;
+  std::string folded;
+  icu::StringByteSink<std::string> sink(&folded);
+  normalizer->normalizeUTF8(0, icu::StringPiece(text.data(), static_cast<int32_t>(text.size())), sink,
+                            nullptr, status);
   if (U_FAILURE(status)) return std::nullopt;
-  return icu_string(text, [normalizer](const UChar* src, int32_t length, UChar* dest,
-                                       int32_t capacity, UErrorCode* error) {
-    return unorm2_normalize(normalizer, src, length, dest, capacity, error);
-  });
-}
-
-// One checker for the whole process; computing skeletons only reads it.
-const USpoofChecker* spoof_checker() {
-  static const USpoofChecker* const checker = [] {
-    UErrorCode status = U_ZERO_ERROR;
-    USpoofChecker* c = uspoof_open(&status);
-    return U_SUCCESS(status) ? c : nullptr;
-  }();
-  return checker;
-}
-
-// The confusable skeleton: text that looks alike has the same one.
-std::optional<std::u16string> skeleton(std::u16string_view text) {
-  const USpoofChecker* checker = spoof_checker();
-  if (checker == nullptr) return std::nullopt;
-  return icu_string(text, [checker](const UChar* src, int32_t length, UChar* dest,
-                                    int32_t capacity, UErrorCode* error) {
-    return uspoof_getSkeleton(checker, 0, src, length, dest, capacity, error);
-  });
+  return folded;
 }
 
 // The skeletons of the document and media extensions, sorted. A skeleton is
 // compared with skeletons only: it maps letters to the ones they look like
 // ("m" to "rn", "0" to "O"), so "mp3" is not its own skeleton.
-const std::vector<std::u16string>& document_or_media_skeletons() {
-  static const std::vector<std::u16string> skeletons = [] {
-    std::vector<std::u16string> out;
+const std::vector<std::string>& document_or_media_skeletons() {
+  static const std::vector<std::string> skeletons = [] {
+    std::vector<std::string> out;
     for (const FileType& type : file_types()) {
       if (type.group != TypeGroup::DocumentOrMedia) continue;
-      if (std::optional<std::u16string> s = skeleton(utf16(type.extension))) out.push_back(*s);
+      if (std::optional<std::string> s = confusable_skeleton(type.extension)) out.push_back(std::move(*s));
     }
     std::sort(out.begin(), out.end());
     return out;
@@ -223,35 +167,24 @@ const std::vector<std::u16string>& document_or_media_skeletons() {
   return skeletons;
 }
 
-// The table's extensions are ASCII: other text is none of them.
-bool is_listed_document_or_media(std::u16string_view text) {
-  std::string ascii;
-  for (const char16_t unit : text) {
-    if (unit >= 0x80) return false;
-    ascii.push_back(static_cast<char>(unit));
-  }
-  return is_document_or_media_extension(ascii);
-}
-
-bool looks_like_document_or_media(std::u16string_view text) {
-  const std::optional<std::u16string> s = skeleton(text);
+bool looks_like_document_or_media(std::string_view text) {
+  const std::optional<std::string> s = confusable_skeleton(text);
   if (!s) return false;
-  const std::vector<std::u16string>& known = document_or_media_skeletons();
+  const std::vector<std::string>& known = document_or_media_skeletons();
   return std::binary_search(known.begin(), known.end(), *s);
 }
 
 }  // namespace
 
 bool reads_as_document_or_media(std::string_view inner) {
-  const std::u16string shown = utf16(inner);
-  const std::optional<std::u16string> folded = compatibility_folded(shown);
-  if (folded && (is_listed_document_or_media(*folded) || looks_like_document_or_media(*folded))) {
+  const std::optional<std::string> folded = compatibility_folded(inner);
+  if (folded && (is_document_or_media_extension(*folded) || looks_like_document_or_media(*folded))) {
     return true;
   }
   // Case folding and compatibility forms can part a letter from the one it
   // looks like: "I" folds to "i" yet looks like "l", U+017F LONG S becomes
   // "s" yet looks like "f". The letters as written are looked at too.
-  return looks_like_document_or_media(shown);
+  return looks_like_document_or_media(inner);
 }
 
 bool has_bidi_control(std::string_view text) {

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "common/ascii.h"
+#include "common/confusable.h"
 #include "common/text.h"
 #include "url/host_display.h"
 #include "url/idna.h"
@@ -125,16 +126,6 @@ bool is_plain_ascii(std::string_view host) {
   return is_ascii(host) && host.find("xn--") == std::string_view::npos;
 }
 
-// One checker for the whole process; computing skeletons only reads it.
-const USpoofChecker* spoof_checker() {
-  static const USpoofChecker* const checker = [] {
-    UErrorCode status = U_ZERO_ERROR;
-    USpoofChecker* c = uspoof_open(&status);
-    return U_SUCCESS(status) ? c : nullptr;
-  }();
-  return checker;
-}
-
 // Whether a label with characters above U+007F has an all-ASCII confusable
 // skeleton: every such character looks like ASCII text (U+0261 script g
 // like "g", Cyrillic U+0475 izhitsa like "v", Cherokee letters like Latin
@@ -147,23 +138,8 @@ const USpoofChecker* spoof_checker() {
 // a look-alike: the ASCII form is the safe one to show.
 bool reads_as_ascii(std::string_view label) {
   if (is_ascii(label)) return false;
-  const USpoofChecker* checker = spoof_checker();
-  if (checker == nullptr || label.size() > static_cast<std::size_t>(INT32_MAX / 8)) return true;
-  std::string skeleton(label.size() * 2 + 16, '\0');
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    UErrorCode status = U_ZERO_ERROR;
-    const int32_t len =
-        uspoof_getSkeletonUTF8(checker, 0, label.data(), static_cast<int32_t>(label.size()), skeleton.data(),
-                               static_cast<int32_t>(skeleton.size()), &status);
-    if (status == U_BUFFER_OVERFLOW_ERROR && attempt == 0) {
-      skeleton.assign(static_cast<std::size_t>(len) + 1, '\0');
-      continue;
-    }
-    if (U_FAILURE(status)) return true;
-    skeleton.resize(static_cast<std::size_t>(len));
-    return is_ascii(skeleton);
-  }
-  return true;
+  const std::optional<std::string> skeleton = confusable_skeleton(label);
+  return !skeleton || is_ascii(*skeleton);
 }
 
 // The characters Unicode recommends for identifiers (ICU's copy of the
