@@ -46,8 +46,17 @@ std::string replace_all(std::string_view text, std::string_view from, std::strin
 
 }  // namespace
 
+// A single expression compiles its program within two thirds of its memory
+// limit (the rest is for matching); a set is given that much for its
+// program too.
+RE2::Options set_options(bool ignore_case) {
+  RE2::Options options = expression_options(ignore_case);
+  options.set_max_mem(options.max_mem() / 3 * 2);
+  return options;
+}
+
 struct CompiledRegex::SetHolder {
-  explicit SetHolder(bool ignore_case) : set(expression_options(ignore_case), RE2::UNANCHORED) {}
+  explicit SetHolder(bool ignore_case) : set(set_options(ignore_case), RE2::UNANCHORED) {}
   RE2::Set set;
 };
 
@@ -68,32 +77,31 @@ CompiledRegex CompiledRegex::failed() {
 }
 
 CompiledRegex CompiledRegex::build(std::span<const std::string> expressions, bool ignore_case) {
-  const RE2::Options options = expression_options(ignore_case);
   if (expressions.size() == 1) {
-    auto one = std::make_unique<RE2>(expressions.front(), options);
+    auto one = std::make_unique<RE2>(expressions.front(), expression_options(ignore_case));
     if (!one->ok()) return failed();
     CompiledRegex r;
     r.kind_ = Kind::One;
     r.one_ = std::move(one);
     return r;
   }
-  // A set is compiled as one program, under one memory budget, and a member
-  // it cannot take would fail it whole: only the members that build on
-  // their own go in, so that one bad rule switches off no other.
-  std::vector<std::string> built;
-  for (const std::string& e : expressions) {
-    if (RE2(e, options).ok()) built.push_back(e);
-  }
-  if (built.size() <= 1) return built.empty() ? failed() : build(built, ignore_case);
+  // A set is compiled as one program, and a member it cannot take would
+  // fail it whole. Members that do not parse are left out as they are
+  // added. The set's program gets the budget one expression alone gets, so
+  // a set that compiles holds no member too large to build alone; one that
+  // does not is matched member by member, each built alone.
   auto holder = std::make_unique<SetHolder>(ignore_case);
-  for (const std::string& e : built) holder->set.Add(e, nullptr);
-  // Members that build alone may still be too large together.
-  if (!holder->set.Compile()) return members(built, ignore_case);
+  std::vector<std::string> parsed;
+  for (const std::string& e : expressions) {
+    if (holder->set.Add(e, nullptr) >= 0) parsed.push_back(e);
+  }
+  if (parsed.size() <= 1) return parsed.empty() ? failed() : build(parsed, ignore_case);
+  if (!holder->set.Compile()) return members(parsed, ignore_case);
   CompiledRegex r;
   r.kind_ = Kind::Set;
   r.ignore_case_ = ignore_case;
   r.set_ = std::move(holder);
-  r.expressions_ = std::move(built);
+  r.expressions_ = std::move(parsed);
   return r;
 }
 

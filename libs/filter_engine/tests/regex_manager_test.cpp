@@ -147,8 +147,10 @@ TEST(RegexTranslation, ASetOverTheSizeLimitMatchesAsItsMembersAlone) {
   const std::string_view large[] = {R"(/\pL{140}2/)"};
   EXPECT_TRUE(compile_filter_regex(large, {.complete_regex = true}).matches(long_text));
 
+  // A set that does not compile is matched member by member, each built
+  // alone: the one too large alone is left out, the others match.
   const std::string_view with_too_large[] = {"/trackme/", R"(/\pL{500}/)", "/ads(?=x)/"};
-  EXPECT_EQ(compile_filter_regex(with_too_large, {.complete_regex = true}).kind(), CompiledRegex::Kind::One);
+  EXPECT_EQ(compile_filter_regex(with_too_large, {.complete_regex = true}).kind(), CompiledRegex::Kind::Members);
   expect_matches_as_members_alone(with_too_large, texts);
   const std::string_view with_large[] = {"/trackme/", R"(/\pL{140}2/)", "/ads(?=x)/"};
   EXPECT_EQ(compile_filter_regex(with_large, {.complete_regex = true}).kind(), CompiledRegex::Kind::Members);
