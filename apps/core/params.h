@@ -78,9 +78,10 @@ inline Result<std::optional<bool>> checked_bool_param(const json::Value& params,
 }
 
 // Integers. JSON has one number type, so a number is read by its value
-// (json::Value::whole_i64 and whole_u64): 60, 60.0 and 6e1 are all 60. A
-// fraction (1.5), a number outside the type, and every other JSON kind cannot
-// be read. The checked readers refuse it; the optional ones take it as absent.
+// (json::Value::whole_i64 and whole_u64, exact on the digits as written): 60,
+// 60.0 and 6e1 are all 60. A fraction however small (1.5,
+// 443.0000000000000001), a number outside the type, and every other JSON kind
+// cannot be read. The checked readers refuse it; the optional ones take it as absent.
 inline Result<std::optional<std::int64_t>> checked_i64_param(const json::Value& params,
                                                              std::string_view key) {
   return checked_param<std::int64_t>(params, key,

@@ -57,6 +57,30 @@ class Object {
   std::vector<Member> members_;
 };
 
+// A number read with a fraction or an exponent, or an integer that no 64-bit
+// type holds (-0 among them): the double the reader makes of it, and whether
+// the number is whole. Whole-ness is decided on the number's exact value,
+// from its digits, point and exponent as written, never on the double: the
+// double of 443.0000000000000001 is 443.0, yet the number is a fraction.
+// When there is a whole value, the double is exactly it.
+struct Float {
+  double value = 0.0;
+  // The exact value is a whole number, however large.
+  bool whole = false;
+  // That whole number, when it is at most kLargestWhole in magnitude.
+  std::optional<std::int64_t> whole_value;
+
+  // 2^53: up to it every integer is exactly a double, so that a whole value
+  // and the double beside it name one integer.
+  static constexpr std::int64_t kLargestWhole = std::int64_t{1} << 53;
+
+  // A double taken as the number it is exactly (every double is a number
+  // with a finite decimal expansion; infinities and NaN are not whole).
+  static Float of(double d);
+  // Numbers compare as their doubles, as they are written out.
+  friend bool operator==(const Float& a, const Float& b) { return a.value == b.value; }
+};
+
 // The enumerators share their names with the types they stand for.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wshadow"
@@ -71,7 +95,8 @@ class Value {
   Value(int i) : v_(static_cast<std::int64_t>(i)) { normalize(); }
   Value(std::int64_t i) : v_(i) { normalize(); }
   Value(std::uint64_t u) : v_(u) {}
-  Value(double d) : v_(d) {}
+  Value(double d) : v_(Float::of(d)) {}
+  Value(Float f) : v_(f) {}
   Value(const char* s) : v_(std::string(s)) {}
   Value(std::string_view s) : v_(std::string(s)) {}
   Value(std::string s) : v_(std::move(s)) {}
@@ -97,17 +122,18 @@ class Value {
   Array* if_array() { return std::get_if<Array>(&v_); }
   const Object* if_object() const { return std::get_if<Object>(&v_); }
   Object* if_object() { return std::get_if<Object>(&v_); }
+  const Float* if_float() const { return std::get_if<Float>(&v_); }
   // Integers that fit the type; floats never count.
   std::optional<std::int64_t> as_i64() const;
   std::optional<std::uint64_t> as_u64() const;
   // The integer a number stands for, however it is written: JSON has one
   // number type, so 8443, 8443.0, 8.443e3 and 844300e-2 are one value, and
   // -0 is 0. An integer written as such counts when it fits the type; one
-  // written with a fraction or an exponent counts when its value is whole
-  // and at most 2^53 in magnitude, the range in which a double names exactly
-  // one integer (beyond it, 9007199254740993.0 would read as its neighbour).
-  // nullopt for a fraction (1.5), a number that does not fit, and every
-  // other kind. Every integer a request carries is read through these.
+  // written with a fraction or an exponent counts when its exact value is
+  // whole and at most 2^53 in magnitude (Float::whole_value). nullopt for a
+  // fraction however small (1.5, 443.0000000000000001, 1e-400), a number
+  // that does not fit, and every other kind. Every integer a request carries
+  // is read through these.
   std::optional<std::int64_t> whole_i64() const;
   std::optional<std::uint64_t> whole_u64() const;
   // Any number as a double.
@@ -129,7 +155,7 @@ class Value {
     if (auto* i = std::get_if<std::int64_t>(&v_); i && *i >= 0)
       v_ = static_cast<std::uint64_t>(*i);
   }
-  std::variant<std::monostate, bool, std::int64_t, std::uint64_t, double, std::string, Array,
+  std::variant<std::monostate, bool, std::int64_t, std::uint64_t, Float, std::string, Array,
                Object>
       v_;
 };

@@ -75,6 +75,107 @@ std::string plain_decimal(double d) {
   return out;
 }
 
+// ----- whole numbers as written ----------------------------------------------------
+
+// A number as written, without its sign: the integer digits, the fraction's
+// digits (empty without a point) and the exponent (0 without one). It stands
+// for the digits of both parts read as one integer, times ten to the power of
+// the exponent less the fraction's length.
+struct WrittenNumber {
+  std::string_view integer;
+  std::string_view fraction;
+  // Held at most kFarExponent in magnitude: no text is long enough for its
+  // digits to outweigh an exponent that large, so the answers stay the same.
+  std::int64_t exponent = 0;
+};
+
+constexpr std::int64_t kFarExponent = 100'000'000'000'000'000;  // 10^17
+
+// `text` has been read as a number already: it is well formed.
+WrittenNumber split_written(std::string_view text) {
+  WrittenNumber parts;
+  std::size_t i = 0;
+  while (i < text.size() && is_digit(text[i])) ++i;
+  parts.integer = text.substr(0, i);
+  if (i < text.size() && text[i] == '.') {
+    const std::size_t start = ++i;
+    while (i < text.size() && is_digit(text[i])) ++i;
+    parts.fraction = text.substr(start, i - start);
+  }
+  if (i < text.size()) {  // 'e' or 'E'
+    ++i;
+    const bool negative = text[i] == '-';
+    if (text[i] == '-' || text[i] == '+') ++i;
+    std::int64_t exponent = 0;
+    for (; i < text.size(); ++i) {
+      exponent = std::min(exponent * 10 + (text[i] - '0'), kFarExponent);
+    }
+    parts.exponent = negative ? -exponent : exponent;
+  }
+  return parts;
+}
+
+// Where a nonzero number's nonzero digits begin and end, in places counted
+// through the integer digits and on into the fraction's. Zeros outside them
+// change nothing but where the others stand.
+struct SignificantPlaces {
+  std::size_t first = 0;
+  std::size_t last = 0;
+};
+
+// nullopt when every digit is zero.
+std::optional<SignificantPlaces> significant_places(const WrittenNumber& number) {
+  const std::size_t integer_digits = number.integer.size();
+  SignificantPlaces places;
+  places.first = number.integer.find_first_not_of('0');
+  if (places.first == std::string_view::npos) {
+    places.first = number.fraction.find_first_not_of('0');
+    if (places.first == std::string_view::npos) return std::nullopt;
+    places.first += integer_digits;
+  }
+  places.last = number.fraction.find_last_not_of('0');
+  places.last = places.last != std::string_view::npos ? integer_digits + places.last
+                                                      : number.integer.find_last_not_of('0');
+  return places;
+}
+
+// The number `text` (as written, without its sign), with `value` the double
+// read from it: whether it is whole, and which integer it is up to
+// Float::kLargestWhole, decided from its digits alone.
+Float float_as_written(double value, bool positive, std::string_view text) {
+  Float f;
+  f.value = value;
+  const WrittenNumber number = split_written(text);
+  const std::optional<SignificantPlaces> places = significant_places(number);
+  if (!places) {  // zero, however written
+    f.whole = true;
+    f.whole_value = 0;
+    return f;
+  }
+  // The power of ten that the digit at `place` counts.
+  const std::int64_t integer_digits = static_cast<std::int64_t>(number.integer.size());
+  const auto power_at = [&](std::size_t place) {
+    return integer_digits - 1 - static_cast<std::int64_t>(place) + number.exponent;
+  };
+  const std::int64_t lowest = power_at(places->last);
+  if (lowest < 0) return f;  // a nonzero digit after the point
+  f.whole = true;
+  // 10^16 exceeds 2^53: a number with a digit there or higher is too large.
+  if (power_at(places->first) >= 16) return f;
+  std::int64_t magnitude = 0;
+  for (std::size_t place = places->first; place <= places->last; ++place) {
+    const char digit = place < number.integer.size() ? number.integer[place]
+                                                     : number.fraction[place - number.integer.size()];
+    magnitude = magnitude * 10 + (digit - '0');
+  }
+  for (std::int64_t i = 0; i < lowest; ++i) magnitude *= 10;
+  if (magnitude > Float::kLargestWhole) return f;
+  f.whole_value = positive ? magnitude : -magnitude;
+  // The double read from many digits may miss by a unit in the last place;
+  // a whole number in this range is a double exactly.
+  f.value = static_cast<double>(*f.whole_value);
+  return f;
+}
 
 }  // namespace
 
@@ -451,6 +552,12 @@ Expected<void, ParseError> Parser::parse_escape(std::string& out) {
 
 Expected<Value, ParseError> Parser::parse_number(bool positive) {
   if (index_ >= text_.size()) return error("EOF while parsing a value");
+  const std::size_t start = index_;
+  // A number that is no 64-bit integer: the double read from it, beside what
+  // its digits say of it exactly.
+  const auto as_float = [&](double d) {
+    return Value(float_as_written(d, positive, text_.substr(start, index_ - start)));
+  };
   int c = static_cast<unsigned char>(text_[index_++]);
   std::uint64_t significand;
   if (c == '0') {
@@ -462,7 +569,7 @@ Expected<Value, ParseError> Parser::parse_number(bool positive) {
       auto digit = static_cast<std::uint64_t>(peek() - '0');
       if (overflows(significand, digit, kU64Max)) {
         TRY_ASSIGN(double d, parse_long_integer(positive, significand));
-        return Value(d);
+        return as_float(d);
       }
       eat();
       significand = significand * 10 + digit;
@@ -473,17 +580,17 @@ Expected<Value, ParseError> Parser::parse_number(bool positive) {
   int next = peek();
   if (next == '.') {
     TRY_ASSIGN(double d, parse_decimal(positive, significand, 0));
-    return Value(d);
+    return as_float(d);
   }
   if (next == 'e' || next == 'E') {
     TRY_ASSIGN(double d, parse_exponent(positive, significand, 0));
-    return Value(d);
+    return as_float(d);
   }
   if (positive) return Value(significand);
   // Negative: an integer when it fits, a float for -0 and for values below
   // the smallest 64-bit integer.
   auto negated = static_cast<std::int64_t>(0 - significand);
-  if (negated >= 0) return Value(-static_cast<double>(significand));
+  if (negated >= 0) return as_float(-static_cast<double>(significand));
   return Value(negated);
 }
 

@@ -1,7 +1,6 @@
 #include "common/json_record.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "common/ascii.h"
 #include "common/name_table.h"
@@ -344,10 +343,10 @@ ReadResult<std::uint64_t> read_whole_unsigned(const Value& value, std::uint64_t 
   if (!value.is_number()) return unexpected(invalid_type(value, expecting));
   const std::optional<std::uint64_t> number = value.whole_u64();
   if (number && *number <= max) return *number;
-  // A fraction is of the wrong type; a whole number out of range, or one a
-  // double cannot name exactly, of the wrong value.
-  const double written = *value.as_f64();
-  if (value.kind() == Kind::Float && written != std::trunc(written)) {
+  // A fraction is of the wrong type; a whole number out of range, or one
+  // beyond the whole values a fraction or an exponent may write, of the
+  // wrong value.
+  if (const Float* written = value.if_float(); written != nullptr && !written->whole) {
     return unexpected(invalid_type(value, expecting));
   }
   return unexpected(unplaced("invalid value: " + describe_for_error(value) + ", expected " +

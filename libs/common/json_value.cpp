@@ -68,30 +68,24 @@ std::optional<std::uint64_t> Value::as_u64() const {
   return std::nullopt;
 }
 
-namespace {
-
-// Every integer of magnitude up to 2^53 is exactly a double, and no double in
-// that range but these integers is whole.
-constexpr double kLargestExactWhole = 9007199254740992.0;  // 2^53
-
-// The whole value of a number written with a fraction or an exponent.
-std::optional<std::int64_t> whole_value(double d) {
-  if (!(d >= -kLargestExactWhole && d <= kLargestExactWhole) || d != std::trunc(d)) return std::nullopt;
-  return static_cast<std::int64_t>(d);
+Float Float::of(double d) {
+  constexpr auto kLargest = static_cast<double>(kLargestWhole);  // exact
+  Float f;
+  f.value = d;
+  f.whole = std::isfinite(d) && d == std::trunc(d);
+  if (f.whole && d >= -kLargest && d <= kLargest) f.whole_value = static_cast<std::int64_t>(d);
+  return f;
 }
 
-}  // namespace
-
 std::optional<std::int64_t> Value::whole_i64() const {
-  if (const auto* d = std::get_if<double>(&v_)) return whole_value(*d);
+  if (const Float* f = if_float()) return f->whole_value;
   return as_i64();
 }
 
 std::optional<std::uint64_t> Value::whole_u64() const {
-  if (const auto* d = std::get_if<double>(&v_)) {
-    const std::optional<std::int64_t> whole = whole_value(*d);
-    if (!whole || *whole < 0) return std::nullopt;
-    return static_cast<std::uint64_t>(*whole);
+  if (const Float* f = if_float()) {
+    if (!f->whole_value || *f->whole_value < 0) return std::nullopt;
+    return static_cast<std::uint64_t>(*f->whole_value);
   }
   return as_u64();
 }
@@ -99,7 +93,7 @@ std::optional<std::uint64_t> Value::whole_u64() const {
 std::optional<double> Value::as_f64() const {
   if (auto* i = std::get_if<std::int64_t>(&v_)) return static_cast<double>(*i);
   if (auto* u = std::get_if<std::uint64_t>(&v_)) return static_cast<double>(*u);
-  if (auto* d = std::get_if<double>(&v_)) return *d;
+  if (const Float* f = if_float()) return f->value;
   return std::nullopt;
 }
 

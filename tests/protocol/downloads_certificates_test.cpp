@@ -307,7 +307,8 @@ TEST_F(CertificateMethods, GrantedExceptionsAreFoundByNormalizedHostPortAndKind)
   // JSON has one number type: a whole number is read by its value, however
   // it is written.
   for (const std::string written : {R"("minutes":60.0,"port":8443.0)", R"("minutes":6e1,"port":8.443e3)",
-                                    R"("minutes":6000e-2,"port":8443E0)"}) {
+                                    R"("minutes":6000e-2,"port":8443E0)", R"("minutes":0.6e2,"port":844300e-2)",
+                                    R"("minutes":60.000000000000000000000,"port":8443.00000000000000000000e0)"}) {
     EXPECT_EQ(masked_grant(grant(R"(,"host":"w.test","error_kind":"x",)" + written), 3600),
               R"({"id":"r","result":{"error_kind":"x","expires_at":T,"granted_at":T,"host":"w.test","port":8443,"scope":"temporary"}})")
         << written;
@@ -369,6 +370,11 @@ TEST_F(CertificateMethods, RefusedGrantsStoreNothing) {
       {R"(,"host":"x.test","port":-1)", invalid_line("r", "port")},
       {R"(,"host":"x.test","port":443.5)", invalid_line("r", "port")},
       {R"(,"host":"x.test","port":1e10)", invalid_line("r", "port")},
+      // A fraction, however small, though its double is whole.
+      {R"(,"host":"x.test","port":443.0000000000000001)", invalid_line("r", "port")},
+      {R"(,"host":"x.test","port":443.00000000000000000000001e0)", invalid_line("r", "port")},
+      {R"(,"host":"x.test","port":1e-400)", invalid_line("r", "port")},
+      {R"(,"host":"x.test","minutes":60.00000000000000001)", invalid_line("r", "minutes")},
       {R"(,"host":"x.test","port":"8443")", invalid_line("r", "port")},
       {R"(,"host":"x.test","port":[443])", invalid_line("r", "port")},
       {R"(,"host":"x.test","hsts":"true")", invalid_line("r", "hsts")},
@@ -402,7 +408,7 @@ TEST_F(CertificateMethods, RefusedGrantsStoreNothing) {
                            "*.bank.example", "[bank.example:443]", "bank.example;x"})
     EXPECT_EQ(check(R"(,"host":")" + host + R"(","error_kind":"unknown")"), kInactive) << host;
   // The check refuses a port it cannot read just as the grant does.
-  for (std::string port : {"65979", "-1", "\"443\"", "true"})
+  for (std::string port : {"65979", "-1", "\"443\"", "true", "443.0000000000000001"})
     EXPECT_EQ(check(R"(,"host":"x.test","error_kind":"unknown","port":)" + port), invalid_line("r", "port"))
         << port;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <ctime>
 #include <filesystem>
 #include <regex>
 
@@ -159,8 +160,13 @@ TEST(HistoryMethods, RecordSearchAndBookmark) {
   EXPECT_EQ(call(core, "history.search", "{" + pid + R"(,"query":"","limit":0})"), R"({"id":"r","result":{"results":[]}})");
   // A whole number is read by its value, however it is written.
   const std::string latest = call(core, "history.search", "{" + pid + R"(,"query":"","limit":1})");
-  for (const std::string limit : {"1.0", "1e0", "10e-1"})
+  for (const std::string limit : {"1.0", "1e0", "10e-1", "1.000000000000000000000", "0.0000000000000000000001e22"})
     EXPECT_EQ(call(core, "history.search", "{" + pid + R"(,"query":"","limit":)" + limit + "}"), latest) << limit;
+  // A fraction, however close to a whole number its double comes, counts as
+  // no limit: the default 50 finds every visit.
+  const std::string unlimited = call(core, "history.search", "{" + pid + R"(,"query":""})");
+  for (const std::string limit : {"0.9999999999999999999", "1.0000000000000000001", "1e-400"})
+    EXPECT_EQ(call(core, "history.search", "{" + pid + R"(,"query":"","limit":)" + limit + "}"), unlimited) << limit;
   call(core, "history.addVisit", "{" + pid + R"(,"url":"https://news.test/Σ","visited_at":2.5e2})");
   EXPECT_NE(call(core, "history.search", "{" + pid + R"(,"query":"news"})").find(R"("visit_count":3,"visited_at":250})"),
             std::string::npos);
@@ -186,6 +192,18 @@ TEST(HistoryMethods, RecordSearchAndBookmark) {
   EXPECT_NE(late.find("\"visit_id\":\""), std::string::npos) << late;
   EXPECT_NE(call(core, "history.search", "{" + pid + R"(,"query":"","limit":1})").find("https://late.test/"),
             std::string::npos);
+  // So is one whose double is whole though its digits are not.
+  for (const std::string written : {"4503599627370495.5", "1699999999.99999999999", "1e-400"}) {
+    const std::string url = "https://now" + std::to_string(written.size()) + ".test/";
+    const std::time_t before = std::time(nullptr);
+    call(core, "history.addVisit", "{" + pid + R"(,"url":")" + url + R"(","visited_at":)" + written + "}");
+    const std::time_t after = std::time(nullptr);
+    const std::string found = call(core, "history.search", "{" + pid + R"(,"query":")" + url + R"("})");
+    std::smatch at;
+    ASSERT_TRUE(std::regex_search(found, at, std::regex(R"("visited_at":(\d+))"))) << found;
+    EXPECT_GE(std::stoll(at[1]), before) << written;
+    EXPECT_LE(std::stoll(at[1]), after) << written;
+  }
 }
 
 // Without a data directory a profile's history and bookmarks live as long

@@ -104,10 +104,20 @@ TEST(CheckedParams, NumbersAreReadByTheirWholeValueWithinTheirType) {
       {R"({"k":18446744073709551616})", bad, bad},
       {R"({"k":-9223372036854775809})", bad, bad},
       // Written with a fraction or an exponent, a whole number is read up to
-      // 2^53, where a double stops naming one integer.
+      // 2^53, where a double stops naming one integer; whole-ness and value
+      // come from the digits as written, not from the double.
       {R"({"k":9007199254740992.0})", "9007199254740992", "9007199254740992"},
       {R"({"k":-9007199254740992.0})", "-9007199254740992", bad},
       {R"({"k":9007199254740994.0})", bad, bad},
+      {R"({"k":9007199254740993.0})", bad, bad},
+      {R"({"k":9.007199254740993e15})", bad, bad},
+      {R"({"k":8658459613685833.0})", "8658459613685833", "8658459613685833"},
+      {R"({"k":443.000000000000000000000})", "443", "443"},
+      {R"({"k":443.0000000000000001})", bad, bad},
+      {R"({"k":-443.0000000000000001})", bad, bad},
+      {R"({"k":0.9999999999999999999})", bad, bad},
+      {R"({"k":1e-400})", bad, bad},
+      {R"({"k":0e99999999999})", "0", "0"},
       {R"({"k":1e19})", bad, bad},
       {R"({"k":1e300})", bad, bad},
       {R"({"k":1.5})", bad, bad},

@@ -125,6 +125,13 @@ TEST(SettingsReader, ErrorsNameWhatWasExpected) {
             "invalid type: floating point `80.5`, expected u16");
   EXPECT_EQ(parse_proxy_settings(parsed(R"({"config":["http","h",65536.0]})")).error().to_string(),
             "invalid value: floating point `65536.0`, expected u16");
+  // A fraction is told by its digits, though its double is whole.
+  EXPECT_EQ(parse_proxy_settings(parsed(R"({"config":["http","h",80.0000000000000001]})")).error().to_string(),
+            "invalid type: floating point `80.0`, expected u16");
+  EXPECT_EQ(parse_proxy_settings(parsed(R"({"config":["http","h",1e-400]})")).error().to_string(),
+            "invalid type: floating point `0.0`, expected u16");
+  EXPECT_EQ(parse_proxy_settings(parsed(R"({"config":["http","h",1e16]})")).error().to_string(),
+            "invalid value: floating point `10000000000000000.0`, expected u16");
 }
 
 }  // namespace
