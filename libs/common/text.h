@@ -35,6 +35,10 @@ constexpr Utf8Lead utf8_lead(unsigned char byte) {
 // True when `text` is well-formed UTF-8 (no overlongs, no surrogates).
 bool is_valid_utf8(std::string_view text);
 
+// General category Cc: the C0 controls U+0000 to U+001F, DEL and the C1
+// controls U+0080 to U+009F.
+constexpr bool is_control_character(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
+
 // Unicode White_Space property.
 bool is_unicode_white_space(char32_t c);
 

@@ -99,9 +99,6 @@ bool only_dots(std::string_view text) {
   return true;
 }
 
-// General category Cc: U+0000 to U+001F and U+007F to U+009F.
-bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
-
 // A part of a name as a reader sees it (text_as_shown), without its control
 // characters wherever they stand: a shell draws a control as nothing or as
 // a placeholder that is no letter, so the letters around it are read as
@@ -111,7 +108,7 @@ std::string part_as_shown(std::string_view part) {
   letters.reserve(part.size());
   for (std::size_t pos = 0; pos < part.size();) {
     const std::size_t start = pos;
-    if (!is_control(decode_utf8(part, pos))) letters.append(part, start, pos - start);
+    if (!is_control_character(decode_utf8(part, pos))) letters.append(part, start, pos - start);
   }
   return text_as_shown(letters);
 }

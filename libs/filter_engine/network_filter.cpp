@@ -172,7 +172,8 @@ Expected<void, NetworkFilterError> read_domain_list(std::string_view value, Opti
     const bool negated = !entry.empty() && entry.front() == '~';
     if (negated) entry.remove_prefix(1);
     const bool is_regex = !entry.empty() && entry.front() == '/' && entry.back() == '/';
-    if (!is_regex) (negated ? option.not_domains : option.domains).push_back(seahash(domain_entry_host(entry)));
+    if (!is_regex)
+      (negated ? option.not_domains : option.domains).push_back(seahash(domain_entry_host(entry)));
     if (bar == std::string_view::npos) break;
     pos = bar + 1;
   }

@@ -16,8 +16,7 @@ namespace {
 
 bool has_control_character(std::string_view text) {
   for (std::size_t pos = 0; pos < text.size();) {
-    char32_t c = decode_utf8(text, pos);
-    if (c <= 0x1F || (c >= 0x7F && c <= 0x9F)) return true;
+    if (is_control_character(decode_utf8(text, pos))) return true;
   }
   return false;
 }
