@@ -250,6 +250,13 @@ TEST(NetworkMatching, IpAddressesInEverySpelling) {
   expect_verdicts(cases);
 }
 
+// `text` with its "@" replaced by one written form of a host.
+std::string spelled(std::string text, std::string_view form) {
+  const std::size_t at = text.find('@');
+  if (at != std::string::npos) text.replace(at, 1, form);
+  return text;
+}
+
 // A browser that opens an IPv4-mapped address (::ffff:0:0/96) connects to
 // the IPv4 address it stands for. Every spelling of the mapped address, in
 // the request and in its page, meets each rule that names the IPv4 address
@@ -286,11 +293,6 @@ TEST(NetworkMatching, MappedAddressesAreTheirIpv4Address) {
       {"||[::FFFF:8d62:52e8]/ads/", "https://@/ads/x.js", "https://page.example/", Script, true},
       {"||[0:0:0:0:0:ffff:8d62:52e8]:8080^", "http://@:8080/x.js", "https://page.example/", Script, true},
       {"/x.js$domain=[::ffff:8d62:52e8]", "https://cdn.example/x.js", "http://@/", Script, true},
-  };
-  const auto spelled = [](std::string text, std::string_view form) {
-    const std::size_t at = text.find('@');
-    if (at != std::string::npos) text.replace(at, 1, form);
-    return text;
   };
   for (const Case& c : cases) {
     FilterEngine engine = engine_of({c.rule});
@@ -347,11 +349,6 @@ TEST(NetworkMatching, RuleHostsInEverySpelling) {
       {"/x.js$domain=@", "https://cdn.example/x.js", "http://other.example/", false},
       {"/x.js$domain=~@", "https://cdn.example/x.js", "http://@/", false},
       {"/x.js$domain=~@", "https://cdn.example/x.js", "http://other.example/", true},
-  };
-  const auto spelled = [](std::string text, std::string_view form) {
-    const std::size_t at = text.find('@');
-    if (at != std::string::npos) text.replace(at, 1, form);
-    return text;
   };
   for (const Host& host : hosts) {
     for (const Position& p : positions) {
